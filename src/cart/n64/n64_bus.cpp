@@ -1,0 +1,1 @@
+#include "n64_bus.h"

@@ -1,0 +1,14 @@
+// N64 bus operations: command sectors of group 0x10 and reads of DUMP.ROM.
+#pragma once
+
+constexpr int kN64RomStart = 0x10000000;   // first ROM byte; the header lies here
+constexpr int kN64SaveStart = 0x08000000;  // first byte of SRAM and FlashRAM
+constexpr int kN64SaveBit = 0x08000000;    // an address with this bit set is a save address
+
+int f_n64_init();
+int f_n64_setaddr(int address);
+int f_n64_read(int address, unsigned char* destination, int length);
+int f_n64_write(int* addresses, int* values, int count);
+int f_n64_buffer_write(int address, unsigned char* source, int length);
+int f_n64_flash_cfg(int);
+int f_n64_flash(int address, unsigned char* source, int length);

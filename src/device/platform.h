@@ -1,0 +1,13 @@
+// The operating system underneath the device link: the mount root and uncached file transfers.
+#pragma once
+#include <string>
+
+// "/Volumes/", or the directory named by Z64_MOUNT_ROOT, always ending in "/".
+std::string mount_root();
+
+// Uncached read of length bytes at offset, under an exclusive non-blocking lock.
+// Returns the count read (0 on a failed read), or -1 when the file cannot be opened.
+long uncached_read(const char* path, unsigned char* buffer, unsigned int length, unsigned int offset);
+// Uncached write of the whole buffer into a created or truncated file.
+// Returns the count written, or -1 when the file cannot be opened.
+long uncached_write(const char* path, const unsigned char* buffer, unsigned int length);

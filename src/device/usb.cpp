@@ -1,0 +1,112 @@
+#include "usb.h"
+
+#include <dirent.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "crc16.h"
+#include "platform.h"
+#include "sector.h"
+
+char g_szDriver[20];
+char g_szVersion[20];
+char g_szLabel[20];
+unsigned char g_read_scratch[kReadScratchSize];
+
+namespace {
+constexpr size_t kPathSize = 260;
+constexpr unsigned kLabelChars = 3;
+constexpr unsigned kVersionChars = 16;
+
+// Formats "<volume>/<file>" into a zeroed 260-byte buffer; false when it would not fit.
+bool device_path(char (&path)[kPathSize], const char* volume, const char* file) {
+  memset(path, 0, sizeof path);
+  int n = snprintf(path, sizeof path, "%s/%s", volume, file);
+  return n > 0 && size_t(n) < sizeof path;
+}
+
+unsigned int read_device_file(const char* file, unsigned int offset, unsigned char* buffer, unsigned int length) {
+  char path[kPathSize];
+  bool ok = device_path(path, g_szDriver, file);
+  if (length >= kReadScratchSize) return ok ? LoadFile(path, buffer, length, offset) : 0;
+  // The device never sees a read shorter than 1024 bytes; the scratch bytes are copied even when the read failed.
+  unsigned int count = ok ? LoadFile(path, g_read_scratch, kReadScratchSize, offset) : 0;
+  memcpy(buffer, g_read_scratch, length);
+  return count;
+}
+}  // namespace
+
+unsigned int LoadFile(char const* path, unsigned char* buffer, unsigned int length, unsigned int offset) {
+  long n = uncached_read(path, buffer, length, offset);
+  return n < 0 ? 0 : unsigned(n);
+}
+
+unsigned int SaveFile(char const* path, unsigned char* buffer, unsigned int length) {
+  long n = uncached_write(path, buffer, length);
+  return n < 0 ? 0 : unsigned(n);
+}
+
+bool usb_open_port(char const*) {
+  std::string root = mount_root();
+  // The volume path must fit g_szDriver with a three-character label and its terminator.
+  if (root.size() + kLabelChars + 1 > sizeof g_szDriver) return false;
+  DIR* dir = opendir(root.c_str());
+  if (!dir) return false;
+  g_szLabel[kLabelChars] = 0;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    // The first three bytes of the name; a shorter name brings its terminator along.
+    for (unsigned i = 0; i < kLabelChars; ++i) {
+      g_szLabel[i] = entry->d_name[i];
+      if (!entry->d_name[i]) break;
+    }
+    char volume[kPathSize];
+    snprintf(volume, sizeof volume, "%s%s", root.c_str(), g_szLabel);
+    char path[kPathSize];
+    if (!device_path(path, volume, "V-DRIVER.DMP")) continue;
+    if (LoadFile(path, g_read_scratch, kIdentitySize, kIdentityOffset) == 0) continue;
+    memcpy(g_szVersion, g_read_scratch, kVersionChars);
+    memset(g_szDriver, 0, sizeof g_szDriver);
+    memcpy(g_szDriver, volume, strlen(volume));
+    closedir(dir);
+    return true;
+  }
+  closedir(dir);
+  return false;
+}
+
+void usb_get_driver(char* out) {
+  if (out) memcpy(out, g_szDriver, sizeof g_szDriver);
+}
+void usb_get_version(char* out) {
+  if (out) memcpy(out, g_szVersion, sizeof g_szVersion);
+}
+void usb_get_label(char* out) {
+  if (out) memcpy(out, g_szLabel, sizeof g_szLabel);
+}
+
+unsigned int write_cmd(unsigned char* batch, unsigned int length) {
+  char path[kPathSize];
+  if (!device_path(path, g_szDriver, "CMD.CMD")) return 0;
+  return SaveFile(path, batch, length);
+}
+
+unsigned int send_cmd(unsigned char* batch, unsigned int length) {
+  for (unsigned int i = 0; i + sector::kSize <= length; i += sector::kSize) {
+    unsigned char* s = batch + i;
+    s[sector::kMarker] = sector::kMarkerByte;
+    uint16_t crc = generate_crc16(s, sector::kSize);
+    s[sector::kCrcHigh] = uint8_t(crc >> 8);
+    s[sector::kCrcLow] = uint8_t(crc);
+  }
+  return write_cmd(batch, length);
+}
+
+unsigned int usb_read_rom(unsigned int offset, unsigned char* buffer, unsigned int length) {
+  return read_device_file("DUMP.ROM", offset, buffer, length);
+}
+
+unsigned int usb_read_dmp(unsigned int offset, unsigned char* buffer, unsigned int length) {
+  return read_device_file("V-DRIVER.DMP", offset, buffer, length);
+}

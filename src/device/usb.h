@@ -1,0 +1,39 @@
+// The device link: finding the dumper's volume and moving bytes through its three files.
+#pragma once
+#include <cstdint>
+
+// Identity of the device found by the last successful search; NUL-terminated, 20 bytes each.
+extern char g_szDriver[20];   // volume path, e.g. "/Volumes/Z64"
+extern char g_szVersion[20];  // bytes 0..15 of the identity block: the firmware text
+extern char g_szLabel[20];    // first three characters of the volume name
+
+// Scratch buffer that receives every read shorter than 1024 bytes.
+constexpr unsigned kReadScratchSize = 1024;
+extern unsigned char g_read_scratch[kReadScratchSize];
+
+// Where the identity block lies in V-DRIVER.DMP, and the other fixed answer offsets.
+constexpr unsigned kIdentityOffset = 0x8000;
+constexpr unsigned kIdentitySize = 1024;
+constexpr unsigned kVersionLabelOffset = 0x2000;
+constexpr unsigned kAnswerOffset = 0;
+
+// Uncached whole-buffer read at an offset; the count read, 0 when the file cannot be opened.
+unsigned int LoadFile(char const* path, unsigned char* buffer, unsigned int length, unsigned int offset);
+// Uncached write of the whole buffer from the start of the file (created or truncated).
+unsigned int SaveFile(char const* path, unsigned char* buffer, unsigned int length);
+
+// Searches the mount root for the device volume; the argument is ignored ("c:" by custom).
+bool usb_open_port(char const* port);
+void usb_get_driver(char* out);   // each copies all 20 bytes; a null pointer does nothing
+void usb_get_version(char* out);
+void usb_get_label(char* out);
+
+// Seals every 512-byte sector of the batch ("Z" marker and CRC) and writes it to CMD.CMD.
+unsigned int send_cmd(unsigned char* batch, unsigned int length);
+// The same write without sealing.
+unsigned int write_cmd(unsigned char* batch, unsigned int length);
+
+// Reads of DUMP.ROM and V-DRIVER.DMP; below 1024 bytes they go through g_read_scratch and
+// return the count of the 1024-byte read.
+unsigned int usb_read_rom(unsigned int offset, unsigned char* buffer, unsigned int length);
+unsigned int usb_read_dmp(unsigned int offset, unsigned char* buffer, unsigned int length);
