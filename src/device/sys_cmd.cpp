@@ -25,10 +25,18 @@ unsigned int send_address(uint8_t op, int address) {
   return send_system(op, args, sizeof args);
 }
 
+// Reads length bytes of V-DRIVER.DMP into the caller's buffer only when the read yielded
+// bytes, so a failed read never hands over what an earlier read left in the scratch buffer.
 // A negative length would read past any buffer: nothing is read then.
-bool read_answer(unsigned char* buffer, int length) {
-  return length > 0 && usb_read_dmp(kAnswerOffset, buffer, unsigned(length)) != 0;
+bool read_dmp(unsigned offset, unsigned char* buffer, int length) {
+  if (length <= 0) return false;
+  std::vector<unsigned char> got(size_t(length), 0);
+  if (usb_read_dmp(offset, got.data(), unsigned(length)) == 0) return false;
+  memcpy(buffer, got.data(), got.size());
+  return true;
 }
+
+bool read_answer(unsigned char* buffer, int length) { return read_dmp(kAnswerOffset, buffer, length); }
 
 bool set_bytes(uint8_t op, unsigned char* data, int length) {
   if (length < 0 || length > kArgRoom) return false;
@@ -60,7 +68,7 @@ bool write_fw(uint8_t op, int address, const unsigned char* data, int length) {
 }  // namespace
 
 bool sys_get_internal_version(unsigned char* buffer, int length) {
-  return length > 0 && usb_read_dmp(kVersionLabelOffset, buffer, unsigned(length)) != 0;
+  return read_dmp(kVersionLabelOffset, buffer, length);
 }
 
 bool sys_get_external_version(unsigned char* buffer, int length) {

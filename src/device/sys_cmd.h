@@ -1,6 +1,7 @@
 // Device system commands (group 0xF0): identity, boot device, restart and firmware flash.
 // Each builds its sectors, sends them with send_cmd and, where there is an answer, reads it
-// from the answer area of V-DRIVER.DMP. None of them waits; the caller times the device.
+// from the answer area of V-DRIVER.DMP. A read that yields nothing leaves the caller's buffer
+// as it was. None of them waits; the caller times the device.
 #pragma once
 #include <cstdint>
 

@@ -93,10 +93,19 @@ TEST_F(SysCmd, AnswersComeFromTheAnswerAreaAndTheLabel) {
 TEST_F(SysCmd, FailedTransfersLeaveTheCallersValues) {
   unsigned short crc = 0x1234;
   unsigned char serial[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+  // An earlier answer sits in the shared scratch buffer; a failed read must not hand it over.
+  vol.put_dmp(0, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x11, 0x22});
+  unsigned char earlier[8];
+  ASSERT_TRUE(sys_get_bootdevice(earlier, 8));
   // The answer cannot be read: the command went out, the value stays.
   vol.remove_dmp();
   EXPECT_FALSE(sys_read_fw_crc(0x8004000, &crc));
   EXPECT_EQ(crc, 0x1234);
+  EXPECT_FALSE(sys_get_serial_number(serial, 8));
+  EXPECT_EQ(serial[0], 9);
+  unsigned char label[20] = {};
+  EXPECT_FALSE(sys_get_internal_version(label, 20));
+  EXPECT_EQ(label[0], 0);
   EXPECT_FALSE(f_get_boot_device());
   // The command cannot be written: nothing is read either.
   strcpy(g_szDriver, "/nonexistent/Z64");
