@@ -9,14 +9,35 @@
 
 #include "sector.h"
 #include "usb.h"
-#include "volume_dir.h"
+#include "temp_root.h"
 
 namespace {
 using Bytes = std::vector<unsigned char>;
 
+// A plain directory standing in for the device volume: it shows what was sent, and the test
+// puts the answers into its V-DRIVER.DMP.
+class Volume {
+ public:
+  Volume() {
+    root.add_volume("Z64");
+    found = usb_open_port("c:");
+  }
+  void put_dmp(unsigned offset, const Bytes& bytes) {
+    std::fstream f(root.file("Z64", "V-DRIVER.DMP"), std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(offset);
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  void remove_dmp() { std::filesystem::remove(root.file("Z64", "V-DRIVER.DMP")); }
+  Bytes last_batch() const { return root.read("Z64", "CMD.CMD"); }
+  void forget_batch() { std::filesystem::remove(root.file("Z64", "CMD.CMD")); }
+
+  TempRoot root;
+  bool found = false;
+};
+
 class SysCmd : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(vol.found()); }
+  void SetUp() override { ASSERT_TRUE(vol.found); }
 
   // The single sector of the last batch, checked for group and operation.
   Bytes sent_sector(uint8_t op) {
@@ -28,7 +49,7 @@ class SysCmd : public ::testing::Test {
     return b;
   }
 
-  VolumeDir vol;
+  Volume vol;
 };
 
 // Arguments bytes 3.. of the sector; every other argument byte must be zero.
