@@ -45,7 +45,6 @@ GOOD_REGIONS = {
 # GoodN64 tags that describe a dump we keep; any other tag keeps the dump out of the table.
 GOOD_KINDS = {"Beta": "prototype", "Prototype": "prototype", "Kiosk Demo": "kiosk demo"}
 NEUTRAL_TAG = re.compile(r"^(M\d+|V\d+\.\d+|PAL|NTSC|PAL-NTSC)$")
-BAD_MARK = re.compile(r"^(b|h|t|f|p|o|a|T)[^a-z!]*|^T[+-]|^CART HACK$|^ba$")
 
 SAVE_TYPES = {  # SaveType of mupen64plus.ini -> (ram_type, ram_size)
     "eeprom 4kb": (1, 512), "eeprom 16kb": (1, 2048), "sram": (0, 32768),
@@ -69,8 +68,8 @@ class Report:
         out = ["Cartridge table report, written by data/gen_cart_db.py; do not edit.", ""]
         out += ["%s: %s" % item for item in counts]
         for section, lines in self.sections.items():
-            out += ["", "## %s (%d)" % (section, len(lines))]
-            out += sorted(set(lines), key=lambda s: (s.casefold(), s))
+            lines = sorted(set(lines), key=lambda s: (s.casefold(), s))
+            out += ["", "## %s (%d)" % (section, len(lines))] + lines
         return "\n".join(out) + "\n"
 
 
@@ -88,10 +87,12 @@ def rev_letter(n):
     return chr(ord("A") + n - 1)
 
 
-def short_title(description):
+def short_title(description, rev=None):
     """MAME's description with its regions abbreviated: 'X (Australia, Europe, rev 1)' ->
-    'X (Euro, Rev. A)'."""
+    'X (Euro, Rev. A)'. A given `rev` replaces MAME's revision (0: none)."""
     base, words = split_description(description)
+    if rev is not None:
+        words = [w for w in words if not mame_rev([w])] + (["rev %d" % rev] if rev else [])
     regions = [w for w in words if w in REGION_ABBREV]
     if "Europe" in regions and "Australia" in regions:
         regions.remove("Australia")  # the PAL release: Australia shares Europe's cartridge
@@ -118,13 +119,15 @@ def join_keys(name):
 
 
 def mame_kind(words):
-    if any("Ripped from GC" in w or "Debug" in w for w in words):
+    """What kind of release a MAME entry is: retail, prototype (also previews), kiosk demo, or a
+    port to another console."""
+    text = ", ".join(words).lower()
+    if "ripped from gc" in text or "debug" in text:
         return "port"
-    if any(w.startswith("prototype") or w.startswith("Prototype") or "demo" in w.lower()
-           and "kiosk" not in w.lower() for w in words):
-        return "prototype"
-    if any("kiosk" in w.lower() for w in words):
+    if "kiosk" in text:
         return "kiosk demo"
+    if "prototype" in text or "demo" in text:
+        return "prototype"
     return "retail"
 
 
@@ -232,12 +235,14 @@ def good_name_parts(good):
 def classify_good(good):
     """(base, regions, rev, kind) of a GoodN64 name, or a reason to leave the dump out."""
     base, tags, marks = good_name_parts(good)
+    # Every mark but [!] tells a bad, hacked, trained, fixed, pirate, overdumped, alternative
+    # or translated dump.
     for mark in marks:
-        if mark != "!" and BAD_MARK.match(mark):
+        if mark != "!":
             return "marked [%s]" % mark
     if "Hack" in good or "hack" in good:
         return "hack"
-    regions, rev, kind = set(), 0, "retail"
+    regions, rev, kind = set(), None, "retail"  # rev None: the name tells no revision
     for tag in tags:
         if tag in GOOD_REGIONS:
             regions |= GOOD_REGIONS[tag]
@@ -295,7 +300,7 @@ def find_mame(base, regions, rev, kind, index):
                   if sw["kind"] == kind and (sw["regions"] & regions or not sw["regions"])]
     if not candidates:
         return None
-    same_rev = [sw for sw in candidates if sw["rev"] == rev]
+    same_rev = [sw for sw in candidates if sw["rev"] == (rev or 0)]
     return (same_rev or sorted(candidates, key=lambda sw: sw["rev"]))[0]
 
 
@@ -308,10 +313,8 @@ def chip_note(sw):
 
 
 def n64_row(md5, crc, save, sw, rev):
-    title = short_title(sw["description"])
-    if rev and sw["rev"] != rev:  # MAME lists only another revision of this dump
-        title = re.sub(r"\)$", ", Rev. %s)" % rev_letter(rev), title) if title.endswith(")") \
-            else title + " (Rev. %s)" % rev_letter(rev)
+    # The dump's own revision where its name tells one: MAME may list only another revision.
+    title = short_title(sw["description"], rev)
     ram_type, ram_size = save
     return dict(rom_size=sw["rom_size"], crc1=crc[0], crc2=crc[1], image_id=int(md5[:8], 16),
                 game_code=game_code(sw["serial"]), title=title, ram_type=ram_type,

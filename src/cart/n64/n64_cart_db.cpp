@@ -192,7 +192,7 @@ const n64_cart_entry n64_cart_db[] = {
     {12582912, 0xB6524461, 0xED6D04B1, 0xF120FADB, 0x4E444850, "Dual Heroes (Euro)", 0, 0, "", "1998", "Hudson Soft", "", "NUS-NDHP-EUR"},
     {12582912, 0x056EAB63, 0xC215FCD5, 0xE7652ED5, 0x4E44484A, "Dual Heroes (Jpn)", 0, 0, "", "1997", "Hudson Soft", "\245\307\245\345\245\242\245\353\245\322\251`\245\355\251`\245\272", "NUS-NDHJ-JPN"},
     {12582912, 0xA62230C3, 0xF0834488, 0x923D65E6, 0x4E444845, "Dual Heroes (USA)", 0, 0, "", "1998", "Electro Brain", "", "NUS-NDHE-USA"},
-    {20971520, 0xFBB9F1FA, 0x6BF88689, 0x02192B4B, 0x00000000, "Duck Dodgers Starring Daffy Duck (USA, final prototype)", 1, 512, "", "2000", "Infogrames", "", ""},
+    {16777216, 0xFBB9F1FA, 0x6BF88689, 0x02192B4B, 0x4E445545, "Duck Dodgers Starring Daffy Duck (USA)", 1, 512, "", "2000", "Infogrames", "", "NUS-NDUE-USA"},
     {33554432, 0xDC36626A, 0x3F3770CB, 0x86E98AAC, 0x4E445A50, "Duke Nukem - Zero Hour (Euro)", 0, 0, "", "1999", "GT Interactive", "", "NUS-NDZP-EUR"},
     {33554432, 0x32CA974B, 0xB2C29C50, 0xE2B73FEB, 0x4E445A46, "Duke Nukem - Zero Hour (Fra)", 0, 0, "", "1999", "GT Interactive", "", "NUS-NDZF-FRA"},
     {33554432, 0x04DAF07F, 0x0D18E688, 0x026789D4, 0x4E445A45, "Duke Nukem - Zero Hour (USA)", 0, 0, "", "1999", "GT Interactive", "", "NUS-NDZE-USA"},
