@@ -326,7 +326,7 @@ def n64_row(md5, crc, save, sw, rev):
 def n64_rows(sections, mame, report):
     """One row per key, and every joined row (the quoted rows take open fields from them)."""
     index = index_mame(mame)
-    by_key = collections.OrderedDict()  # key -> [(preference, row)]
+    by_key = collections.OrderedDict()  # key -> [(preference, GoodName, row)]
     for md5, entry in sections.items():
         good = entry.get("GoodName", "")
         crc = parse_crc(entry.get("CRC"))
@@ -358,7 +358,6 @@ def n64_rows(sections, mame, report):
             report.add("N64 dumps left out: key already in the table",
                        "%s (%08X %08X, kept: %s)" % (good, crc[0], crc[1], choices[0][1]))
     return rows, joined
-
 
 
 def apply_quoted_n64(rows, joined, report):
