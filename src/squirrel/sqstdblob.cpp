@@ -1,5 +1,6 @@
 // Standard library: the blob class (a growable byte buffer with a stream position) and byte-order helpers.
 #include "sqstdblob.h"
+#include "sqstdreg.h"
 #include "sqstdstream.h"
 #include <cstdint>
 #include <cstring>
@@ -89,7 +90,7 @@ SQInteger blob_constructor(HSQUIRRELVM v)
 {
     SQInteger size = 0;
     if (sq_gettop(v) > 1)
-        sq_getinteger(v, 2, &size);
+        sqstd_tointeger(v, 2, &size);
     if (!valid_size(size))
         return sq_throwerror(v, "cannot create blob with negative size");
     Blob *b = new (std::nothrow) Blob(0);
@@ -113,7 +114,7 @@ SQInteger blob_resize(HSQUIRRELVM v)
 {
     SELF_BLOB(v, b);
     SQInteger size = 0;
-    sq_getinteger(v, 2, &size);
+    sqstd_tointeger(v, 2, &size);
     if (!valid_size(size))
         return sq_throwerror(v, "negative size");
     try {
@@ -158,7 +159,7 @@ SQInteger blob_get(HSQUIRRELVM v)
         return sq_throwobject(v);
     }
     SQInteger i = 0;
-    sq_getinteger(v, 2, &i);
+    sqstd_tointeger(v, 2, &i);
     if (i < 0 || i >= b->Len())
         return sq_throwerror(v, "index out of range");
     sq_pushinteger(v, b->Data()[i]);
@@ -173,8 +174,8 @@ SQInteger blob_set(HSQUIRRELVM v)
         return sq_throwobject(v);
     }
     SQInteger i = 0, val = 0;
-    sq_getinteger(v, 2, &i);
-    if (SQ_FAILED(sq_getinteger(v, 3, &val)))
+    sqstd_tointeger(v, 2, &i);
+    if (!sqstd_tointeger(v, 3, &val))
         return sq_throwerror(v, "integer expected");
     if (i < 0 || i >= b->Len())
         return sq_throwerror(v, "index out of range");
@@ -188,7 +189,7 @@ SQInteger blob_nexti(HSQUIRRELVM v)
     SELF_BLOB(v, b);
     SQInteger next = 0;
     if (sq_gettype(v, 2) == OT_INTEGER) {
-        sq_getinteger(v, 2, &next);
+        sqstd_tointeger(v, 2, &next);
         next++;
     }
     if (next < b->Len())
@@ -242,7 +243,7 @@ SQRESULT create_blob_class(HSQUIRRELVM v)
 SQInteger castf2i(HSQUIRRELVM v)
 {
     SQFloat f = 0;
-    sq_getfloat(v, 2, &f);
+    sqstd_tofloat(v, 2, &f);
     int32_t i;
     float ff = f;
     memcpy(&i, &ff, sizeof i);
@@ -253,7 +254,7 @@ SQInteger castf2i(HSQUIRRELVM v)
 SQInteger casti2f(HSQUIRRELVM v)
 {
     SQInteger i = 0;
-    sq_getinteger(v, 2, &i);
+    sqstd_tointeger(v, 2, &i);
     int32_t i32 = (int32_t)i;
     float f;
     memcpy(&f, &i32, sizeof f);
@@ -264,7 +265,7 @@ SQInteger casti2f(HSQUIRRELVM v)
 SQInteger swap2(HSQUIRRELVM v)
 {
     SQInteger i = 0;
-    sq_getinteger(v, 2, &i);
+    sqstd_tointeger(v, 2, &i);
     uint16_t s = (uint16_t)i;
     sq_pushinteger(v, (int16_t)(uint16_t)((s << 8) | (s >> 8)));
     return 1;
@@ -273,7 +274,7 @@ SQInteger swap2(HSQUIRRELVM v)
 SQInteger swap4(HSQUIRRELVM v)
 {
     SQInteger i = 0;
-    sq_getinteger(v, 2, &i);
+    sqstd_tointeger(v, 2, &i);
     unsigned char b[4];
     uint32_t u = (uint32_t)i;
     memcpy(b, &u, 4);
@@ -286,7 +287,7 @@ SQInteger swap4(HSQUIRRELVM v)
 SQInteger swapfloat(HSQUIRRELVM v)
 {
     SQFloat f = 0;
-    sq_getfloat(v, 2, &f);
+    sqstd_tofloat(v, 2, &f);
     float ff = f;
     unsigned char b[4];
     memcpy(b, &ff, 4);

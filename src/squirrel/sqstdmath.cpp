@@ -13,7 +13,7 @@ const SQChar *const kSeedKey = "std_math_seed";
 double float_arg(HSQUIRRELVM v, SQInteger idx)
 {
     SQFloat f = 0;
-    sq_getfloat(v, idx, &f);
+    sqstd_tofloat(v, idx, &f);
     return f;
 }
 
@@ -40,7 +40,7 @@ SQInteger math_pow(HSQUIRRELVM v)
 SQInteger math_abs(HSQUIRRELVM v)
 {
     SQInteger i = 0;
-    sq_getinteger(v, 2, &i);
+    sqstd_tointeger(v, 2, &i);
     // The most negative integer has no positive counterpart; it stays as it is (two's complement wrap).
     sq_pushinteger(v, i < 0 ? (SQInteger)(0 - (SQUnsignedInteger)i) : i);
     return 1;
@@ -53,7 +53,7 @@ SQInteger state_get(HSQUIRRELVM v)
     sq_pushregistrytable(v);
     sq_pushstring(v, kSeedKey, -1);
     if (SQ_SUCCEEDED(sq_rawget(v, -2)))
-        sq_getinteger(v, -1, &s);
+        sqstd_tointeger(v, -1, &s);
     sq_settop(v, top);
     return s;
 }
@@ -70,7 +70,7 @@ void state_set(HSQUIRRELVM v, SQInteger s)
 SQInteger math_srand(HSQUIRRELVM v)
 {
     SQInteger seed = 0;
-    sq_getinteger(v, 2, &seed);
+    sqstd_tointeger(v, 2, &seed);
     state_set(v, seed);
     return 0;
 }

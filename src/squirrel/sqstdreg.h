@@ -1,4 +1,4 @@
-// Standard library internals: registering functions and keeping library classes in the registry.
+// Standard library internals: registering functions, keeping library classes in the registry, number arguments.
 #pragma once
 #include "squirrel.h"
 
@@ -9,3 +9,7 @@ void sqstd_addfunctions(HSQUIRRELVM v, const SQRegFunction *fns, bool asstatic);
 // must push a class) when absent. The classes live in the registry so that libraries find each other
 // without depending on the root table.
 SQRESULT sqstd_pushclass(HSQUIRRELVM v, const SQChar *name, SQRESULT (*create)(HSQUIRRELVM));
+
+// The number at idx as an integer or a float, whichever type it holds; false when it is not a number.
+bool sqstd_tointeger(HSQUIRRELVM v, SQInteger idx, SQInteger *out);
+bool sqstd_tofloat(HSQUIRRELVM v, SQInteger idx, SQFloat *out);

@@ -10,7 +10,7 @@ namespace {
 
 // A backtracking match gives up (no match) after this many steps or this recursion depth, so a
 // pathological pattern costs bounded time and stack.
-constexpr long kMaxSteps = 20000000;
+constexpr long kMaxSteps = 5000000;
 constexpr int kMaxDepth = 2500;
 constexpr int kMaxRepeat = 0xFFFF;
 

@@ -1,5 +1,6 @@
 // Standard library: script methods shared by every stream object (file and blob).
 #include "sqstdstream.h"
+#include "sqstdreg.h"
 #include "sqstdblob.h"
 #include <cstring>
 #include <cstdint>
@@ -26,7 +27,7 @@ SQInteger stream_readblob(HSQUIRRELVM v)
 {
     SELF_STREAM(v, s);
     SQInteger size = 0;
-    sq_getinteger(v, 2, &size);
+    sqstd_tointeger(v, 2, &size);
     if (size < 0)
         return sq_throwerror(v, "negative size");
     SQInteger avail = s->Len() - s->Tell();
@@ -57,7 +58,7 @@ SQInteger stream_readn(HSQUIRRELVM v)
 {
     SELF_STREAM(v, s);
     SQInteger format = 0;
-    sq_getinteger(v, 2, &format);
+    sqstd_tointeger(v, 2, &format);
     union {
         int64_t l;
         int32_t i;
@@ -111,9 +112,9 @@ SQInteger stream_writen(HSQUIRRELVM v)
     SELF_STREAM(v, s);
     SQInteger format = 0, i = 0;
     SQFloat f = 0;
-    sq_getinteger(v, 3, &format);
-    sq_getinteger(v, 2, &i);
-    sq_getfloat(v, 2, &f);
+    sqstd_tointeger(v, 3, &format);
+    sqstd_tointeger(v, 2, &i);
+    sqstd_tofloat(v, 2, &f);
     union {
         int64_t l;
         int32_t i;
@@ -145,9 +146,9 @@ SQInteger stream_seek(HSQUIRRELVM v)
 {
     SELF_STREAM(v, s);
     SQInteger offset = 0, origin = 'b';
-    sq_getinteger(v, 2, &offset);
+    sqstd_tointeger(v, 2, &offset);
     if (sq_gettop(v) > 2)
-        sq_getinteger(v, 3, &origin);
+        sqstd_tointeger(v, 3, &origin);
     SQStreamOrigin o;
     switch (origin) {
     case 'b': o = SQ_SEEK_BEGIN; break;

@@ -84,7 +84,7 @@ SQRESULT format_into(HSQUIRRELVM v, SQInteger fmtidx, std::string &out)
         switch (conv) {
         case 'd':
         case 'i':
-            if (SQ_FAILED(sq_getinteger(v, param, &i)))
+            if (!sqstd_tointeger(v, param, &i))
                 return sq_throwerror(v, "integer expected for the specified format");
             append_printf(out, directive + "lld", (long long)i);
             break;
@@ -92,12 +92,12 @@ SQRESULT format_into(HSQUIRRELVM v, SQInteger fmtidx, std::string &out)
         case 'u':
         case 'x':
         case 'X':
-            if (SQ_FAILED(sq_getinteger(v, param, &i)))
+            if (!sqstd_tointeger(v, param, &i))
                 return sq_throwerror(v, "integer expected for the specified format");
             append_printf(out, directive + "ll" + conv, (unsigned long long)i);
             break;
         case 'c':
-            if (SQ_FAILED(sq_getinteger(v, param, &i)))
+            if (!sqstd_tointeger(v, param, &i))
                 return sq_throwerror(v, "integer expected for the specified format");
             append_printf(out, directive + "c", (int)(unsigned char)i);
             break;
@@ -106,7 +106,7 @@ SQRESULT format_into(HSQUIRRELVM v, SQInteger fmtidx, std::string &out)
         case 'f':
         case 'g':
         case 'G':
-            if (SQ_FAILED(sq_getfloat(v, param, &f)))
+            if (!sqstd_tofloat(v, param, &f))
                 return sq_throwerror(v, "float expected for the specified format");
             append_printf(out, directive + conv, (double)f);
             break;
@@ -279,7 +279,7 @@ bool search_arg(HSQUIRRELVM v, SQRex *rex, const SQChar **str, const SQChar **be
     sq_getstring(v, 2, str);
     len = sq_getsize(v, 2);
     if (sq_gettop(v) > 2)
-        sq_getinteger(v, 3, &start);
+        sqstd_tointeger(v, 3, &start);
     if (start < 0 || start > len) {
         *error = sq_throwerror(v, "invalid starting position");
         return false;

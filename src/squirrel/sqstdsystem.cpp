@@ -67,9 +67,9 @@ SQInteger system_date(HSQUIRRELVM v)
 {
     SQInteger top = sq_gettop(v), t = (SQInteger)time(nullptr), format = 'l';
     if (top > 1)
-        sq_getinteger(v, 2, &t);
+        sqstd_tointeger(v, 2, &t);
     if (top > 2)
-        sq_getinteger(v, 3, &format);
+        sqstd_tointeger(v, 3, &format);
     if (format != 'l' && format != 'u')
         return sq_throwerror(v, "invalid format");
     time_t tt = (time_t)t;
