@@ -62,7 +62,7 @@ void reg(SQVM *v, SQTable *t, const Reg *list) {
 
 void printto(SQVM *v, SQPRINTFUNCTION f) {
     SQObjectPtr s = v->tostring(arg(v, 2));
-    if (f) f(v, "%s\n", s._unVal.pString->val);
+    if (f) f(v, "%s", s._unVal.pString->val);
 }
 
 SQInteger base_print(HSQUIRRELVM v) {
