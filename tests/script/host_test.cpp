@@ -29,7 +29,7 @@ TEST_F(ScriptTest, CallPassesTheHandleThenTheIntegers) {
                    " for (local i = 1; i < vargv.len(); i++) print(vargv[i]); }"));
   EXPECT_EQ(qr_call(v, "f", &job, 0), SQ_OK);
   EXPECT_EQ(qr_call(v, "f", &job, 2, SQInteger(16777216), SQInteger(-5)), SQ_OK);
-  EXPECT_EQ(printed(), (QStringList{"1 userpointer", "3 userpointer", "16777216", "-5"}));
+  EXPECT_EQ(logs, (QStringList{"1 userpointer", "3 userpointer", "16777216", "-5"}));
 }
 
 TEST_F(ScriptTest, VmStaysUsableAfterAScriptError) {
@@ -40,7 +40,7 @@ TEST_F(ScriptTest, VmStaysUsableAfterAScriptError) {
   EXPECT_TRUE(logs.join("\n").contains("boom"));  // the error report reached the log
   logs.clear();
   EXPECT_EQ(qr_call(v, "good", &job, 0), SQ_OK);
-  EXPECT_EQ(printed(), QStringList{"fine"});
+  EXPECT_EQ(logs, QStringList{"fine"});
 }
 
 TEST_F(ScriptTest, RegisteredNativesAreRootGlobalsAndLeaveTheStack) {
@@ -69,7 +69,7 @@ TEST_F(ScriptTest, RegisteredNativesAreRootGlobalsAndLeaveTheStack) {
     logs.clear();
     std::string body = std::string("try { print(") + c.call + "); } catch (e) { print(e); }";
     EXPECT_EQ(go(body), SQ_OK) << c.call;
-    EXPECT_EQ(printed(), QStringList{c.expected}) << c.call;
+    EXPECT_EQ(logs, QStringList{c.expected}) << c.call;
   }
 }
 

@@ -69,7 +69,7 @@ class NativeTest : public ScriptTest {
   QString attempt(const std::string& call) {
     logs.clear();
     EXPECT_EQ(go("try { " + call + "; print(\"\"); } catch (e) { print(e); }"), SQ_OK);
-    return printed().value(0);
+    return logs.value(0);
   }
 
   static constexpr int kSize = 0x2000000;

@@ -35,16 +35,6 @@ class ScriptTest : public ::testing::Test {
     return qr_call(v, "go", &job, 0);
   }
 
-  // The log messages of prints whose exact form is not the subject: one line break at the end dropped.
-  QStringList printed() const {
-    QStringList lines;
-    for (QString text : logs) {
-      if (text.endsWith('\n')) text.chop(1);
-      lines << text;
-    }
-    return lines;
-  }
-
   FamicomThread job;
   QStringList logs;
   HSQUIRRELVM v = nullptr;
