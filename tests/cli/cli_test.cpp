@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -89,6 +90,21 @@ TEST_F(CliTest, DumpReadSaveAndWriteSaveSucceed) {
   EXPECT_EQ(r.code, 0);
   EXPECT_TRUE(r.lines.contains("Read 32768 Bytes"));
   EXPECT_TRUE(read_bytes(backing) == fresh);
+}
+
+TEST_F(CliTest, ATerminalGetsAProgressBarWithSpeed) {
+  if (QStandardPaths::findExecutable("script").isEmpty()) GTEST_SKIP() << "no script(1) to lend a terminal";
+  if (!mount({"--demo"})) return;
+  QProcess p;
+  p.setWorkingDirectory(dir.path());
+  QString cmd = QString::fromLocal8Bit(getenv("Z64_BIN")) + "/z64cli dump out.n64";
+  p.start("script", {"-qec", cmd, "/dev/null"});
+  ASSERT_TRUE(p.waitForFinished(120000));
+  EXPECT_EQ(p.exitCode(), 0);
+  QString screen = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_TRUE(screen.contains("100%")) << screen.toStdString();
+  EXPECT_TRUE(screen.contains("MiB/s"));
+  EXPECT_TRUE(screen.contains(">Success!"));
 }
 
 TEST_F(CliTest, SizeComesFromTheCartridgeThenTheOptionThenTheSettings) {
