@@ -292,16 +292,19 @@ def index_mame(mame):
 def find_mame(base, regions, rev, kind, index):
     """The MAME entry for a GoodN64 dump: same folded title (or one of our aliases), a shared
     region, the same kind of release; the same revision where MAME lists it."""
-    candidates = []
-    for key in join_keys(N64_TITLE_ALIASES.get(base, base)):
-        candidates += [sw for sw in index.get(key, []) if sw not in candidates]
-    # Prototypes in MAME often name no region: they join any.
-    candidates = [sw for sw in candidates
-                  if sw["kind"] == kind and (sw["regions"] & regions or not sw["regions"])]
-    if not candidates:
-        return None
-    same_rev = [sw for sw in candidates if sw["rev"] == (rev or 0)]
-    return (same_rev or sorted(candidates, key=lambda sw: sw["rev"]))[0]
+    titles = [base] + ([N64_TITLE_ALIASES[base]] if base in N64_TITLE_ALIASES else [])
+    named = []
+    for key in (k for t in titles for k in join_keys(t)):
+        named += [sw for sw in index.get(key, []) if sw not in named]
+    # A European dump may be listed only as Australia's PAL cartridge.
+    for places in (regions, regions | ({"Australia"} if "Europe" in regions else set())):
+        # Prototypes in MAME often name no region: they join any.
+        candidates = [sw for sw in named
+                      if sw["kind"] == kind and (sw["regions"] & places or not sw["regions"])]
+        if candidates:
+            same_rev = [sw for sw in candidates if sw["rev"] == (rev or 0)]
+            return (same_rev or sorted(candidates, key=lambda sw: sw["rev"]))[0]
+    return None
 
 
 def chip_note(sw):
