@@ -214,6 +214,10 @@ TEST_F(WornBank, FailsAtTheBankAndStaysInTheBootloader) {
   EXPECT_EQ(run.progress, steps(13));
   EXPECT_EQ(run.errors, std::vector<int>{0});
   EXPECT_EQ(boot_answer(), "BOOT") << "the bootloader stays chosen";
+  // Bank 0 erased, banks 20 down to the worn one rewritten, banks 1 to 6 untouched.
+  Lines erased = {"sys erase bank 0"};
+  for (int n = 20; n >= 7; --n) erased.push_back("sys erase bank " + std::to_string(n));
+  EXPECT_EQ(trace("sys erase"), erased);
   EXPECT_EQ(label_now(), "BOOT_KR2M310_SIM");
 
   // A second run finds the bootloader; the banks already written verify and say nothing.
