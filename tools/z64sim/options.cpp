@@ -13,7 +13,12 @@ const char kUsage[] =
     "  --demo              the built-in demo cartridge\n"
     "  --no-cart           no cartridge: every cartridge read gives open-bus data\n"
     "  --label TEXT        the firmware text, bytes 0 to 15 of the identity block\n"
-    "  --version-label T   the 20-byte internal version label at 0x2000\n"
+    "  --version-label T   the firmware label (internal version label at 0x2000); the flash\n"
+    "                      holds that firmware, so an older or newer label makes an update due or not\n"
+    "  --bootloader        start in the bootloader (label \"BOOT_KR2M310...\")\n"
+    "  --restart-ms N      how long the volume is away after a restart (default 1500)\n"
+    "  --fail-bank N       firmware writes into bank N do not take\n"
+    "  --serial-unreadable the answer read after a serial number query fails\n"
     "  --serial HEX        the 8-byte serial number (16 hex digits)\n"
     "  --rate BYTES/S      throttle every transfer to this speed\n"
     "  --fail-after N      fail every access with EIO once N bytes of DUMP.ROM were served\n"
@@ -91,6 +96,21 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
         error = "--serial wants 16 hex digits, not " + v;
         return false;
       }
+    } else if (arg == "--bootloader") {
+      options.device.firmware.bootloader = true;
+    } else if (arg == "--serial-unreadable") {
+      options.device.firmware.serial_unreadable = true;
+    } else if (arg == "--restart-ms" || arg == "--fail-bank") {
+      if (!value(v)) return false;
+      uint64_t n = 0;
+      if (!parse_count(v, n) || n > 3600000) {
+        error = arg + " wants a number, not " + v;
+        return false;
+      }
+      if (arg == "--restart-ms")
+        options.device.firmware.restart_ms = uint32_t(n);
+      else
+        options.device.firmware.fail_bank = int(n);
     } else if (arg == "--rate" || arg == "--fail-after") {
       if (!value(v)) return false;
       uint64_t n = 0;
