@@ -1,0 +1,151 @@
+#include "device.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "n64_unit.h"
+
+namespace z64sim {
+
+const VolumeEntry kVolumeEntries[3] = {
+    {"CMD.CMD", VolumeFile::kCmd, true},
+    {"V-DRIVER.DMP", VolumeFile::kDriver, false},
+    {"DUMP.ROM", VolumeFile::kDump, false},
+};
+
+const VolumeEntry* find_entry(const char* name) {
+  for (const VolumeEntry& e : kVolumeEntries)
+    if (strcmp(e.name, name) == 0) return &e;
+  return nullptr;
+}
+
+namespace {
+const char* file_name(VolumeFile file) {
+  for (const VolumeEntry& e : kVolumeEntries)
+    if (e.file == file) return e.name;
+  return "?";
+}
+
+void put_text(std::vector<uint8_t>& image, size_t at, size_t room, const std::string& text) {
+  memcpy(&image[at], text.data(), std::min(room, text.size()));
+}
+}  // namespace
+
+Device::Device() : driver_(kDriverFileSize, 0) {}
+
+bool Device::start(const DeviceConfig& config, std::string& error) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!config.trace_path.empty() && !trace_.open(config.trace_path)) {
+    error = "cannot open trace file " + config.trace_path;
+    return false;
+  }
+  rom_ = config.rom;
+  save_.fill(config.save);
+  if (!config.save_path.empty() && !save_.attach(config.save_path, error)) return false;
+  put_text(driver_, kVersionLabelAt, kVersionLabelSize, config.version_label);
+  put_text(driver_, kIdentityAt, kFirmwareTextSize, config.label);
+  fail_after_ = config.fail_after;
+
+  auto n64 = std::make_unique<N64Unit>(rom_, save_, config.inserted);
+  // The dumper powers up serving the N64 system, its read position at the first ROM byte.
+  active_ = n64.get();
+  units_[sector::kGroupN64] = std::move(n64);
+  units_[sector::kGroupSystem] = std::make_unique<SystemUnit>(config.serial);
+  return true;
+}
+
+int Device::check() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return failed_ ? -EIO : 0;
+}
+
+void Device::reject(const char* what) {
+  std::lock_guard<std::mutex> lock(mu_);
+  trace_.line("reject: %s", what);
+}
+
+uint64_t Device::size(VolumeFile file) {
+  std::lock_guard<std::mutex> lock(mu_);
+  switch (file) {
+    case VolumeFile::kCmd: return last_batch_.size();
+    case VolumeFile::kDriver: return driver_.size();
+    case VolumeFile::kDump: return kDumpFileSize;
+  }
+  return 0;
+}
+
+long Device::write(VolumeFile file, uint64_t offset, const uint8_t* data, size_t length) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (failed_) return -EIO;
+  if (file != VolumeFile::kCmd) {
+    trace_.line("reject: write to %s (EACCES)", file_name(file));
+    return -EACCES;
+  }
+  // Every command batch starts at the beginning of the file.
+  if (offset != 0) {
+    trace_.line("reject: CMD.CMD write of %zu bytes at offset %llu (EINVAL)", length, (unsigned long long)offset);
+    return -EINVAL;
+  }
+  return execute_batch(data, length);
+}
+
+long Device::execute_batch(const uint8_t* data, size_t length) {
+  last_batch_.assign(data, data + length);
+  for (size_t at = 0; at < length; at += sector::kSize) execute_sector(decode_sector(data + at, length - at));
+  return long(length);
+}
+
+void Device::execute_sector(const Sector& s) {
+  trace_.line("cmd group=0x%02X op=0x%02X address=0x%08X length=%u crc=%s", s.group, s.op, s.address, s.length,
+              status_name(s.status));
+  if (s.status != SectorStatus::kOk) {
+    trace_.line("reject: %s sector of %zu bytes ignored", status_name(s.status), s.size);
+    return;
+  }
+  auto unit = units_.find(s.group);
+  if (unit == units_.end()) {
+    trace_.line("reject: unknown group 0x%02X", s.group);
+    return;
+  }
+  Answer answer{driver_.data(), kAnswerSize};
+  memset(answer.data, 0, answer.size);
+  unit->second->execute(s, answer, trace_);
+  if (s.op == sector::kOpInit)
+    if (auto* cart = dynamic_cast<CartridgeUnit*>(unit->second.get())) active_ = cart;
+}
+
+long Device::read(VolumeFile file, uint64_t offset, uint8_t* out, size_t length) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (failed_) return -EIO;
+  trace_.line("read file=%s offset=%llu length=%zu", file_name(file), (unsigned long long)offset, length);
+  if (length < kMinRead) trace_.line("violation: read of %zu bytes, below %zu", length, kMinRead);
+  const std::vector<uint8_t>* image = nullptr;
+  uint64_t size = 0;
+  switch (file) {
+    case VolumeFile::kCmd: image = &last_batch_; size = last_batch_.size(); break;
+    case VolumeFile::kDriver: image = &driver_; size = driver_.size(); break;
+    case VolumeFile::kDump: size = kDumpFileSize; break;
+  }
+  if (offset >= size) return 0;
+  length = size_t(std::min<uint64_t>(length, size - offset));
+  if (!image) return read_dump(offset, out, length);
+  memcpy(out, image->data() + offset, length);
+  return long(length);
+}
+
+long Device::read_dump(uint64_t offset, uint8_t* out, size_t length) {
+  if (fail_after_ != 0 && dump_served_ + length >= fail_after_) {
+    // Serve what is left before the failure point; everything after it fails.
+    length = size_t(fail_after_ - dump_served_);
+    failed_ = true;
+    trace_.line("fail: %llu bytes of DUMP.ROM served, the volume fails from here",
+                (unsigned long long)fail_after_);
+    if (length == 0) return -EIO;
+  }
+  active_->read_dump(offset, out, length);
+  dump_served_ += length;
+  return long(length);
+}
+
+}  // namespace z64sim

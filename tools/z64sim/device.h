@@ -1,0 +1,92 @@
+// The simulated dumper: the three files of its volume and the state behind them, without FUSE.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cartridge.h"
+#include "system_unit.h"
+#include "trace.h"
+#include "unit.h"
+
+namespace z64sim {
+
+enum class VolumeFile { kCmd, kDriver, kDump };
+
+struct VolumeEntry {
+  const char* name;
+  VolumeFile file;
+  bool writable;
+};
+// The files of the volume, in listing order.
+extern const VolumeEntry kVolumeEntries[3];
+const VolumeEntry* find_entry(const char* name);
+
+// V-DRIVER.DMP layout.
+constexpr size_t kAnswerSize = 0x2000;
+constexpr size_t kVersionLabelAt = 0x2000;
+constexpr size_t kVersionLabelSize = 20;
+constexpr size_t kIdentityAt = 0x8000;
+constexpr size_t kIdentitySize = 1024;
+constexpr size_t kFirmwareTextSize = 16;
+constexpr size_t kDriverFileSize = kIdentityAt + kIdentitySize;
+// DUMP.ROM shows the size of the largest N64 cartridge; its offset means nothing in N64 mode.
+constexpr uint64_t kDumpFileSize = 64u << 20;
+// The host never reads less than this; shorter reads are traced as protocol violations.
+constexpr size_t kMinRead = 1024;
+
+struct DeviceConfig {
+  bool inserted = true;
+  std::vector<uint8_t> rom;       // cartridge order
+  std::vector<uint8_t> save;      // initial SRAM when there is no save file (erased when empty)
+  std::string save_path;          // SRAM backing file; created erased when missing
+  std::string label = "Z64SIM 3.03";
+  std::string version_label = "KRM_PCB02_FW303";
+  Serial serial = {0x5A, 0x36, 0x34, 0x53, 0x49, 0x4D, 0x00, 0x01};
+  uint64_t fail_after = 0;  // DUMP.ROM bytes served before the volume fails; 0: never
+  std::string trace_path;
+};
+
+class Device {
+ public:
+  Device();
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
+  // Loads the save file and opens the trace; false with a message on failure.
+  bool start(const DeviceConfig& config, std::string& error);
+
+  // A write into a volume file: the byte count taken or -errno.
+  long write(VolumeFile file, uint64_t offset, const uint8_t* data, size_t length);
+  // A read of a volume file: the byte count delivered (0 at the end) or -errno.
+  long read(VolumeFile file, uint64_t offset, uint8_t* out, size_t length);
+  uint64_t size(VolumeFile file);
+  // 0, or -EIO once the volume has failed (as when the cable is pulled).
+  int check();
+  // Reports one rejected request of the file system layer.
+  void reject(const char* what);
+
+ private:
+  long execute_batch(const uint8_t* data, size_t length);
+  void execute_sector(const Sector& sector);
+  long read_dump(uint64_t offset, uint8_t* out, size_t length);
+
+  // mu_ guards everything below; it is the only lock, taken by every public call.
+  std::mutex mu_;
+  Trace trace_;
+  std::vector<uint8_t> rom_;
+  SaveMemory save_;
+  std::vector<uint8_t> driver_;     // V-DRIVER.DMP; its first kAnswerSize bytes are the answer area
+  std::vector<uint8_t> last_batch_; // what CMD.CMD reads back
+  std::map<uint8_t, std::unique_ptr<Unit>> units_;
+  CartridgeUnit* active_ = nullptr;  // the system that serves DUMP.ROM
+  uint64_t fail_after_ = 0;
+  uint64_t dump_served_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace z64sim

@@ -1,0 +1,44 @@
+// The N64 command group (0x10): init, set address, write; and reads of DUMP.ROM at the read position.
+#pragma once
+#include <vector>
+
+#include "cartridge.h"
+#include "unit.h"
+
+namespace z64sim {
+
+constexpr uint8_t kN64Init = 0x01;
+constexpr uint8_t kN64SetAddress = 0x02;
+constexpr uint8_t kN64Write = 0x04;
+
+constexpr uint32_t kN64RomBase = 0x10000000;
+constexpr uint32_t kN64SramBase = 0x08000000;
+
+// The byte the N64 open bus answers at address: each 16-bit word reads as the low 16 bits of its own address.
+inline uint8_t n64_open_bus(uint32_t address) {
+  uint32_t word = address & ~1u;
+  return (address & 1) ? uint8_t(word) : uint8_t(word >> 8);
+}
+
+class N64Unit : public CartridgeUnit {
+ public:
+  // rom is in cartridge order; with inserted false every cartridge read gives open-bus data.
+  N64Unit(const std::vector<uint8_t>& rom, SaveMemory& save, bool inserted);
+
+  void execute(const Sector& sector, Answer& answer, Trace& trace) override;
+  // The offset is not used: reads deliver the bytes at the read position and move it on.
+  void read_dump(uint64_t offset, uint8_t* out, size_t length) override;
+  uint32_t position() const { return position_; }
+
+ private:
+  void write(const Sector& sector, Trace& trace);
+  // Copies from the region that holds address; returns how many bytes it delivered (at least 1).
+  size_t read_region(uint32_t address, uint8_t* out, size_t length) const;
+
+  const std::vector<uint8_t>& rom_;
+  SaveMemory& save_;
+  bool inserted_;
+  uint32_t position_ = kN64RomBase;
+};
+
+}  // namespace z64sim
