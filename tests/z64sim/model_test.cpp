@@ -1,0 +1,425 @@
+// The device model without FUSE: sector decoding, the N64 system, the system group, the files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "cartridge.h"
+#include "crc16.h"
+#include "device.h"
+#include "n64_unit.h"
+#include "options.h"
+#include "sector_codec.h"
+
+namespace z64sim {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes sector_of(uint8_t group, uint8_t op, uint32_t address = 0, const Bytes& data = {}, size_t length = SIZE_MAX) {
+  Bytes s(sector::kSize, 0);
+  s[sector::kMarker] = sector::kMarkerByte;
+  s[sector::kGroup] = group;
+  s[sector::kOp] = op;
+  sector::put_le32(&s[kAddressAt], address);
+  sector::put_le16(&s[kLengthAt], uint32_t(length == SIZE_MAX ? data.size() : length));
+  std::copy(data.begin(), data.end(), s.begin() + kDataAt);
+  uint16_t crc = generate_crc16(s.data(), int(s.size()));
+  s[sector::kCrcHigh] = uint8_t(crc >> 8);
+  s[sector::kCrcLow] = uint8_t(crc);
+  return s;
+}
+
+Bytes n64(uint8_t op, uint32_t address = 0, const Bytes& data = {}) { return sector_of(0x10, op, address, data); }
+
+Bytes batch(std::initializer_list<Bytes> sectors) {
+  Bytes out;
+  for (const Bytes& s : sectors) out.insert(out.end(), s.begin(), s.end());
+  return out;
+}
+
+// A temporary file removed at the end of the test.
+struct TempFile {
+  std::string path;
+  TempFile() {
+    char name[] = "/tmp/z64sim-test-XXXXXX";
+    int fd = mkstemp(name);
+    close(fd);
+    path = name;
+  }
+  ~TempFile() { unlink(path.c_str()); }
+  std::string text() const {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  Bytes bytes() const {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+};
+
+// --- sector decoding ---
+
+TEST(SectorCodec, DecodesAValidSector) {
+  Bytes s = n64(kN64Write, 0x08000010, {1, 2});
+  Sector d = decode_sector(s.data(), s.size());
+  EXPECT_EQ(d.status, SectorStatus::kOk);
+  EXPECT_EQ(d.group, 0x10);
+  EXPECT_EQ(d.op, kN64Write);
+  EXPECT_EQ(d.address, 0x08000010u);
+  EXPECT_EQ(d.length, 2u);
+}
+
+TEST(SectorCodec, RejectsDamagedSectors) {
+  struct Case {
+    const char* name;
+    size_t size;
+    size_t flip;  // byte to damage, or SIZE_MAX
+    SectorStatus expect;
+  } cases[] = {
+      {"marker", 512, 0, SectorStatus::kBadMarker},
+      {"argument byte", 512, 100, SectorStatus::kBadCrc},
+      {"crc high byte", 512, 510, SectorStatus::kBadCrc},
+      {"crc low byte", 512, 511, SectorStatus::kBadCrc},
+      {"one byte short", 511, SIZE_MAX, SectorStatus::kTruncated},
+      {"empty", 0, SIZE_MAX, SectorStatus::kTruncated},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes s = n64(kN64SetAddress, 0x10000000);
+    if (c.flip != SIZE_MAX) s[c.flip] ^= 0x01;
+    EXPECT_EQ(decode_sector(s.data(), c.size).status, c.expect);
+  }
+}
+
+TEST(SectorCodec, KnownCrcOfAnEmptySector) {
+  Bytes s(512, 0);
+  s[0] = 'Z';
+  s[510] = 0x0A, s[511] = 0xCA;
+  EXPECT_EQ(decode_sector(s.data(), s.size()).status, SectorStatus::kOk);
+}
+
+// --- the N64 system and the volume files ---
+
+class Model : public ::testing::Test {
+ protected:
+  void start(DeviceConfig config = {}) {
+    config.trace_path = trace.path;
+    std::string error;
+    ASSERT_TRUE(device.start(config, error)) << error;
+  }
+  static DeviceConfig demo() {
+    DeviceConfig c;
+    c.rom = demo_rom();
+    c.save = demo_save();
+    return c;
+  }
+  long send(const Bytes& b, uint64_t offset = 0) { return device.write(VolumeFile::kCmd, offset, b.data(), b.size()); }
+  Bytes read(VolumeFile file, uint64_t offset, size_t length) {
+    Bytes out(length);
+    long n = device.read(file, offset, out.data(), length);
+    out.resize(n < 0 ? 0 : size_t(n));
+    return out;
+  }
+  Bytes dump(size_t length) { return read(VolumeFile::kDump, 0, length); }
+  Bytes sram() {
+    send(n64(kN64SetAddress, kN64SramBase));
+    return dump(SaveMemory::kSize);
+  }
+
+  TempFile trace;
+  Device device;
+};
+
+Bytes open_bus(uint32_t address, size_t length) {
+  Bytes out(length);
+  for (size_t i = 0; i < length; ++i) out[i] = n64_open_bus(uint32_t(address + i));
+  return out;
+}
+
+Bytes slice(const Bytes& v, size_t at, size_t n) { return Bytes(v.begin() + at, v.begin() + at + n); }
+
+TEST_F(Model, OpenBusWordsAreTheLowHalfOfTheirAddress) {
+  EXPECT_EQ(open_bus(0x10001234, 4), (Bytes{0x12, 0x34, 0x12, 0x36}));
+  EXPECT_EQ(open_bus(0x1000FFFF, 3), (Bytes{0xFE, 0x00, 0x00}));
+}
+
+TEST_F(Model, ReadsFollowTheReadPositionAcrossRegions) {
+  DeviceConfig c;
+  c.rom = Bytes(4096, 0xAB);
+  start(c);
+  // Power-on and init put the position at the first ROM byte; the file offset is not used.
+  EXPECT_EQ(read(VolumeFile::kDump, 12345, 1024), Bytes(1024, 0xAB));
+  send(n64(kN64Init));
+  EXPECT_EQ(dump(1024), Bytes(1024, 0xAB));
+  // A read that crosses the end of the ROM continues on the open bus.
+  Bytes cross = dump(4096);
+  EXPECT_EQ(slice(cross, 0, 3072), Bytes(3072, 0xAB));
+  EXPECT_EQ(slice(cross, 3072, 1024), open_bus(0x10001000, 1024));
+  // Below SRAM and between SRAM and ROM the bus is open too.
+  send(n64(kN64SetAddress, 0x07FFFC00));
+  Bytes below = dump(2048);
+  EXPECT_EQ(slice(below, 0, 1024), open_bus(0x07FFFC00, 1024));
+  EXPECT_EQ(slice(below, 1024, 1024), Bytes(1024, 0xFF));  // erased SRAM
+  send(n64(kN64SetAddress, 0x08007E00));
+  Bytes past = dump(1024);
+  EXPECT_EQ(slice(past, 512, 512), open_bus(0x08008000, 512));
+}
+
+TEST_F(Model, ReadPositionWrapsAtTheEndOfTheAddressSpace) {
+  start();
+  send(n64(kN64SetAddress, 0xFFFFFE00));
+  Bytes b = dump(1024);
+  EXPECT_EQ(slice(b, 0, 512), open_bus(0xFFFFFE00, 512));
+  EXPECT_EQ(slice(b, 512, 512), open_bus(0, 512));
+}
+
+TEST_F(Model, NoCartridgeAnswersOpenBusEverywhere) {
+  DeviceConfig c = demo();
+  c.inserted = false;
+  start(c);
+  EXPECT_EQ(dump(1024), open_bus(0x10000000, 1024));
+  EXPECT_EQ(sram(), open_bus(0x08000000, SaveMemory::kSize));
+  send(n64(kN64Write, kN64SramBase, {1, 2}));
+  EXPECT_NE(trace.text().find("outside SRAM ignored"), std::string::npos);
+}
+
+TEST_F(Model, WritesChangeSramExactlyAndNothingElse) {
+  start(demo());
+  Bytes expect = demo_save();
+  Bytes block(500);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i ^ 0x5A);
+  ASSERT_EQ(send(batch({n64(kN64Write, kN64SramBase + 2, {0x34, 0x12}),
+                        n64(kN64Write, kN64SramBase + 0x1000, block),
+                        n64(kN64Write, 0x10000000, {9, 9})})),
+            3 * 512);
+  expect[2] = 0x34, expect[3] = 0x12;
+  std::copy(block.begin(), block.end(), expect.begin() + 0x1000);
+  EXPECT_EQ(sram(), expect);
+  send(n64(kN64Init));
+  EXPECT_EQ(dump(1024), slice(demo_rom(), 0, 1024));  // the ROM write was ignored
+  EXPECT_NE(trace.text().find("write of 2 bytes at 0x10000000 outside SRAM ignored"), std::string::npos);
+}
+
+TEST_F(Model, WriteLengthsAtTheEdgeOfTheSector) {
+  struct Case {
+    size_t length;
+    bool stored;
+  } cases[] = {{0, false}, {1, true}, {kDataRoom, true}, {kDataRoom + 1, false}, {512, false}, {0xFFFF, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    Device fresh;
+    std::string error;
+    ASSERT_TRUE(fresh.start(demo(), error));
+    Bytes data(std::min<size_t>(c.length, kDataRoom), 0x11);
+    Bytes s = sector_of(0x10, kN64Write, kN64SramBase, data, c.length);
+    fresh.write(VolumeFile::kCmd, 0, s.data(), s.size());
+    Bytes set = n64(kN64SetAddress, kN64SramBase);
+    fresh.write(VolumeFile::kCmd, 0, set.data(), set.size());
+    Bytes got(SaveMemory::kSize);
+    fresh.read(VolumeFile::kDump, 0, got.data(), got.size());
+    Bytes expect = demo_save();
+    if (c.stored) std::fill_n(expect.begin(), c.length, 0x11);
+    EXPECT_EQ(got, expect);
+  }
+}
+
+TEST_F(Model, WriteAcrossTheEndOfSramStoresOnlyTheSramPart) {
+  start(demo());
+  send(n64(kN64Write, kN64SramBase + SaveMemory::kSize - 2, {1, 2, 3, 4}));
+  Bytes s = sram();
+  EXPECT_EQ(slice(s, SaveMemory::kSize - 2, 2), (Bytes{1, 2}));
+  EXPECT_NE(trace.text().find("outside SRAM ignored"), std::string::npos);
+}
+
+TEST_F(Model, DamagedSectorsAreIgnoredAndTheRestOfTheBatchRuns) {
+  start(demo());
+  Bytes bad = n64(kN64Write, kN64SramBase, {0xEE, 0xEE});
+  bad[20] ^= 1;  // wrong CRC
+  Bytes unmarked = n64(kN64Write, kN64SramBase + 4, {0xEE, 0xEE});
+  unmarked[0] = 'Y';
+  Bytes b = batch({bad, unmarked, sector_of(0x55, 0x01), n64(0x7F), n64(kN64Write, kN64SramBase + 8, {7, 7})});
+  b.insert(b.end(), 100, 0xCC);  // a truncated sector at the end
+  EXPECT_EQ(send(b), long(b.size()));
+  Bytes expect = demo_save();
+  expect[8] = 7, expect[9] = 7;
+  EXPECT_EQ(sram(), expect);
+  std::string t = trace.text();
+  for (const char* line : {"crc=bad-crc", "reject: bad-crc sector", "crc=bad-marker", "reject: unknown group 0x55",
+                           "reject: unknown N64 operation 0x7F", "reject: truncated sector of 100 bytes"})
+    EXPECT_NE(t.find(line), std::string::npos) << line;
+}
+
+TEST_F(Model, CommandWritesOnlyAtOffsetZero) {
+  start();
+  Bytes s = n64(kN64Init);
+  EXPECT_EQ(send(s, 512), -EINVAL);
+  EXPECT_EQ(send(s, 1), -EINVAL);
+  EXPECT_EQ(device.write(VolumeFile::kDump, 0, s.data(), s.size()), -EACCES);
+  EXPECT_EQ(send(s, 0), 512);
+  EXPECT_NE(trace.text().find("reject: CMD.CMD write of 512 bytes at offset 512 (EINVAL)"), std::string::npos);
+  // CMD.CMD reads back the last batch.
+  EXPECT_EQ(device.size(VolumeFile::kCmd), 512u);
+  EXPECT_EQ(read(VolumeFile::kCmd, 0, 1024), s);
+}
+
+TEST_F(Model, DriverFileLayout) {
+  DeviceConfig c;
+  c.label = "A FIRMWARE TEXT THAT IS LONG";
+  c.version_label = "KRM_PCB02_FW999";
+  start(c);
+  EXPECT_EQ(device.size(VolumeFile::kDriver), 0x8400u);
+  Bytes id = read(VolumeFile::kDriver, 0x8000, 1024);
+  ASSERT_EQ(id.size(), 1024u);
+  EXPECT_EQ(std::string(id.begin(), id.begin() + 16), "A FIRMWARE TEXT ");  // 16 bytes, no terminator
+  Bytes label = read(VolumeFile::kDriver, 0x2000, 1024);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(label.data())), "KRM_PCB02_FW999");
+  // Reads past the end are short, then empty.
+  EXPECT_EQ(read(VolumeFile::kDriver, 0x8200, 1024).size(), 512u);
+  EXPECT_EQ(read(VolumeFile::kDriver, 0x8400, 1024).size(), 0u);
+  EXPECT_EQ(read(VolumeFile::kDump, kDumpFileSize, 1024).size(), 0u);
+  // A short read is served and traced as a protocol violation.
+  EXPECT_EQ(read(VolumeFile::kDriver, 0x8000, 16).size(), 16u);
+  EXPECT_NE(trace.text().find("violation: read of 16 bytes, below 1024"), std::string::npos);
+}
+
+TEST_F(Model, SystemGroupAnswersSerialAndBootDevice) {
+  DeviceConfig c;
+  c.serial = {1, 2, 3, 4, 5, 6, 7, 8};
+  start(c);
+  send(sector_of(0xF0, kSysSerialNumber));
+  EXPECT_EQ(slice(read(VolumeFile::kDriver, 0, 1024), 0, 10), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 0, 0}));
+  send(sector_of(0xF0, kSysGetBootDevice));
+  EXPECT_EQ(slice(read(VolumeFile::kDriver, 0, 1024), 0, 8), (Bytes{'0', 0, 0, 0, 0, 0, 0, 0}));
+  // Every command starts from a clear answer area, also one without an answer.
+  send(sector_of(0xF0, kSysSerialNumber));
+  send(n64(kN64Init));
+  EXPECT_EQ(read(VolumeFile::kDriver, 0, 1024), Bytes(1024, 0));
+  send(sector_of(0xF0, 0x77));
+  EXPECT_NE(trace.text().find("reject: unknown system operation 0x77"), std::string::npos);
+}
+
+TEST_F(Model, FailAfterServesUpToTheLimitThenFailsEverything) {
+  DeviceConfig c = demo();
+  c.fail_after = 3000;
+  start(c);
+  EXPECT_EQ(dump(2048).size(), 2048u);
+  EXPECT_EQ(dump(2048).size(), 952u);  // the rest up to the limit
+  Bytes b(1024);
+  EXPECT_EQ(device.read(VolumeFile::kDump, 0, b.data(), b.size()), -EIO);
+  EXPECT_EQ(device.read(VolumeFile::kDriver, 0x8000, b.data(), b.size()), -EIO);
+  EXPECT_EQ(send(n64(kN64Init)), -EIO);
+  EXPECT_EQ(device.check(), -EIO);
+}
+
+TEST_F(Model, TraceLinesForSectorsAndReads) {
+  start();
+  send(n64(kN64SetAddress, 0x10000040));
+  read(VolumeFile::kDump, 0, 1024);
+  EXPECT_EQ(trace.text(),
+            "cmd group=0x10 op=0x02 address=0x10000040 length=0 crc=ok\n"
+            "read file=DUMP.ROM offset=0 length=1024\n");
+}
+
+// --- cartridge contents ---
+
+TEST(Cartridge, DemoImagesAreDeterministicAndCarryTheirHeader) {
+  Bytes rom = demo_rom();
+  ASSERT_EQ(rom.size(), 16u << 20);
+  EXPECT_EQ(slice(rom, 0, 4), (Bytes{0x80, 0x37, 0x12, 0x40}));
+  EXPECT_EQ(slice(rom, 0x10, 8), (Bytes{0x58, 0xFD, 0x3F, 0x25, 0xD9, 0x2E, 0xAA, 0x8D}));
+  EXPECT_EQ(rom, demo_rom());
+  EXPECT_EQ(demo_save().size(), 32768u);
+  EXPECT_NE(demo_save(), Bytes(32768, 0xFF));
+}
+
+TEST(Cartridge, ImagesArePutIntoCartridgeOrder) {
+  const Bytes z64 = {0x80, 0x37, 0x12, 0x40, 0xAA, 0xBB, 0xCC, 0xDD};
+  struct Case {
+    const char* name;
+    Bytes image;
+  } cases[] = {
+      {"big-endian", z64},
+      {"byte-swapped", {0x37, 0x80, 0x40, 0x12, 0xBB, 0xAA, 0xDD, 0xCC}},
+      {"word-swapped", {0x40, 0x12, 0x37, 0x80, 0xDD, 0xCC, 0xBB, 0xAA}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    to_cartridge_order(c.image);
+    EXPECT_EQ(c.image, z64);
+  }
+  Bytes odd = {0x37, 0x80, 0x40, 0x12, 0x01};  // a trailing odd byte stays where it is
+  to_cartridge_order(odd);
+  EXPECT_EQ(odd, (Bytes{0x80, 0x37, 0x12, 0x40, 0x01}));
+}
+
+TEST(Cartridge, SaveFileIsCreatedErasedAndWrittenThrough) {
+  TempFile file;
+  unlink(file.path.c_str());
+  SaveMemory save;
+  std::string error;
+  ASSERT_TRUE(save.attach(file.path, error)) << error;
+  EXPECT_EQ(file.bytes(), Bytes(32768, 0xFF));
+  const uint8_t data[3] = {1, 2, 3};
+  ASSERT_TRUE(save.write(100, data, 3));
+  Bytes expect(32768, 0xFF);
+  std::copy(data, data + 3, expect.begin() + 100);
+  EXPECT_EQ(file.bytes(), expect);
+  // An existing short file is loaded and completed.
+  SaveMemory again;
+  ASSERT_TRUE(again.attach(file.path, error));
+  EXPECT_EQ(again.data()[101], 2);
+  EXPECT_FALSE(SaveMemory().attach("/nonexistent-dir/save.sav", error));
+}
+
+// --- the command line ---
+
+TEST(Options, ParsesTheDocumentedOptions) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parse_options({"-f", "--demo", "--label", "L", "--version-label", "V", "--serial", "0123456789abcdef",
+                             "--rate", "1000000", "--fail-after", "0x100", "--trace", "t", "--save", "s", "/mnt/Z64"},
+                            o, error))
+      << error;
+  EXPECT_TRUE(o.foreground);
+  EXPECT_TRUE(o.device.inserted);
+  EXPECT_EQ(o.device.rom.size(), 16u << 20);
+  EXPECT_EQ(o.device.label, "L");
+  EXPECT_EQ(o.device.version_label, "V");
+  EXPECT_EQ(o.device.serial, (Serial{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}));
+  EXPECT_EQ(o.rate, 1000000u);
+  EXPECT_EQ(o.device.fail_after, 0x100u);
+  EXPECT_EQ(o.device.trace_path, "t");
+  EXPECT_EQ(o.device.save_path, "s");
+  EXPECT_EQ(o.mountpoint, "/mnt/Z64");
+}
+
+TEST(Options, RejectsBadCommandLines) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--rom"},
+      {"--serial", "0123", "m"},
+      {"--serial", "0123456789abcdeg", "m"},
+      {"--rate", "0", "m"},
+      {"--rate", "-5", "m"},
+      {"--fail-after", "12x", "m"},
+      {"--demo", "--no-cart", "m"},
+      {"--rom", "/nonexistent.z64", "m"},
+      {"--bogus", "m"},
+      {"a", "b"},
+  };
+  for (const auto& args : cases) {
+    Options o;
+    std::string error;
+    EXPECT_FALSE(parse_options(args, o, error)) << (args.empty() ? "(none)" : args[0]);
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace
+}  // namespace z64sim
