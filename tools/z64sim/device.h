@@ -49,6 +49,7 @@ struct DeviceConfig {
   Serial serial = {0x5A, 0x36, 0x34, 0x53, 0x49, 0x4D, 0x00, 0x01};
   uint64_t fail_after = 0;  // DUMP.ROM bytes served before the volume fails; 0: never
   std::string trace_path;
+  std::string system = "n64";  // the system of the inserted cartridge ("n64", "gb", "gba", "sfc", "fc")
 };
 
 class Device {
@@ -87,6 +88,7 @@ class Device {
   uint64_t fail_after_ = 0;
   uint64_t dump_served_ = 0;
   bool failed_ = false;
+  bool pinned_ = false;  // a cartridge of another system serves DUMP.ROM whichever system is initialised
 };
 
 }  // namespace z64sim
