@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -43,6 +44,7 @@ class Throttle {
 struct Volume {
   Device device;
   Throttle throttle;
+  time_t mounted = time(nullptr);  // every file shows the time the volume appeared
   explicit Volume(uint64_t rate) : throttle(rate) {}
 };
 
@@ -62,6 +64,7 @@ void* op_init(fuse_conn_info* conn, fuse_config* cfg) {
 
 int op_getattr(const char* path, struct stat* st, fuse_file_info*) {
   memset(st, 0, sizeof *st);
+  st->st_atime = st->st_mtime = st->st_ctime = volume().mounted;
   if (strcmp(path, "/") == 0) {
     st->st_mode = S_IFDIR | 0755;
     st->st_nlink = 2;
@@ -80,7 +83,9 @@ int op_readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t, fuse_fi
   if (strcmp(path, "/") != 0) return -ENOTDIR;
   fill(buf, ".", nullptr, 0, fuse_fill_dir_flags(0));
   fill(buf, "..", nullptr, 0, fuse_fill_dir_flags(0));
-  for (const VolumeEntry& e : kVolumeEntries) fill(buf, e.name, nullptr, 0, fuse_fill_dir_flags(0));
+  // While the device restarts its volume shows nothing.
+  if (volume().device.check() == 0)
+    for (const VolumeEntry& e : kVolumeEntries) fill(buf, e.name, nullptr, 0, fuse_fill_dir_flags(0));
   return 0;
 }
 
