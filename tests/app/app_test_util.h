@@ -2,13 +2,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <QApplication>
 #include <QPushButton>
 #include <QStringList>
 #include <QTextEdit>
 #include <memory>
+
+#include "text_print.h"
 
 // Each test runs in its own process; the fixture gives it an application object in the
 // "fusion" style, as the program runs.
@@ -43,6 +43,3 @@ inline QPushButton* button(const QWidget* page, const QString& text) {
   ADD_FAILURE() << "no button " << text.toStdString();
   return nullptr;
 }
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
