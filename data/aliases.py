@@ -14,8 +14,9 @@ N64_TITLE_ALIASES = {
     "Disney's Tarzan": "Tarzan",
     "Dragon Sword 64": "Dragon Sword",
     "Duke Nukem - ZER0 H0UR": "Duke Nukem - Zero Hour",
+    "F-1 Pole Position 64": "F1 Pole Position 64",
     "FIFA - Road to World Cup 98 - World Cup heno Michi":
-        "FIFA - Road to World Cup 98 - World Cup e no Michi",
+    "FIFA - Road to World Cup 98 - World Cup e no Michi",
     "GT 64 - Championship Edition": "GT64 - Championship Edition",
     "Ganbare Goemon - Derodero Douchuu Obake Tenkomori":
         "Ganbare Goemon - Dero Dero Douchuu Obake Tenkomori",

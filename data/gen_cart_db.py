@@ -51,6 +51,11 @@ SAVE_TYPES = {  # SaveType of mupen64plus.ini -> (ram_type, ram_size)
     "flash ram": (2, 131072), "none": (0, 0),
 }
 
+# Save chips on MAME's board lists -> (ram_type, ram_size).
+SAVE_CHIPS = [("BU9850", (1, 512)), ("PU9850", (1, 512)), ("BK4D", (1, 512)),
+              ("BK16D", (1, 2048)), ("LH52V246", (0, 32768)), ("29L1100", (2, 131072)),
+              ("29LL1100", (2, 131072)), ("MN63F81", (2, 131072))]
+
 CHIP_NOTES = [("29L1100", "F1 (FLASH 1Mbit 29L1100)"), ("29LL1100", "F1 (FLASH 1Mbit 29L1100)"),
               ("MN63F81", "F2 (FLASH 1Mbit MN63F81)")]
 
@@ -263,13 +268,42 @@ def classify_good(good):
     return base, regions, rev, kind
 
 
-def save_of(md5, sections):
-    """(ram_type, ram_size) of an entry: its own SaveType, else its RefMD5 entry's, else none."""
+def ini_save_type(md5, sections):
+    """An entry's SaveType text: its own, else its RefMD5 entry's (as the emulator reads it), else
+    None."""
     entry = sections[md5]
     save = entry.get("SaveType")
     if save is None and entry.get("RefMD5", "").upper() in sections:
         save = sections[entry["RefMD5"].upper()].get("SaveType")
-    return SAVE_TYPES.get((save or "None").lower())
+    return save
+
+
+def board_saves(sw):
+    """The save memories that the chips on MAME's board list of an entry stand for."""
+    return {save for value in sw["features"].values() for chip, save in SAVE_CHIPS
+            if chip in value}
+
+
+def save_of(md5, sections, sw, good, report):
+    """(ram_type, ram_size) of a dump, or None for a SaveType we do not know. The ini decides;
+    where it names none, the one save chip of MAME's board list does; else no save memory."""
+    text = ini_save_type(md5, sections)
+    board = board_saves(sw)
+    if text is None:
+        if len(board) == 1:
+            report.add("N64 save memory from MAME's board list (the ini names none)",
+                       "%s: %s" % (good, board_save_text(board)))
+            return next(iter(board))
+        text = "None"
+    save = SAVE_TYPES.get(text.lower())
+    if save is not None and board and save not in board:
+        report.add("N64 save types MAME's board list contradicts (the ini's kept)",
+                   "%s: %s, board: %s" % (good, text, board_save_text(board)))
+    return save
+
+
+def board_save_text(board):
+    return " / ".join("type %d, %d bytes" % save for save in sorted(board))
 
 
 # ---------------------------------------------------------------- N64 rows
@@ -292,16 +326,19 @@ def index_mame(mame):
 def find_mame(base, regions, rev, kind, index):
     """The MAME entry for a GoodN64 dump: same folded title (or one of our aliases), a shared
     region, the same kind of release; the same revision where MAME lists it."""
-    candidates = []
-    for key in join_keys(N64_TITLE_ALIASES.get(base, base)):
-        candidates += [sw for sw in index.get(key, []) if sw not in candidates]
-    # Prototypes in MAME often name no region: they join any.
-    candidates = [sw for sw in candidates
-                  if sw["kind"] == kind and (sw["regions"] & regions or not sw["regions"])]
-    if not candidates:
-        return None
-    same_rev = [sw for sw in candidates if sw["rev"] == (rev or 0)]
-    return (same_rev or sorted(candidates, key=lambda sw: sw["rev"]))[0]
+    titles = [base] + ([N64_TITLE_ALIASES[base]] if base in N64_TITLE_ALIASES else [])
+    named = []
+    for key in (k for t in titles for k in join_keys(t)):
+        named += [sw for sw in index.get(key, []) if sw not in named]
+    # A European dump may be listed only as Australia's PAL cartridge.
+    for places in (regions, regions | ({"Australia"} if "Europe" in regions else set())):
+        # Prototypes in MAME often name no region: they join any.
+        candidates = [sw for sw in named
+                      if sw["kind"] == kind and (sw["regions"] & places or not sw["regions"])]
+        if candidates:
+            same_rev = [sw for sw in candidates if sw["rev"] == (rev or 0)]
+            return (same_rev or sorted(candidates, key=lambda sw: sw["rev"]))[0]
+    return None
 
 
 def chip_note(sw):
@@ -343,7 +380,7 @@ def n64_rows(sections, mame, report):
         if sw is None:
             report.add("N64 dumps left out: no MAME entry for the ROM size", good)
             continue
-        save = save_of(md5, sections)
+        save = save_of(md5, sections, sw, good, report)
         if save is None:
             report.add("N64 dumps left out: unknown SaveType", good)
             continue

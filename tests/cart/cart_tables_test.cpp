@@ -40,6 +40,31 @@ TEST(N64Table, EveryRowKeepsTheInvariants) {
   }
 }
 
+// Info on a cartridge carrying any row's key shows the facts of the first row with that key, and
+// every text decodes from GBK without a replacement character.
+TEST(N64Table, EveryKeyIdentifiesItsFirstRow) {
+  for (std::size_t i = 0; i < n64_cart_db_rows; ++i) {
+    const n64_cart_entry& row = n64_cart_db[i];
+    SCOPED_TRACE(row.title);
+    unsigned char header[kN64HeaderSwapped] = {0x80, 0x37, 0x12, 0x40};
+    for (int b = 0; b < 4; ++b) {
+      header[0x10 + b] = static_cast<unsigned char>(row.crc1 >> (24 - 8 * b));
+      header[0x14 + b] = static_cast<unsigned char>(row.crc2 >> (24 - 8 * b));
+    }
+    const n64_cart_entry* first = n64_find_entry(n64_cart_db, i + 1, uint32_t(row.crc1),
+                                                 uint32_t(row.crc2));
+    n64_pcb pcb;
+    ASSERT_EQ(n64_cartridge_info(header, pcb), int(first->rom_size));
+    n64_pcb want;
+    n64_pcb_from_entry(*first, want);
+    EXPECT_EQ(pcb.title, want.title);
+    EXPECT_EQ(pcb.ram_type, first->ram_type);
+    EXPECT_EQ(pcb.ram_size, first->ram_size);
+    for (const QString* text : {&pcb.title, &pcb.year, &pcb.publisher, &pcb.alt_name, &pcb.serial})
+      EXPECT_FALSE(text->contains(QChar::ReplacementCharacter)) << text->toStdString();
+  }
+}
+
 std::string bytes(const char* text) { return text; }
 
 TEST(N64Table, QuotedRowsWithEveryField) {

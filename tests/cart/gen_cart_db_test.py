@@ -40,6 +40,29 @@ class Names(unittest.TestCase):
             self.assertIsInstance(gen.classify_good(left_out), str, left_out)
 
 
+class SaveMemory(unittest.TestCase):
+    def test_the_ini_decides_then_its_reference_then_the_board(self):
+        sections = {
+            "A": {"SaveType": "Eeprom 16KB"},
+            "B": {"RefMD5": "a"},  # references are matched without regard to case
+            "C": {},
+            "D": {"SaveType": "Controller Pak"},
+        }
+        eeprom_4k = {"features": {"u2": "U2 [BU9850]"}}
+        no_chip = {"features": {}}
+        cases = [
+            ("A", eeprom_4k, (1, 2048)),  # the ini wins over the board, and that is reported
+            ("B", no_chip, (1, 2048)),
+            ("C", eeprom_4k, (1, 512)),
+            ("C", no_chip, (0, 0)),
+            ("D", no_chip, None),
+        ]
+        report = gen.Report()
+        for md5, sw, save in cases:
+            self.assertEqual(gen.save_of(md5, sections, sw, md5, report), save, md5)
+        self.assertEqual(len(report.sections), 2)
+
+
 class Serials(unittest.TestCase):
     def test_serials_of_one_code_are_joined(self):
         self.assertEqual(gen.compact_serials("NUS-NGEP-AUS, NUS-NGEP-EUR"), "NUS-NGEP-(EUR,AUS)")
