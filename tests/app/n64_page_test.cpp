@@ -2,6 +2,7 @@
 // This binary has no mapper/n64.nut beside it.
 #include <QComboBox>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QTest>
 
@@ -150,5 +151,31 @@ TEST_F(N64PageSimTest, InfoFindsTheDeviceAmongHundredsOfEntries) {
   for (const std::string& dir : made) QDir().rmdir(QString::fromStdString(dir));
   EXPECT_TRUE(log_lines(&page).mid(greeting).contains("Driver label: Z64"));
   EXPECT_EQ(page.findChild<Settings*>()->getRomSize(), 16777216);
+}
+}  // namespace
+
+namespace {
+TEST_F(AppTest, InfoMovesNoMoreThanItsCommandsAndOneHeaderRead) {
+  Z64_REQUIRE_SIM();
+  QTemporaryDir dir;
+  const QString trace = dir.filePath("trace.txt");
+  z64test::SimVolume sim;
+  ASSERT_TRUE(sim.start({"--demo", "--trace", trace.toStdString()})) << sim.error();
+  MainTab page;
+  page.push_info();
+  sim.stop();
+  QFile file(trace);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+  lines.removeAll(QString());
+  ASSERT_FALSE(lines.isEmpty());
+  lines.removeFirst();  // the fixture's own look for the volume
+  // Discovery reads the identity block; then the init command, the warm-up read (through the
+  // 1024-byte scratch), the set-address command and the one header read.
+  EXPECT_EQ(lines, QStringList({"read file=V-DRIVER.DMP offset=32768 length=1024",
+                                "cmd group=0x10 op=0x01 address=0x00000000 length=0 crc=ok",
+                                "read file=DUMP.ROM offset=0 length=1024",
+                                "cmd group=0x10 op=0x02 address=0x10000000 length=0 crc=ok",
+                                "read file=DUMP.ROM offset=0 length=8192"}));
 }
 }  // namespace
