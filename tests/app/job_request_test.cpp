@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app_test_util.h"
+#include "fake_device.h"
 #include "main_tab.h"
 #include "settings.h"
 #include "sim_fixture.h"
@@ -129,14 +130,19 @@ TEST_F(JobRequestTest, DumpUsesTheRomSizeOfTheSettings) {
 }
 
 TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilSramIsPicked) {
-  settings()->_setItem2(1);
+  {
+    FakeDevice eeprom(n64_header(0xC9176D39, 0xEA4779D1));  // 16 Kbit EEPROM
+    page.push_info();
+  }
+  ASSERT_EQ(settings()->getEEPType(), 1);
+  ASSERT_EQ(settings()->getRamSize(), 2048);
   reply = dir.filePath("x.sav");
   const int before = log_lines(&page).size();
   click("Read RAM");
   click("Write RAM");
   EXPECT_EQ(since(before), QStringList({"Not enabled (EEP/FRAM Read) in this client",
                                         "Not enabled (EEP/FRAM Write) in this client"}));
-  EXPECT_EQ(separators(&page), 0);
+  EXPECT_EQ(separators(&page), 1);  // only Info's
   EXPECT_TRUE(save_asked.isEmpty());
   EXPECT_TRUE(open_asked.isEmpty());
   settings()->_setItem2(2);
