@@ -119,6 +119,22 @@ TEST_F(Volume, RefusesWhatTheDeviceCannotDo) {
   EXPECT_EQ(send(s), 512);
 }
 
+TEST_F(Volume, ABatchLargerThanOneKernelRequestRunsWhole) {
+  // 2100 word writes in one write(); the kernel hands them over in 1 MiB pieces.
+  constexpr int kSectors = 2100;
+  Bytes batch;
+  Bytes expect = z64test::demo_save();
+  for (int i = 0; i < kSectors; ++i) {
+    uint32_t offset = uint32_t(i * 2) % 32768;
+    Bytes s = sealed(0x10, 0x04, kSramBase + offset, {uint8_t(i), uint8_t(i >> 8)});
+    batch.insert(batch.end(), s.begin(), s.end());
+    expect[offset] = uint8_t(i), expect[offset + 1] = uint8_t(i >> 8);
+  }
+  ASSERT_EQ(send(batch), long(batch.size()));
+  ASSERT_EQ(send(sealed(0x10, 0x02, kSramBase)), 512);
+  EXPECT_TRUE(read("DUMP.ROM", 0, 32768) == expect);
+}
+
 TEST_F(Volume, WriteDemoRomGivesTheServedImage) {
   Scratch files;
   std::string cmd = std::string(getenv("Z64_BIN") ? getenv("Z64_BIN") : ".") + "/z64sim --write-demo-rom " +

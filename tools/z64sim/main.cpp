@@ -48,6 +48,12 @@ struct Volume {
   explicit Volume(uint64_t rate) : throttle(rate) {}
 };
 
+// What the adapter remembers of one open file: where its last write ended, so a command
+// batch the kernel cut into several requests is recognised as one.
+struct OpenFile {
+  uint64_t written_to = 0;
+};
+
 Volume& volume() { return *static_cast<Volume*>(fuse_get_context()->private_data); }
 
 // The entry a path names, or null for the root and unknown names.
@@ -94,6 +100,7 @@ int op_open(const char* path, fuse_file_info* fi) {
   if ((fi->flags & O_ACCMODE) != O_RDONLY && !e->writable) return -EACCES;
   fi->direct_io = 1;
   fi->keep_cache = 0;
+  fi->fh = reinterpret_cast<uint64_t>(new OpenFile);
   return 0;
 }
 
@@ -119,11 +126,20 @@ int op_read(const char* path, char* buf, size_t size, off_t offset, fuse_file_in
   return int(n);
 }
 
-int op_write(const char* path, const char* buf, size_t size, off_t offset, fuse_file_info*) {
+int op_write(const char* path, const char* buf, size_t size, off_t offset, fuse_file_info* fi) {
   const VolumeEntry* e = entry_of(path);
   if (!e) return -ENOENT;
   volume().throttle.pass(size);
-  return int(volume().device.write(e->file, uint64_t(offset), reinterpret_cast<const uint8_t*>(buf), size));
+  OpenFile& open_file = *reinterpret_cast<OpenFile*>(fi->fh);
+  bool continues = offset > 0 && open_file.written_to == uint64_t(offset);
+  long n = volume().device.write(e->file, uint64_t(offset), reinterpret_cast<const uint8_t*>(buf), size, continues);
+  if (n > 0) open_file.written_to = uint64_t(offset) + uint64_t(n);
+  return int(n);
+}
+
+int op_release(const char*, fuse_file_info* fi) {
+  delete reinterpret_cast<OpenFile*>(fi->fh);
+  return 0;
 }
 
 const fuse_operations kOperations = [] {
@@ -136,6 +152,7 @@ const fuse_operations kOperations = [] {
   ops.truncate = op_truncate;
   ops.read = op_read;
   ops.write = op_write;
+  ops.release = op_release;
   return ops;
 }();
 
