@@ -219,11 +219,13 @@ TEST_F(VolumeOptions, TraceRecordsSectorsReadsAndRejections) {
   close(fd);
   Bytes s = sealed(0x10, 0x01);
   direct_write(sim_.path("CMD.CMD"), s.data(), s.size(), 1024);
+  EXPECT_EQ(open(sim_.path("DUMP.ROM").c_str(), O_RDWR), -1);
   std::string t = file_text(trace);
   for (const char* line : {"cmd group=0x10 op=0x01 address=0x00000000 length=0 crc=ok\n",
                            "cmd group=0x10 op=0x02 address=0x10000000 length=0 crc=bad-crc\n",
                            "read file=DUMP.ROM offset=0 length=2048\n", "violation: read of 16 bytes, below 1024\n",
-                           "reject: CMD.CMD write of 512 bytes at offset 1024 (EINVAL)\n"})
+                           "reject: CMD.CMD write of 512 bytes at offset 1024 (EINVAL)\n",
+                           "reject: open of DUMP.ROM for writing (EACCES)\n"})
     EXPECT_NE(t.find(line), std::string::npos) << line << "in:\n" << t;
 }
 

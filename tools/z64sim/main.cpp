@@ -97,7 +97,11 @@ int op_open(const char* path, fuse_file_info* fi) {
   const VolumeEntry* e = entry_of(path);
   if (!e) return -ENOENT;
   if (int rc = volume().device.check()) return rc;
-  if ((fi->flags & O_ACCMODE) != O_RDONLY && !e->writable) return -EACCES;
+  if ((fi->flags & O_ACCMODE) != O_RDONLY && !e->writable) {
+    std::string what = std::string("open of ") + e->name + " for writing (EACCES)";
+    volume().device.reject(what.c_str());
+    return -EACCES;
+  }
   fi->direct_io = 1;
   fi->keep_cache = 0;
   fi->fh = reinterpret_cast<uint64_t>(new OpenFile);
@@ -105,7 +109,7 @@ int op_open(const char* path, fuse_file_info* fi) {
 }
 
 int op_create(const char* path, mode_t, fuse_file_info*) {
-  std::string what = std::string("create of ") + path;
+  std::string what = std::string("create of ") + path + " (EACCES)";
   volume().device.reject(what.c_str());
   return -EACCES;
 }
