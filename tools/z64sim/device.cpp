@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cart_units.h"
 #include "n64_unit.h"
 
 namespace z64sim {
@@ -43,7 +44,6 @@ bool Device::start(const DeviceConfig& config, std::string& error) {
   rom_ = config.rom;
   save_.fill(config.save);
   if (!config.save_path.empty() && !save_.attach(config.save_path, error)) return false;
-  put_text(driver_, kVersionLabelAt, kVersionLabelSize, config.version_label);
   put_text(driver_, kIdentityAt, kFirmwareTextSize, config.label);
   fail_after_ = config.fail_after;
 
@@ -51,13 +51,25 @@ bool Device::start(const DeviceConfig& config, std::string& error) {
   // The dumper powers up serving the N64 system, its read position at the first ROM byte.
   active_ = n64.get();
   units_[sector::kGroupN64] = std::move(n64);
-  units_[sector::kGroupSystem] = std::make_unique<SystemUnit>(config.serial);
+  firmware_ = std::make_unique<Firmware>(config.firmware, config.version_label, config.serial);
+  units_[sector::kGroupSystem] = std::make_unique<SystemUnit>(config.serial, *firmware_);
+  uint8_t group = 0;
+  if (auto cart = make_cart_unit(config.system, rom_, config.serial, group)) {
+    active_ = cart.get();
+    pinned_ = true;
+    units_[group] = std::move(cart);
+  }
   return true;
 }
 
 int Device::check() {
   std::lock_guard<std::mutex> lock(mu_);
-  return failed_ ? -EIO : 0;
+  return unavailable();
+}
+
+int Device::unavailable() {
+  if (failed_) return -EIO;
+  return firmware_ && firmware_->away(trace_) ? -ENOENT : 0;
 }
 
 void Device::reject(const char* what) {
@@ -77,7 +89,7 @@ uint64_t Device::size(VolumeFile file) {
 
 long Device::write(VolumeFile file, uint64_t offset, const uint8_t* data, size_t length, bool continues) {
   std::lock_guard<std::mutex> lock(mu_);
-  if (failed_) return -EIO;
+  if (int rc = unavailable()) return rc;
   if (file != VolumeFile::kCmd) {
     trace_.line("reject: write to %s (EACCES)", file_name(file));
     return -EACCES;
@@ -113,20 +125,29 @@ void Device::execute_sector(const Sector& s) {
   Answer answer{driver_.data(), kAnswerSize};
   memset(answer.data, 0, answer.size);
   unit->second->execute(s, answer, trace_);
-  if (s.op == sector::kOpInit)
+  if (s.op == sector::kOpInit && !pinned_)
     if (auto* cart = dynamic_cast<CartridgeUnit*>(unit->second.get())) active_ = cart;
 }
 
 long Device::read(VolumeFile file, uint64_t offset, uint8_t* out, size_t length) {
   std::lock_guard<std::mutex> lock(mu_);
-  if (failed_) return -EIO;
+  if (int rc = unavailable()) return rc;
   trace_.line("read file=%s offset=%llu length=%zu", file_name(file), (unsigned long long)offset, length);
   if (length < kMinRead) trace_.line("violation: read of %zu bytes, below %zu", length, kMinRead);
   const std::vector<uint8_t>* image = nullptr;
   uint64_t size = 0;
   switch (file) {
     case VolumeFile::kCmd: image = &last_batch_; size = last_batch_.size(); break;
-    case VolumeFile::kDriver: image = &driver_; size = driver_.size(); break;
+    case VolumeFile::kDriver:
+      if (firmware_->take_read_fault()) {
+        trace_.line("fail: the answer read after the serial number query");
+        return -EIO;
+      }
+      // The internal version label is the running firmware's.
+      std::copy(firmware_->label().begin(), firmware_->label().end(), driver_.begin() + kVersionLabelAt);
+      image = &driver_;
+      size = driver_.size();
+      break;
     case VolumeFile::kDump: size = kDumpFileSize; break;
   }
   if (offset >= size) return 0;

@@ -49,6 +49,8 @@ struct DeviceConfig {
   Serial serial = {0x5A, 0x36, 0x34, 0x53, 0x49, 0x4D, 0x00, 0x01};
   uint64_t fail_after = 0;  // DUMP.ROM bytes served before the volume fails; 0: never
   std::string trace_path;
+  FirmwareConfig firmware;  // the flash holds the firmware named by version_label
+  std::string system = "n64";  // the system of the inserted cartridge ("n64", "gb", "gba", "sfc", "fc")
 };
 
 class Device {
@@ -77,6 +79,8 @@ class Device {
   long execute_batch(uint64_t offset, const uint8_t* data, size_t length);
   void execute_sector(const Sector& sector);
   long read_dump(uint64_t offset, uint8_t* out, size_t length);
+  // 0, -EIO once the volume has failed, or -ENOENT while the device restarts (its files are gone).
+  int unavailable();
 
   // mu_ guards everything below; it is the only lock, taken by every public call.
   std::mutex mu_;
@@ -85,11 +89,13 @@ class Device {
   SaveMemory save_;
   std::vector<uint8_t> driver_;     // V-DRIVER.DMP; its first kAnswerSize bytes are the answer area
   std::vector<uint8_t> last_batch_; // what CMD.CMD reads back
+  std::unique_ptr<Firmware> firmware_;  // the system unit works on it; restarts take the volume away
   std::map<uint8_t, std::unique_ptr<Unit>> units_;
   CartridgeUnit* active_ = nullptr;  // the system that serves DUMP.ROM
   uint64_t fail_after_ = 0;
   uint64_t dump_served_ = 0;
   bool failed_ = false;
+  bool pinned_ = false;  // a cartridge of another system serves DUMP.ROM whichever system is initialised
 };
 
 }  // namespace z64sim

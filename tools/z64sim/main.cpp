@@ -89,7 +89,9 @@ int op_readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t, fuse_fi
   if (strcmp(path, "/") != 0) return -ENOTDIR;
   fill(buf, ".", nullptr, 0, fuse_fill_dir_flags(0));
   fill(buf, "..", nullptr, 0, fuse_fill_dir_flags(0));
-  for (const VolumeEntry& e : kVolumeEntries) fill(buf, e.name, nullptr, 0, fuse_fill_dir_flags(0));
+  // While the device restarts its volume shows nothing.
+  if (volume().device.check() == 0)
+    for (const VolumeEntry& e : kVolumeEntries) fill(buf, e.name, nullptr, 0, fuse_fill_dir_flags(0));
   return 0;
 }
 

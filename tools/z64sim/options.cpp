@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "cart_units.h"
+
 namespace z64sim {
 
 const char kUsage[] =
@@ -13,10 +15,17 @@ const char kUsage[] =
     "  --demo              the built-in demo cartridge\n"
     "  --no-cart           no cartridge: every cartridge read gives open-bus data\n"
     "  --label TEXT        the firmware text, bytes 0 to 15 of the identity block\n"
-    "  --version-label T   the 20-byte internal version label at 0x2000\n"
+    "  --version-label T   the firmware label (internal version label at 0x2000); the flash\n"
+    "                      holds that firmware, so an older or newer label makes an update due or not\n"
+    "  --bootloader        start in the bootloader (label \"BOOT_KR2M310...\")\n"
+    "  --restart-ms N      how long the volume is away after a restart (default 1500)\n"
+    "  --fail-bank N       firmware writes into bank N do not take\n"
+    "  --serial-unreadable the answer read after a serial number query fails\n"
     "  --serial HEX        the 8-byte serial number (16 hex digits)\n"
     "  --rate BYTES/S      throttle every transfer to this speed\n"
     "  --fail-after N      fail every access with EIO once N bytes of DUMP.ROM were served\n"
+    "  --system NAME       the inserted cartridge's system: n64 (default), gb, gba, sfc or fc; the\n"
+    "                      --rom image of another system is taken as it is and serves DUMP.ROM\n"
     "  --trace FILE        one line per command sector, read and rejected request\n"
     "  --write-demo-rom FILE, --write-demo-save FILE   write the demo images and exit\n";
 
@@ -79,6 +88,12 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
       if (!value(options.device.label)) return false;
     } else if (arg == "--version-label") {
       if (!value(options.device.version_label)) return false;
+    } else if (arg == "--system") {
+      if (!value(options.device.system)) return false;
+      if (options.device.system != "n64" && !known_cart_system(options.device.system)) {
+        error = "unknown system " + options.device.system;
+        return false;
+      }
     } else if (arg == "--trace") {
       if (!value(options.device.trace_path)) return false;
     } else if (arg == "--write-demo-rom") {
@@ -91,6 +106,21 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
         error = "--serial wants 16 hex digits, not " + v;
         return false;
       }
+    } else if (arg == "--bootloader") {
+      options.device.firmware.bootloader = true;
+    } else if (arg == "--serial-unreadable") {
+      options.device.firmware.serial_unreadable = true;
+    } else if (arg == "--restart-ms" || arg == "--fail-bank") {
+      if (!value(v)) return false;
+      uint64_t n = 0;
+      if (!parse_count(v, n) || n > 3600000) {
+        error = arg + " wants a number, not " + v;
+        return false;
+      }
+      if (arg == "--restart-ms")
+        options.device.firmware.restart_ms = uint32_t(n);
+      else
+        options.device.firmware.fail_bank = int(n);
     } else if (arg == "--rate" || arg == "--fail-after") {
       if (!value(v)) return false;
       uint64_t n = 0;
@@ -118,7 +148,10 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
     options.device.rom = demo_rom();
     options.device.save = demo_save();
   }
-  if (cart == Cart::kRom && !load_rom(rom_path, options.device.rom, error)) return false;
+  bool as_is = options.device.system != "n64";
+  if (cart == Cart::kRom && !(as_is ? load_image(rom_path, options.device.rom, error)
+                                    : load_rom(rom_path, options.device.rom, error)))
+    return false;
   bool writes_demo = !options.write_demo_rom.empty() || !options.write_demo_save.empty();
   if (options.mountpoint.empty() && !writes_demo && !options.help) {
     error = "no mount point given";

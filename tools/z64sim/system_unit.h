@@ -2,22 +2,34 @@
 #pragma once
 #include <array>
 
+#include "firmware.h"
 #include "unit.h"
 
 namespace z64sim {
 
 constexpr uint8_t kSysSerialNumber = 0x04;
 constexpr uint8_t kSysGetBootDevice = 0x06;
+constexpr uint8_t kSysSetBootDevice = 0x07;
+constexpr uint8_t kSysGetExternalVersion = 0x08;
+constexpr uint8_t kSysSetExternalVersion = 0x09;
+constexpr uint8_t kSysInit = 0x0A;
+constexpr uint8_t kSysEraseFirmware = 0xE0;
+constexpr uint8_t kSysFirmwareCrc = 0xE2;
+constexpr uint8_t kSysWriteFirmwarePlain = 0xE3;
+constexpr uint8_t kSysWriteFirmwareCrypt = 0xE4;
+constexpr uint8_t kSysReset = 0xFF;
 
 using Serial = std::array<uint8_t, 8>;
 using BootDevice = std::array<uint8_t, 4>;
 
 // What the boot device query answers while the normal firmware is chosen.
 constexpr BootDevice kBootNormal = {'0', 0, 0, 0};
+// ... and while the bootloader is chosen.
+constexpr BootDevice kBootLoader = {'B', 'O', 'O', 'T'};
 
 class SystemUnit : public Unit {
  public:
-  explicit SystemUnit(const Serial& serial) : serial_(serial) {}
+  SystemUnit(const Serial& serial, Firmware& firmware) : serial_(serial), firmware_(firmware) {}
   void execute(const Sector& sector, Answer& answer, Trace& trace) override;
 
  private:
@@ -31,9 +43,21 @@ class SystemUnit : public Unit {
 
   void serial_number(const Sector&, Answer& answer);
   void boot_device(const Sector&, Answer& answer);
+  // Boot choice, versions, flash and restart (system_firmware.cpp).
+  void set_boot_device(const Sector& sector, Answer& answer);
+  void external_version(const Sector&, Answer& answer);
+  void set_external_version(const Sector& sector, Answer&);
+  void init(const Sector&, Answer&);
+  void erase(const Sector& sector, Answer&);
+  void bank_crc(const Sector& sector, Answer& answer);
+  void write_plain(const Sector& sector, Answer&);
+  void write_crypt(const Sector& sector, Answer&);
+  void reset(const Sector&, Answer&);
 
   Serial serial_;
-  BootDevice boot_device_ = kBootNormal;
+  Firmware& firmware_;
+  std::array<uint8_t, 16> external_version_{};
+  Trace* trace_ = nullptr;  // the trace of the sector being carried out
 };
 
 }  // namespace z64sim
