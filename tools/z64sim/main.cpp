@@ -2,6 +2,7 @@
 // this file only maps file system requests onto it.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
+#include <fuse_lowlevel.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,20 +20,25 @@
 namespace z64sim {
 namespace {
 
-// Holds every transfer to the configured speed, as a full-speed USB link would.
+bool session_exited() { return fuse_session_exited(fuse_get_session(fuse_get_context()->fuse)) != 0; }
+
+// Holds every transfer to the configured speed, as a full-speed USB link would. The wait is
+// cut short when the daemon is told to stop, so a slow rate never delays an unmount for long.
 class Throttle {
  public:
   explicit Throttle(uint64_t rate) : rate_(rate) {}
   void pass(size_t bytes) {
     if (rate_ == 0 || bytes == 0) return;
     using Clock = std::chrono::steady_clock;
+    constexpr auto kSlice = std::chrono::milliseconds(50);
     Clock::time_point until;
     {
       std::lock_guard<std::mutex> lock(mu_);
       next_ = std::max(next_, Clock::now()) + std::chrono::microseconds(bytes * 1000000 / rate_);
       until = next_;
     }
-    std::this_thread::sleep_until(until);
+    for (auto now = Clock::now(); now < until && !session_exited(); now = Clock::now())
+      std::this_thread::sleep_for(std::min<Clock::duration>(kSlice, until - now));
   }
 
  private:
