@@ -1170,7 +1170,16 @@ SQUserPointer sq_objtouserpointer(const HSQOBJECT *o) {
 SQInteger sq_collectgarbage(HSQUIRRELVM v) { return v->ss->collect(); }
 
 SQRESULT sq_resurrectunreachable(HSQUIRRELVM v) {
-    v->push(SQObjectPtr());
+    std::vector<SQObjectPtr> found;
+    v->ss->collect(&found);
+    if (found.empty()) {
+        v->push(SQObjectPtr());
+        return SQ_OK;
+    }
+    SQArray *a = new SQArray(v->ss, 0);
+    SQObjectPtr ao(a);
+    a->values = std::move(found);
+    v->push(ao);
     return SQ_OK;
 }
 

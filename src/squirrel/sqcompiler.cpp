@@ -101,6 +101,16 @@ class Compiler {
         return true;
     }
 
+    // A member name after '.' or a table key: keywords are allowed there.
+    std::string membername() {
+        if (lex.tok >= TK_BASE && lex.tok <= TK_FILE) {
+            std::string s = SQLexer::tokname(lex.tok);
+            lex.next();
+            return s;
+        }
+        return identifier();
+    }
+
     std::string identifier() {
         if (lex.tok != TK_IDENTIFIER) error("expected 'IDENTIFIER'");
         std::string s = lex.sval;
@@ -437,13 +447,7 @@ class Compiler {
         for (;;) {
             if (lex.tok == '.') {
                 lex.next();
-                std::string name;
-                if (lex.tok == TK_CONSTRUCTOR) {
-                    name = "constructor";
-                    lex.next();
-                } else {
-                    name = identifier();
-                }
+                std::string name = membername();
                 bool base = e.base;
                 discharge(e);
                 e.kind = EK_FIELDK;
@@ -610,7 +614,7 @@ class Compiler {
                 if (!accept(':')) expect('=');
                 expression();
             } else {
-                std::string key = lex.tok == TK_CONSTRUCTOR ? (lex.next(), "constructor") : identifier();
+                std::string key = membername();
                 emit(OP_LOADK, strliteral(key));
                 expect('=');
                 expression();
@@ -764,6 +768,10 @@ class Compiler {
                 emit(OP_LOADNULL);
             } else {
                 commaexpr();
+                // 'return f(x)' reuses the frame, so deep tail recursion runs in constant space
+                std::vector<SQInstruction> &code = fs->proto->code;
+                if (!yield && fs->ntraps == 0 && !code.empty() && code.back().op == OP_CALL)
+                    code.back().op = OP_TAILCALL;
             }
             emit(yield ? OP_YIELD : OP_RETURN);
             break;

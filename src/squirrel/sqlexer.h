@@ -43,6 +43,7 @@ struct SQLexer {
     int peekc(SQInteger ahead = 0) const { return p + ahead < end ? (unsigned char)p[ahead] : -1; }
     void advance();
     int readstring(int quote, bool verbatim);
+    void appendutf8(unsigned c);
     int readnumber();
     void skipblockcomment();
     const char *p, *end;

@@ -252,6 +252,7 @@ struct Reader {
                 if (in.arg < 0 || in.arg >= (SQInteger)p->outers.size()) bad();
                 break;
             case OP_CALL:
+            case OP_TAILCALL:
                 if (in.arg < 1) bad();
                 pops = in.arg + 1;
                 effect = -in.arg;

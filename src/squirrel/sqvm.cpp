@@ -11,12 +11,13 @@ namespace {
 constexpr SQInteger kMaxFrames = 20000;
 constexpr SQInteger kMaxStack = 1 << 21;
 constexpr SQInteger kMaxNativeDepth = 120;
+constexpr SQInteger kHandlerReserve = 64; // frames and native calls kept for the error handler
 } // namespace
 
-SQVM::SQVM(SQSharedState *s) : SQCollectable(s) {
+SQVM::SQVM(SQSharedState *s) : SQCollectable(s), framelimit(kMaxFrames), nativelimit(kMaxNativeDepth) {
     stack.resize(256);
     // frames never move, so the interpreter may keep a pointer to the running one
-    frames.reserve(kMaxFrames + 1);
+    frames.reserve(kMaxFrames + kHandlerReserve + 1);
 }
 
 SQVM::~SQVM() {
@@ -112,10 +113,14 @@ void SQVM::callerrorhandler(const SQObject &err) {
     SQObjectPtr h = errorhandler;
     SQObjectPtr root = roottable;
     SQInteger savedtop = top;
+    framelimit += kHandlerReserve;
+    nativelimit += kHandlerReserve;
     try {
         callvalue(h, root, &err, 1);
     } catch (SQException &) {
     }
+    framelimit -= kHandlerReserve;
+    nativelimit -= kHandlerReserve;
     settop(savedtop);
 }
 
@@ -279,6 +284,10 @@ void SQVM::set(const SQObject &self, const SQObject &key, const SQObject &val, b
     switch (self._type) {
     case OT_TABLE:
         if (self._unVal.pTable->set(key, val)) return;
+        if (!raw)
+            for (SQObjectPtr d = self._unVal.pTable->delegate; d._type == OT_TABLE;
+                 d = SQObjectPtr(d._unVal.pTable->delegate))
+                if (d._unVal.pTable->set(key, val)) return;
         break;
     case OT_ARRAY: {
         SQInteger i;
@@ -511,8 +520,8 @@ void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQIn
             raise("parameter %d has an invalid type '%s' ; expected: '%s'", (int)i, sq_typename(arg._type).c_str(),
                   "");
     }
-    if (nativedepth >= kMaxNativeDepth) raise("stack overflow");
-    if ((SQInteger)frames.size() >= kMaxFrames) raise("stack overflow");
+    if (nativedepth >= nativelimit) raise("stack overflow");
+    if ((SQInteger)frames.size() >= framelimit) raise("stack overflow");
     reserve((SQInteger)nc->outers.size() + 20);
     for (SQObjectPtr &o : nc->outers) push(o);
     if (nc->env._type == OT_WEAKREF && nc->env._unVal.pWeakRef->obj._type != OT_NULL)
@@ -571,7 +580,7 @@ void SQVM::enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger
         settop(base + nparams);
         push(vo);
     }
-    if ((SQInteger)frames.size() >= kMaxFrames) raise("stack overflow");
+    if ((SQInteger)frames.size() >= framelimit) raise("stack overflow");
     reserve(p->stacksize + 8);
     if (c->env._type == OT_WEAKREF && c->env._unVal.pWeakRef->obj._type != OT_NULL)
         stack[(size_t)base] = c->env._unVal.pWeakRef->obj;
@@ -732,7 +741,7 @@ SQObjectPtr SQVM::resumegenerator(SQGenerator *g) {
     if (g->state == SQGEN_DEAD) raise("resuming dead generator");
     if (g->state == SQGEN_RUNNING) raise("resuming active generator");
     SQObjectPtr hold(g);
-    if ((SQInteger)frames.size() >= kMaxFrames) raise("stack overflow");
+    if ((SQInteger)frames.size() >= framelimit) raise("stack overflow");
     SQInteger target = top;
     reserve((SQInteger)g->stack.size() + 2);
     push(SQObjectPtr(g->closure));
@@ -771,7 +780,7 @@ void sq_leaveframe(SQVM *v, SQCallInfo &ci) {
 } // namespace
 
 void SQVM::execute(SQInteger rootframe) {
-    if (nativedepth >= kMaxNativeDepth) {
+    if (nativedepth >= nativelimit) {
         // unwind the frame that was pushed for us before failing
         SQCallInfo &ci = frames.back();
         sq_leaveframe(this, ci);
@@ -1098,6 +1107,29 @@ void SQVM::execute(SQInteger rootframe) {
                     const SQObjectPtr &fn = stack[(size_t)cbase - 1];
                     if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->fp()->generator) {
                         enterclosure(cbase, nargs, fn._unVal.pClosure, cbase - 1, true, false);
+                        REFRESH();
+                    } else {
+                        call(cbase, nargs, true);
+                        if (suspendrequest) {
+                            nativedepth--;
+                            return;
+                        }
+                    }
+                    break;
+                }
+                case OP_TAILCALL: {
+                    SQInteger nargs = in.arg;
+                    SQInteger cbase = top - nargs;
+                    SQObjectPtr fn = stack[(size_t)cbase - 1];
+                    if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->fp()->generator && !ci->gen) {
+                        sq_leaveframe(this, *ci);
+                        SQInteger target = ci->target;
+                        bool root = ci->root;
+                        for (SQInteger i = 0; i <= nargs; i++)
+                            stack[(size_t)(target + i)] = std::move(stack[(size_t)(cbase - 1 + i)]);
+                        frames.pop_back();
+                        settop(target + 1 + nargs);
+                        enterclosure(target + 1, nargs, fn._unVal.pClosure, target, true, root);
                         REFRESH();
                     } else {
                         call(cbase, nargs, true);

@@ -28,6 +28,7 @@ struct SQTrap {
 };
 
 struct SQVM : SQCollectable {
+    SQObjectType objtype() const override { return OT_THREAD; }
     std::vector<SQObjectPtr> stack;
     SQInteger top = 0;
     std::vector<SQCallInfo> frames;
@@ -41,6 +42,7 @@ struct SQVM : SQCollectable {
     SQRELEASEHOOK releasehook = nullptr;
     SQInteger state = SQ_VMSTATE_IDLE;
     SQInteger nativedepth = 0; // nested execute() and native calls, bounds the C stack
+    SQInteger framelimit, nativelimit;
     bool suspendrequest = false;
     SQObjectPtr suspendvalue;
     SQInteger suspendtarget = 0; // stack slot receiving the wakeup value
