@@ -1272,8 +1272,11 @@ SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool resumedret, SQBool retval, SQBool rai
     v->raiseerror = raiseerror != 0;
     SQRESULT r = sq_guard(v, [&] {
         v->settop(v->suspendtarget);
-        if (throwerror) v->raiseobj(v->lasterror);
         v->push(wake);
+        if (throwerror) {
+            v->pendingthrow = true;
+            v->pendingerror = v->lasterror;
+        }
         v->execute(0);
     });
     v->raiseerror = saved;

@@ -739,12 +739,14 @@ SQInteger thread_run(SQVM *v, SQVM *t, std::vector<SQObjectPtr> args, bool start
         } else {
             t->suspendrequest = false;
             SQObjectPtr wake = args.empty() ? SQObjectPtr() : args[0];
-            if (throwerr) {
-                t->settop(t->suspendtarget);
-                t->raiseobj(wake);
-            }
             t->settop(t->suspendtarget);
-            t->push(wake);
+            t->push(SQObjectPtr());
+            if (throwerr) {
+                t->pendingthrow = true;
+                t->pendingerror = wake;
+            } else {
+                t->stack[(size_t)t->top - 1] = wake;
+            }
             if (!t->frames.empty()) t->execute(0);
         }
     } catch (SQException &e) {

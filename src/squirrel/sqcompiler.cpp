@@ -135,9 +135,11 @@ class Compiler {
     }
 
     SQInteger emit(SQOpcode op, SQInteger arg = 0, int a = 0, int b = 0) {
-        if (lex.tokline != fs->lastline) {
-            fs->proto->lines.push_back(SQLineInfo{pc(), lex.tokline});
-            fs->lastline = lex.tokline;
+        // the lookahead may already sit on the next line: an instruction belongs to the token before it
+        SQInteger line = lex.lastline;
+        if (line != fs->lastline) {
+            fs->proto->lines.push_back(SQLineInfo{pc(), line});
+            fs->lastline = line;
         }
         if (arg > INT32_MAX || arg < INT32_MIN) error("too many literals or jump too far");
         fs->proto->code.push_back(SQInstruction{(uint8_t)op, (uint8_t)a, (uint16_t)b, (int32_t)arg});

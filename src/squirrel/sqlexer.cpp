@@ -213,6 +213,7 @@ int SQLexer::readnumber() {
 
 int SQLexer::next() {
     prevnewline = false;
+    lastline = tokline;
     for (;;) {
         int c = peekc();
         if (c == '\n') {

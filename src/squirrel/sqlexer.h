@@ -37,6 +37,7 @@ struct SQLexer {
     SQFloat fval = 0;
     SQInteger line = 1, col = 1;       // position of the current character
     SQInteger tokline = 1, tokcol = 1; // position of the token start
+    SQInteger lastline = 1;            // line of the token consumed before this one
     bool prevnewline = false;          // a newline came before this token
 
   private:

@@ -253,6 +253,7 @@ struct SQOuter : SQCollectable {
     SQObjectPtr value; // closed value
     SQOuter *nextopen = nullptr;
     explicit SQOuter(SQSharedState *s) : SQCollectable(s) {}
+    ~SQOuter() override; // leaves its thread's list of open outers
     SQObjectPtr &ref();
     void gcvisit(SQGCVisitor &v) override { v.visit(value); }
     void gcclear() override { value.null(); }

@@ -48,6 +48,8 @@ struct SQVM : SQCollectable {
     SQInteger suspendtarget = 0; // stack slot receiving the wakeup value
     bool suspendwantresult = false;
     bool raiseerror = true;
+    bool pendingthrow = false; // execute() raises pendingerror first (wakeupthrow)
+    SQObjectPtr pendingerror;
     bool errornotified = false;
 
     explicit SQVM(SQSharedState *s);
@@ -74,6 +76,7 @@ struct SQVM : SQCollectable {
     // Calls fn(this, args...) and returns the result, for metamethods and natives.
     SQObjectPtr callvalue(const SQObject &fn, const SQObject &self, const SQObject *args, SQInteger nargs);
 
+    bool getslot(const SQObject &self, const SQObject &key, SQObjectPtr &out, bool raw, bool throwmissing);
     bool get(const SQObject &self, const SQObject &key, SQObjectPtr &out, bool raw, bool throwmissing = true);
     void set(const SQObject &self, const SQObject &key, const SQObject &val, bool raw);
     void newslot(const SQObject &self, const SQObject &key, const SQObject &val, bool isstatic, bool raw);
@@ -95,6 +98,8 @@ struct SQVM : SQCollectable {
     SQInteger currentline(const SQCallInfo &ci) const;
 
     void execute(SQInteger rootframe);
+    void linehook(const SQInstruction *ip);
+    bool inhook = false;
 
   private:
     void enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger target, bool wantresult,
