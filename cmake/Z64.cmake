@@ -30,6 +30,9 @@ function(z64_test area name)
   add_executable(${target} ${T_SOURCES})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest_main z64_sanitize z64_warnings)
-  gtest_discover_tests(${target} TEST_PREFIX "${area}." DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "Z64_BIN=${CMAKE_RUNTIME_OUTPUT_DIRECTORY};Z64_SOURCE=${CMAKE_SOURCE_DIR};QT_QPA_PLATFORM=offscreen")
+  # The environment goes in front of the test command, for discovery and every run alike
+  # (a list given as the ENVIRONMENT property would be cut to its first entry on its way through).
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
+    "env;Z64_BIN=${CMAKE_RUNTIME_OUTPUT_DIRECTORY};Z64_SOURCE=${CMAKE_SOURCE_DIR};QT_QPA_PLATFORM=offscreen")
+  gtest_discover_tests(${target} TEST_PREFIX "${area}." DISCOVERY_TIMEOUT 60)
 endfunction()

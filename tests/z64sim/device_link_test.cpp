@@ -1,41 +1,27 @@
-// The device link against a mounted z64sim: discovery, command sectors and reads, end to end.
+// The device link and the N64 bus operations against a mounted z64sim, end to end.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
+#include "n64_bus.h"
 #include "sector.h"
 #include "sim_fixture.h"
 #include "usb.h"
 
 namespace {
 
+using Bytes = std::vector<uint8_t>;
 using z64test::SimFixture;
 
-constexpr uint32_t kRomBase = 0x10000000;
-constexpr uint32_t kSramBase = 0x08000000;
-constexpr unsigned kBlockData = 500;  // data bytes the host puts into one block-write sector
+constexpr uint32_t kSaveSize = 32768;
 
-std::vector<uint8_t> n64_sector(uint8_t op, uint32_t address = 0, const std::vector<uint8_t>& data = {}) {
-  std::vector<uint8_t> s(sector::kSize, 0);
-  s[sector::kGroup] = sector::kGroupN64;
-  s[sector::kOp] = op;
-  sector::put_le32(&s[3], address);
-  sector::put_le16(&s[7], uint32_t(data.size()));
-  std::copy(data.begin(), data.end(), s.begin() + 9);
-  return s;
-}
+Bytes slice(const Bytes& v, size_t at, size_t n) { return Bytes(v.begin() + at, v.begin() + at + n); }
 
-bool send(std::vector<uint8_t> batch) { return send_cmd(batch.data(), unsigned(batch.size())) == batch.size(); }
-
-std::vector<uint8_t> read_rom(unsigned length) {
-  std::vector<uint8_t> out(length);
-  EXPECT_EQ(usb_read_rom(0, out.data(), length), length);
+Bytes cpu_read(int address, size_t length) {
+  Bytes out(length);
+  EXPECT_EQ(f_n64_read(address, out.data(), int(length)), int(length));
   return out;
-}
-
-std::vector<uint8_t> slice(const std::vector<uint8_t>& v, size_t at, size_t n) {
-  return std::vector<uint8_t>(v.begin() + at, v.begin() + at + n);
 }
 
 class DeviceLink : public SimFixture {
@@ -45,8 +31,10 @@ class DeviceLink : public SimFixture {
     SimFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(usb_open_port("c:"));
-    ASSERT_TRUE(send(n64_sector(sector::kOpInit)));
+    ASSERT_EQ(f_n64_init(), int(sector::kSize));
   }
+  const Bytes rom_ = z64test::demo_rom();
+  const Bytes save_ = z64test::demo_save();
 };
 
 TEST_F(DeviceLink, DiscoveryFindsTheVolumeAndItsFirmwareText) {
@@ -60,64 +48,64 @@ TEST_F(DeviceLink, DiscoveryFindsTheVolumeAndItsFirmwareText) {
 }
 
 TEST_F(DeviceLink, SetAddressThenReadReturnsTheImageBytes) {
-  std::vector<uint8_t> rom = z64test::demo_rom();
   for (uint32_t offset : {0u, 0x1000u, 0x00FFE000u}) {
     SCOPED_TRACE(offset);
-    ASSERT_TRUE(send(n64_sector(0x02, kRomBase + offset)));
-    EXPECT_EQ(read_rom(8192), slice(rom, offset, 8192));
+    ASSERT_EQ(f_n64_setaddr(int(kN64RomStart + offset)), int(sector::kSize));
+    EXPECT_TRUE(cpu_read(kN64RomStart, 8192) == slice(rom_, offset, 8192));
   }
 }
 
-TEST_F(DeviceLink, SuccessiveReadsContinueOneAnother) {
-  std::vector<uint8_t> rom = z64test::demo_rom();
-  // init alone puts the position at the first ROM byte.
-  EXPECT_EQ(read_rom(4096), slice(rom, 0, 4096));
-  EXPECT_EQ(read_rom(1024), slice(rom, 4096, 1024));
+TEST_F(DeviceLink, AJobReadsTheWholeRomWithoutPositioning) {
+  // After init, reads continue one another from the first ROM byte, as a dump job relies on.
+  Bytes dump = cpu_read(0, 12u << 20);
+  Bytes rest = cpu_read(0, 4u << 20);
+  dump.insert(dump.end(), rest.begin(), rest.end());
+  EXPECT_TRUE(dump == rom_);
 }
 
 TEST_F(DeviceLink, ReadAtSramStartsAtTheBeginningOfSram) {
-  ASSERT_TRUE(send(n64_sector(0x02, kSramBase)));
-  EXPECT_EQ(read_rom(32768), z64test::demo_save());
+  cpu_read(kN64RomStart, 4096);  // the read position is somewhere in the ROM
+  EXPECT_TRUE(cpu_read(kN64SaveStart, kSaveSize) == save_);
+  // Any other save address continues from the read position.
+  cpu_read(kN64SaveStart, 1024);
+  EXPECT_TRUE(cpu_read(kN64SaveStart + 0x400, 1024) == slice(save_, 1024, 1024));
 }
 
 TEST_F(DeviceLink, WordWriteChangesSramExactly) {
-  std::vector<uint8_t> expect = z64test::demo_save();
-  // Two word writes in one batch; the data bytes go to consecutive addresses in sector order.
-  std::vector<uint8_t> batch = n64_sector(0x04, kSramBase + 0x10, {0x34, 0x12});
-  std::vector<uint8_t> second = n64_sector(0x04, kSramBase + 0x7FFE, {0xCD, 0xAB});
-  batch.insert(batch.end(), second.begin(), second.end());
-  ASSERT_TRUE(send(batch));
+  int addresses[] = {kN64SaveStart + 0x10, kN64SaveStart + 0x7FFE};
+  int values[] = {0x1234, 0xABCD};
+  ASSERT_EQ(f_n64_write(addresses, values, 2), int(2 * sector::kSize));
+  Bytes expect = save_;
+  // The word travels low byte first and lands at consecutive addresses in that order.
   expect[0x10] = 0x34, expect[0x11] = 0x12, expect[0x7FFE] = 0xCD, expect[0x7FFF] = 0xAB;
-  ASSERT_TRUE(send(n64_sector(0x02, kSramBase)));
-  EXPECT_EQ(read_rom(32768), expect);
+  EXPECT_TRUE(cpu_read(kN64SaveStart, kSaveSize) == expect);
 }
 
 TEST_F(DeviceLink, BlockWriteChangesSramExactly) {
-  std::vector<uint8_t> expect = z64test::demo_save();
-  std::vector<uint8_t> block(1200);
+  Bytes block(1200);
   for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i * 7 + 1);
-  // The host's block framing: up to 500 data bytes per sector, the address advancing by the count.
-  std::vector<uint8_t> batch;
-  for (size_t at = 0; at < block.size(); at += kBlockData) {
-    size_t n = std::min<size_t>(kBlockData, block.size() - at);
-    std::vector<uint8_t> s = n64_sector(0x04, kSramBase + 0x100 + uint32_t(at), slice(block, at, n));
-    batch.insert(batch.end(), s.begin(), s.end());
-  }
-  ASSERT_TRUE(send(batch));
+  ASSERT_GT(f_n64_buffer_write(kN64SaveStart + 0x100, block.data(), int(block.size())), 0);
+  Bytes expect = save_;
   std::copy(block.begin(), block.end(), expect.begin() + 0x100);
-  ASSERT_TRUE(send(n64_sector(0x02, kSramBase)));
-  EXPECT_EQ(read_rom(32768), expect);
+  EXPECT_TRUE(cpu_read(kN64SaveStart, kSaveSize) == expect);
+  // A whole save written back reads back the same.
+  Bytes whole(kSaveSize);
+  for (size_t i = 0; i < whole.size(); ++i) whole[i] = uint8_t(i >> 3);
+  ASSERT_GT(f_n64_buffer_write(kN64SaveStart, whole.data(), int(whole.size())), 0);
+  EXPECT_TRUE(cpu_read(kN64SaveStart, kSaveSize) == whole);
 }
 
 TEST_F(DeviceLink, ShortReadOfTheAnswerAreaGoesThroughAFullBlock) {
-  std::vector<uint8_t> serial_cmd(sector::kSize, 0);
+  Bytes serial_cmd(sector::kSize, 0);
   serial_cmd[sector::kGroup] = sector::kGroupSystem;
   serial_cmd[sector::kOp] = 0x04;
-  ASSERT_TRUE(send(serial_cmd));
+  ASSERT_EQ(send_cmd(serial_cmd.data(), sector::kSize), sector::kSize);
   uint8_t serial[8] = {};
   EXPECT_EQ(usb_read_dmp(0, serial, sizeof serial), 1024u);
-  const uint8_t expect[8] = {0x5A, 0x36, 0x34, 0x53, 0x49, 0x4D, 0x00, 0x01};
-  EXPECT_EQ(memcmp(serial, expect, 8), 0);
+  EXPECT_EQ(Bytes(serial, serial + 8), (Bytes{0x5A, 0x36, 0x34, 0x53, 0x49, 0x4D, 0x00, 0x01}));
+  char label[24] = {};
+  EXPECT_EQ(usb_read_dmp(0x2000, reinterpret_cast<unsigned char*>(label), 20), 1024u);
+  EXPECT_STREQ(label, "KRM_PCB02_FW303");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cart_units.h"
 #include "n64_unit.h"
 
 namespace z64sim {
@@ -52,6 +53,12 @@ bool Device::start(const DeviceConfig& config, std::string& error) {
   units_[sector::kGroupN64] = std::move(n64);
   firmware_ = std::make_unique<Firmware>(config.firmware, config.version_label, config.serial);
   units_[sector::kGroupSystem] = std::make_unique<SystemUnit>(config.serial, *firmware_);
+  uint8_t group = 0;
+  if (auto cart = make_cart_unit(config.system, rom_, config.serial, group)) {
+    active_ = cart.get();
+    pinned_ = true;
+    units_[group] = std::move(cart);
+  }
   return true;
 }
 
@@ -116,7 +123,7 @@ void Device::execute_sector(const Sector& s) {
   Answer answer{driver_.data(), kAnswerSize};
   memset(answer.data, 0, answer.size);
   unit->second->execute(s, answer, trace_);
-  if (s.op == sector::kOpInit)
+  if (s.op == sector::kOpInit && !pinned_)
     if (auto* cart = dynamic_cast<CartridgeUnit*>(unit->second.get())) active_ = cart;
 }
 

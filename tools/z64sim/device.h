@@ -50,6 +50,7 @@ struct DeviceConfig {
   uint64_t fail_after = 0;  // DUMP.ROM bytes served before the volume fails; 0: never
   std::string trace_path;
   FirmwareConfig firmware;  // the flash holds the firmware named by version_label
+  std::string system = "n64";  // the system of the inserted cartridge ("n64", "gb", "gba", "sfc", "fc")
 };
 
 class Device {
@@ -91,6 +92,7 @@ class Device {
   uint64_t fail_after_ = 0;
   uint64_t dump_served_ = 0;
   bool failed_ = false;
+  bool pinned_ = false;  // a cartridge of another system serves DUMP.ROM whichever system is initialised
 };
 
 }  // namespace z64sim

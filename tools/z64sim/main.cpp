@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -43,6 +44,7 @@ class Throttle {
 struct Volume {
   Device device;
   Throttle throttle;
+  time_t mounted = time(nullptr);  // every file shows the time the volume appeared
   explicit Volume(uint64_t rate) : throttle(rate) {}
 };
 
@@ -62,6 +64,7 @@ void* op_init(fuse_conn_info* conn, fuse_config* cfg) {
 
 int op_getattr(const char* path, struct stat* st, fuse_file_info*) {
   memset(st, 0, sizeof *st);
+  st->st_atime = st->st_mtime = st->st_ctime = volume().mounted;
   if (strcmp(path, "/") == 0) {
     st->st_mode = S_IFDIR | 0755;
     st->st_nlink = 2;

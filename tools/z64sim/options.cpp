@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "cart_units.h"
+
 namespace z64sim {
 
 const char kUsage[] =
@@ -22,6 +24,8 @@ const char kUsage[] =
     "  --serial HEX        the 8-byte serial number (16 hex digits)\n"
     "  --rate BYTES/S      throttle every transfer to this speed\n"
     "  --fail-after N      fail every access with EIO once N bytes of DUMP.ROM were served\n"
+    "  --system NAME       the inserted cartridge's system: n64 (default), gb, gba, sfc or fc; the\n"
+    "                      --rom image of another system is taken as it is and serves DUMP.ROM\n"
     "  --trace FILE        one line per command sector, read and rejected request\n"
     "  --write-demo-rom FILE, --write-demo-save FILE   write the demo images and exit\n";
 
@@ -84,6 +88,12 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
       if (!value(options.device.label)) return false;
     } else if (arg == "--version-label") {
       if (!value(options.device.version_label)) return false;
+    } else if (arg == "--system") {
+      if (!value(options.device.system)) return false;
+      if (options.device.system != "n64" && !known_cart_system(options.device.system)) {
+        error = "unknown system " + options.device.system;
+        return false;
+      }
     } else if (arg == "--trace") {
       if (!value(options.device.trace_path)) return false;
     } else if (arg == "--write-demo-rom") {
@@ -138,7 +148,10 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
     options.device.rom = demo_rom();
     options.device.save = demo_save();
   }
-  if (cart == Cart::kRom && !load_rom(rom_path, options.device.rom, error)) return false;
+  bool as_is = options.device.system != "n64";
+  if (cart == Cart::kRom && !(as_is ? load_image(rom_path, options.device.rom, error)
+                                    : load_rom(rom_path, options.device.rom, error)))
+    return false;
   bool writes_demo = !options.write_demo_rom.empty() || !options.write_demo_save.empty();
   if (options.mountpoint.empty() && !writes_demo && !options.help) {
     error = "no mount point given";

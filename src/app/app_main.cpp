@@ -1,0 +1,15 @@
+#include "app_main.h"
+
+#include <cstring>
+
+int g_check = 0;
+
+void parse_params(int argc, char** argv) {
+  if (argc < 1) return;  // an empty argv holds only its terminator
+  for (char** arg = argv + 1; *arg; ++arg)
+    if (strcmp(*arg, "-check") == 0) g_check = 1;
+}
+
+QString command_line_file(int argc, char** argv) {
+  return argc >= 2 ? QString::fromUtf8(argv[1]) : QStringLiteral(".");
+}

@@ -1,0 +1,13 @@
+// Start-up of the program, shared by the executable and its tests.
+#pragma once
+#include <QString>
+
+// Set to 1 when "-check" is among the arguments; accepted and read by nothing.
+extern int g_check;
+
+// Sets g_check for every argument from argv[1] up to the terminating null pointer that is
+// exactly "-check".
+void parse_params(int argc, char** argv);
+
+// The file name of the command line: the first argument, whatever it is, or ".".
+QString command_line_file(int argc, char** argv);

@@ -1,0 +1,53 @@
+#include "info_request.h"
+
+#include <QCoreApplication>
+#include <cstring>
+#include <vector>
+
+#include "n64_bus.h"
+#include "slots.h"
+#include "usb.h"
+
+namespace {
+// The lines belong to the N64 page and are translated under its name.
+QString tr(const char* text) { return QCoreApplication::translate("MainTab", text); }
+
+constexpr int kDeviceTextSize = 20;  // label and version are NUL-terminated within 20 bytes
+constexpr int kWarmUpRead = 512;
+
+QString device_text(const unsigned char* buffer) {
+  const char* text = reinterpret_cast<const char*>(buffer);
+  return QString::fromUtf8(text, int(strnlen(text, kDeviceTextSize)));
+}
+}  // namespace
+
+InfoReport n64_info_request() {
+  InfoReport report;
+  if (!usb_open_port("c:")) {
+    report.lines << tr("Can not found dump device.");
+    return report;
+  }
+  std::vector<unsigned char> buffer(kN64HeaderBlock, 0);
+  report.lines << tr("--Device information--");
+  usb_get_label(reinterpret_cast<char*>(buffer.data()));
+  report.lines << tr("Driver label: ") + device_text(buffer.data());
+  usb_get_version(reinterpret_cast<char*>(buffer.data()));
+  report.lines << tr("Device firmware: ") + device_text(buffer.data());
+  report.lines << tr("\r\n");
+
+  if (f_n64_init() == 0) {
+    report.lines << tr("Initialize device error.");
+    return report;
+  }
+  // The first read after init is thrown away; the header read starts at the ROM's first byte.
+  p_cpu_read(0, buffer.data(), kWarmUpRead);
+  p_n64_set_address(kN64RomStart);
+  if (p_cpu_read(0, buffer.data(), kN64HeaderBlock) != kN64HeaderBlock) {
+    report.lines << tr("Read ROM error.");
+    return report;
+  }
+  report.closed = true;
+  report.detected = n64_cartridge_info(buffer.data(), report.pcb) != 0;
+  report.lines << (report.detected ? n64_cartridge_lines(report.pcb) : n64_not_detected_lines());
+  return report;
+}

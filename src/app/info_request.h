@@ -1,0 +1,16 @@
+// The N64 page's information request without its window: the device's identity, then the
+// cartridge header read through the N64 bus and identified. Runs in the calling thread and
+// blocks until the device has answered.
+#pragma once
+#include <QStringList>
+
+#include "n64_header.h"
+
+struct InfoReport {
+  QStringList lines;      // every line to log, in order
+  bool closed = false;    // the header was read: the block ends with a separator
+  bool detected = false;  // the cartridge was recognised and pcb describes it
+  n64_pcb pcb;
+};
+
+InfoReport n64_info_request();

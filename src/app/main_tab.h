@@ -1,0 +1,62 @@
+// The N64 page: the information request, the job requests and the job's progress and result.
+#pragma once
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class Console;
+class FamicomThread;
+class QHBoxLayout;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+class Settings;
+
+class MainTab : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit MainTab(QWidget* parent = nullptr);
+  // Lets a running job finish, then releases the job thread.
+  ~MainTab() override;
+
+  // Asks the user for a file (parent, caption, starting directory, filter); empty when cancelled.
+  using FileQuestion = std::function<QString(QWidget*, const QString&, const QString&, const QString&)>;
+  // Replaces the save and open file dialogs, so that a test can answer them.
+  void setFileQuestions(FileQuestion save, FileQuestion open);
+
+ public slots:
+  void push_info();
+  void push_read_rom();
+  void push_read_ram();
+  void push_write_flash();
+  void push_write_ram();
+  void info(QString text);
+  void setProgress(int ile, int max);
+  void setEnabledButtons(bool stan);
+  void print_error(int err);
+
+ private:
+  struct JobRequest;
+  void request_job(const JobRequest& request);
+  void apply_detected(const struct n64_pcb& pcb);
+
+  Settings* m_settings;
+  Console* m_log;
+  QProgressBar* m_progress;
+  QPushButton* m_cancel_button;
+  QPushButton* m_info_button;
+  QPushButton* m_dump_button;
+  QPushButton* m_read_ram_button;
+  QPushButton* m_flash_button;
+  QPushButton* m_write_ram_button;
+  QVBoxLayout* m_button_column;
+  QHBoxLayout* m_top_row;
+  QVBoxLayout* m_log_layout;
+  QHBoxLayout* m_progress_row;
+  QVBoxLayout* m_main_layout;
+  // Created once without a parent and reused for every job; released with the page at exit.
+  FamicomThread* m_job;
+  FileQuestion m_ask_save;
+  FileQuestion m_ask_open;
+};

@@ -1,0 +1,65 @@
+// The manual cartridge settings: what the next job takes as ROM size, save type and save size.
+#pragma once
+#include <QGroupBox>
+#include <cstddef>
+
+#include "selection.h"
+
+class QCheckBox;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+class Settings : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  explicit Settings(QWidget* parent);
+
+  // Rebuilds the three value combos for the current system; the argument is not used.
+  void set_setSystem(int);
+  void _setSysType(int type);
+  // Select by value: the row carrying value becomes current and its value is stored;
+  // a value no row carries changes nothing.
+  void _setItem1(int value);
+  void _setItem2(int value);
+  void _setItem3(int value);
+
+ public slots:
+  void setSysType(int type);
+  void setItem1(int index);
+  void setItem2(int index);
+  void setItem3(int index);
+  void setCheck(int index);
+  int getSysType();
+  int getRomSize();
+  int getEEPType();
+  int getRamSize();
+  bool getCheckType();
+
+ private:
+  static void fill(QComboBox* combo, const sel_entry* table, size_t rows, int& stored);
+  static void pick(const sel_entry* table, size_t rows, int& stored, int index);
+  static void select(QComboBox* combo, const sel_entry* table, size_t rows, int& stored, int value);
+
+  QComboBox* m_sys_combo;
+  QComboBox* m_rom_combo;
+  QComboBox* m_ram_type_combo;
+  QComboBox* m_ram_size_combo;
+  QCheckBox* m_check_box;
+  QLabel* m_label1;
+  QLabel* m_label2;
+  QLabel* m_label3;
+  QLabel* m_label4;
+  int m_sys_type = 0;
+  int m_rom_size = 0;
+  int m_ram_type = 0;
+  int m_ram_size = 0;
+  bool m_check = false;
+  QVBoxLayout* m_label_column;
+  QVBoxLayout* m_combo_column;
+  QVBoxLayout* m_check_row;
+  QHBoxLayout* m_columns_row;
+  QVBoxLayout* m_main_layout;
+};

@@ -1,0 +1,23 @@
+#include "tab_dialog.h"
+
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "about_tab.h"
+#include "main_tab.h"
+#include "update_tab.h"
+
+QString build_date() { return QStringLiteral(__DATE__); }
+
+TabDialog::TabDialog(const QString& file_name, QWidget* parent) : QDialog(parent) {
+  setWindowTitle(tr("Z64 Aradad 3.0 build - ") + build_date());
+  const QFileInfo file_info(file_name);
+  m_tabs = new QTabWidget;
+  m_tabs->addTab(new MainTab, tr("N64"));
+  m_tabs->addTab(new FirmwareUpdateTab, tr("Update"));
+  m_tabs->addTab(new TabAbout(file_info), tr("About"));
+  auto* layout = new QVBoxLayout;
+  layout->addWidget(m_tabs);
+  setLayout(layout);
+}

@@ -1,0 +1,163 @@
+// z64cli: the N64 page's information request and cartridge jobs without a window.
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+
+#include <cstdio>
+#include <optional>
+
+#include "famicom_thread.h"
+#include "info_request.h"
+#include "progress_bar.h"
+#include "selection.h"
+
+namespace {
+const char kUsage[] =
+    "usage: z64cli info\n"
+    "       z64cli dump FILE [--size BYTES] [--script PATH]\n"
+    "       z64cli read-save FILE [--size BYTES] [--script PATH]\n"
+    "       z64cli write-save FILE [--size BYTES] [--script PATH]\n";
+constexpr int kExitUsage = 2;
+constexpr char kSeparator[] = "----------------------------------------";
+
+// The texts are the N64 page's and share its translation context.
+QString tr(const char* text) { return QCoreApplication::translate("MainTab", text); }
+
+struct Options {
+  QString command;
+  QString file;
+  std::optional<int32_t> size;
+  QString script;
+};
+
+std::optional<int32_t> parse_size(const QString& text) {
+  bool ok = false;
+  qlonglong value = text.toLongLong(&ok, 0);
+  if (!ok || value <= 0 || value > INT32_MAX) return std::nullopt;
+  return int32_t(value);
+}
+
+std::optional<Options> parse(const QStringList& args) {
+  Options o;
+  if (args.size() < 2) return std::nullopt;
+  o.command = args[1];
+  for (int i = 2; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if ((a == "--size" || a == "--script") && i + 1 < args.size()) {
+      const QString& value = args[++i];
+      if (a == "--script") {
+        o.script = value;
+      } else if (!(o.size = parse_size(value))) {
+        return std::nullopt;
+      }
+    } else if (o.file.isEmpty() && !a.startsWith("--")) {
+      o.file = a;
+    } else {
+      return std::nullopt;
+    }
+  }
+  bool wants_file = o.command != "info";
+  if (wants_file == o.file.isEmpty()) return std::nullopt;
+  return o;
+}
+
+// One log message as lines: line breaks of its own are kept, a trailing one is not doubled.
+void print_log(const QString& text) {
+  QString t = text;
+  t.replace("\r\n", "\n");
+  if (t.endsWith('\n')) t.chop(1);
+  printf("%s\n", t.toUtf8().constData());
+  fflush(stdout);
+}
+
+int info() {
+  InfoReport report = n64_info_request();
+  for (const QString& line : report.lines) print_log(line);
+  if (report.closed) print_log(kSeparator);
+  return report.closed ? 0 : 1;
+}
+
+struct JobKindText {
+  const char* command;
+  int32_t type;
+  const char* refusal;  // for save transfers of a cartridge whose save is not SRAM
+  const char* start_line;
+};
+
+const JobKindText kJobs[] = {
+    {"dump", kJobDumpRom, nullptr, QT_TRANSLATE_NOOP("MainTab", "Reading data from ROM to file:")},
+    {"read-save", kJobReadSave, QT_TRANSLATE_NOOP("MainTab", "Not enabled (EEP/FRAM Read) in this client"),
+     QT_TRANSLATE_NOOP("MainTab", "Reading data from save to file:")},
+    {"write-save", kJobWriteSave, QT_TRANSLATE_NOOP("MainTab", "Not enabled (EEP/FRAM Write) in this client"),
+     QT_TRANSLATE_NOOP("MainTab", "Writing save to cartridge from file:")},
+};
+
+int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
+  QString script = o.script.isEmpty() ? QCoreApplication::applicationDirPath() + "/mapper/n64.nut" : o.script;
+  if (!QFile::exists(script)) {
+    print_log(tr("Not exists script file :"));
+    print_log(script);
+    print_log(kSeparator);
+    return 1;
+  }
+
+  // Sizes as the page would have them after Info: the identified cartridge first, then the
+  // size given, then what a fresh settings box holds.
+  InfoReport report = n64_info_request();
+  const n64_pcb& pcb = report.pcb;
+  bool has_save = report.detected && pcb.ram_size != 0;
+  int32_t ram_type = has_save ? pcb.ram_type : sel_ram_type[0].value;
+  if (kind.refusal && ram_type != 0) {
+    print_log(tr(kind.refusal));
+    return 1;
+  }
+  int32_t rom_size = report.detected ? pcb.rom_size : o.size.value_or(sel_default_rom_size());
+  int32_t ram_size = has_save ? pcb.ram_size : o.size.value_or(sel_ram_size[0].value);
+
+  FamicomThread job;
+  job.script_path = script;
+  job.file_path = o.file;
+  job.type = kind.type;
+  job.ram_type = ram_type;
+  job.data_size = rom_size;
+  job.ram_size = ram_size;
+  job.check = 0;
+
+  ProgressBar bar(stderr);
+  int result = 0;
+  QObject::connect(&job, &FamicomThread::log, &app, [&](const QString& text) {
+    bar.clear();
+    print_log(text);
+  });
+  QObject::connect(&job, &FamicomThread::set_progress, &app, [&](int ile, int max) { bar.update(ile, max); });
+  QObject::connect(&job, &FamicomThread::error, &app, [&](int err) {
+    bar.clear();
+    if (err == 1) print_log(tr(">Success!"));
+    if (err == 0) print_log(tr(">Operation failure."));
+    print_log(kSeparator);
+    result = err;
+    app.quit();
+  });
+
+  bar.start();
+  job.start_job();
+  print_log(tr(kind.start_line) + "\n" + o.file);
+  app.exec();
+  job.wait();
+  return result == 1 ? 0 : 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  std::optional<Options> o = parse(QCoreApplication::arguments());
+  if (!o) {
+    fputs(kUsage, stderr);
+    return kExitUsage;
+  }
+  if (o->command == "info") return info();
+  for (const JobKindText& kind : kJobs)
+    if (o->command == kind.command) return run_job(app, *o, kind);
+  fputs(kUsage, stderr);
+  return kExitUsage;
+}

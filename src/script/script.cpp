@@ -1,0 +1,163 @@
+#include "script.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "job_signals.h"
+#include "sqstdaux.h"
+#include "sqstdio.h"
+
+namespace {
+constexpr SQInteger kStackSize = 1024;
+constexpr size_t kMessageSize = 1024;
+// vsnprintf is told one byte less than the buffer holds: at most 1022 bytes of text remain.
+constexpr size_t kMessageLimit = kMessageSize - 1;
+
+// Positions of a native's arguments on the VM stack.
+constexpr SQInteger kHandleArg = 2;
+constexpr SQInteger kFirstIntegerArg = 3;
+
+SQRESULT raise(HSQUIRRELVM v, const char* message) { return sq_throwerror(v, message); }
+}  // namespace
+
+HSQUIRRELVM qr_open(FamicomThread* owner) {
+  HSQUIRRELVM v = sq_open(kStackSize);
+  if (owner) {
+    sq_setforeignptr(v, owner);
+    sq_setprintfunc(v, format_message, format_message);
+  } else {
+    sq_setprintfunc(v, qr_callback, qr_callback);
+  }
+  sq_pushroottable(v);
+  sqstd_seterrorhandlers(v);
+  sqstd_register_iolib(v);
+  return v;
+}
+
+void format_message(HSQUIRRELVM v, const SQChar* format, ...) {
+  char text[kMessageSize] = {};
+  auto* owner = static_cast<FamicomThread*>(sq_getforeignptr(v));
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, kMessageLimit, format, args);
+  va_end(args);
+  if (owner) job_log(owner, QString::fromUtf8(text));
+}
+
+void qr_callback(HSQUIRRELVM, const SQChar*, ...) {}
+
+void qr_function_register_global(HSQUIRRELVM v, const SQChar* name, SQFUNCTION function) {
+  sq_pushroottable(v);
+  sq_pushstring(v, name, -1);
+  sq_newclosure(v, function, 0);
+  sq_newslot(v, -3, SQFalse);
+  sq_pop(v, 1);
+}
+
+SQRESULT qr_call(HSQUIRRELVM v, const SQChar* name, SQUserPointer handle, int count, ...) {
+  SQInteger top = sq_gettop(v);
+  sq_pushroottable(v);
+  sq_pushstring(v, name, -1);
+  if (SQ_FAILED(sq_get(v, -2))) {
+    sq_settop(v, top);
+    return SQ_ERROR;
+  }
+  sq_pushroottable(v);
+  sq_pushuserpointer(v, handle);
+  va_list args;
+  va_start(args, count);
+  for (int i = 0; i < count; ++i) sq_pushinteger(v, va_arg(args, SQInteger));
+  va_end(args);
+  SQRESULT result = sq_call(v, count + 2, SQFalse, SQTrue);
+  sq_settop(v, top);
+  return result;
+}
+
+void qr_close(HSQUIRRELVM v) {
+  sq_pop(v, 1);
+  sq_close(v);
+}
+
+bool qr_long_get(HSQUIRRELVM v, SQInteger index, SQInteger* out) {
+  if (sq_gettype(v, index) != OT_INTEGER) return false;
+  sq_getinteger(v, index, out);
+  return true;
+}
+
+SQRESULT qr_argument_get(HSQUIRRELVM v, int count, ...) {
+  if (sq_gettop(v) != count + kFirstIntegerArg - 1) return raise(v, "argument number error");
+  va_list args;
+  va_start(args, count);
+  SQRESULT result = SQ_OK;
+  for (int i = 0; i < count; ++i) {
+    if (!qr_long_get(v, kFirstIntegerArg + i, va_arg(args, SQInteger*))) {
+      result = raise(v, "argument type error");
+      break;
+    }
+  }
+  va_end(args);
+  return result;
+}
+
+SQRESULT qr_userpointer_get(HSQUIRRELVM v, SQUserPointer* out) {
+  if (sq_gettop(v) < kHandleArg || sq_gettype(v, kHandleArg) != OT_USERPOINTER)
+    return raise(v, "1st argument must be d (userpointer)");
+  sq_getuserpointer(v, kHandleArg, out);
+  return SQ_OK;
+}
+
+namespace {
+// What each job kind registers and calls: the natives under their script names and one entry function.
+struct JobScript {
+  int32_t kind;
+  const char* native_name;
+  SQFUNCTION native;
+  const char* start_line;
+  const char* entry;
+  const char* finish_line;
+  int32_t FamicomThread::*size;  // both integers of the entry function
+};
+
+const JobScript kJobScripts[] = {
+    {kJobDumpRom, "cpu_read", real_n64_cpu_read, QT_TRANSLATE_NOOP("FamicomThread", "Start dump rom..."), "cpu_dump",
+     QT_TRANSLATE_NOOP("FamicomThread", "Dump rom finish."), &FamicomThread::data_size},
+    {kJobReadSave, "cpu_read", real_n64_cpu_read, QT_TRANSLATE_NOOP("FamicomThread", "Start dump save..."), "save_dump",
+     QT_TRANSLATE_NOOP("FamicomThread", "Dump save finish."), &FamicomThread::ram_size},
+    {kJobWriteSave, "cpu_write", real_n64_cpu_buffer_write, QT_TRANSLATE_NOOP("FamicomThread", "Start write save..."),
+     "save_write", QT_TRANSLATE_NOOP("FamicomThread", "Write save finish."), &FamicomThread::ram_size},
+};
+
+const JobScript* job_script(int32_t kind) {
+  for (const JobScript& s : kJobScripts)
+    if (s.kind == kind) return &s;
+  return nullptr;
+}
+
+bool known_kind(int32_t kind) { return kind >= kJobDumpRom && kind <= kJobWriteSave; }
+}  // namespace
+
+bool script_dump_execute(FamicomThread* job) {
+  if (!known_kind(job->type)) {
+    job_log(job, job_tr("Unknow operate!"));
+    return false;
+  }
+  HSQUIRRELVM v = qr_open(job);
+  if (const JobScript* s = job_script(job->type)) qr_function_register_global(v, s->native_name, s->native);
+  bool ok = script_dump_execute_helper(v, job);
+  qr_close(v);
+  return ok;
+}
+
+bool script_dump_execute_helper(HSQUIRRELVM v, FamicomThread* job) {
+  if (SQ_FAILED(sqstd_dofile(v, job->script_path.toLocal8Bit().constData(), SQFalse, SQTrue))) {
+    job_log(job, job_tr("dump core script error\n"));
+    return false;
+  }
+  const JobScript* s = job_script(job->type);
+  if (!s) return false;
+  job_log(job, job_tr(s->start_line));
+  SQInteger size = job->*(s->size);
+  bool ok = SQ_SUCCEEDED(qr_call(v, s->entry, job, 2, size, size));
+  job_log(job, job_tr(s->finish_line));
+  return ok;
+}

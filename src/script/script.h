@@ -1,0 +1,41 @@
+// The script host: one Squirrel VM per job, the natives that reach the cartridge, and the job's script runner.
+#pragma once
+#include "squirrel.h"
+
+class FamicomThread;
+
+// Host. A VM keeps its root table pushed at the bottom of its stack until qr_close.
+HSQUIRRELVM qr_open(FamicomThread* owner);
+// Print and error functions of a VM: one log message per call, cut at 1022 bytes; qr_callback drops it.
+void format_message(HSQUIRRELVM v, const SQChar* format, ...);
+void qr_callback(HSQUIRRELVM v, const SQChar* format, ...);
+void qr_function_register_global(HSQUIRRELVM v, const SQChar* name, SQFUNCTION function);
+// Calls the root table's function name with the handle and count integers, each passed as an SQInteger.
+// -1 when the name is not there; otherwise the status of the call.
+SQRESULT qr_call(HSQUIRRELVM v, const SQChar* name, SQUserPointer handle, int count, ...);
+void qr_close(HSQUIRRELVM v);
+
+// For natives: arguments sit at 1 this, 2 the job handle, 3 onward the integers.
+bool qr_long_get(HSQUIRRELVM v, SQInteger index, SQInteger* out);
+// Exactly count integers after the handle, each stored through an SQInteger* argument.
+SQRESULT qr_argument_get(HSQUIRRELVM v, int count, ...);
+SQRESULT qr_userpointer_get(HSQUIRRELVM v, SQUserPointer* out);
+
+// Natives. Block transfers: (handle, address, length); pair writes: (handle, address, value, ...).
+SQInteger real_n64_cpu_read(HSQUIRRELVM v);
+SQInteger real_n64_cpu_buffer_write(HSQUIRRELVM v);
+SQInteger real_n64_cpu_write(HSQUIRRELVM v);
+SQInteger real_gb_cpu_read(HSQUIRRELVM v);
+SQInteger real_gb_cpu_write(HSQUIRRELVM v);
+SQInteger real_gb_rom_write(HSQUIRRELVM v);
+SQInteger real_gb_ram_write(HSQUIRRELVM v);
+SQInteger real_gba_cpu_read(HSQUIRRELVM v);
+SQInteger real_gba_ram_read(HSQUIRRELVM v);
+SQInteger real_gba_ram_write(HSQUIRRELVM v);
+SQInteger real_sfc_cpu_read(HSQUIRRELVM v);
+SQInteger real_sfc_cpu_write(HSQUIRRELVM v);
+SQInteger real_sfc_ram_write(HSQUIRRELVM v);
+
+// Job script runner: loads the job's script and calls its entry functions; true when they succeeded.
+bool script_dump_execute(FamicomThread* job);
+bool script_dump_execute_helper(HSQUIRRELVM v, FamicomThread* job);

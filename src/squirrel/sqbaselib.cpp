@@ -1,0 +1,838 @@
+// Base library: global functions (print, array, type...) and the default delegate of every type.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstdarg>
+#include <cstring>
+
+#include "sqvm.h"
+
+namespace {
+
+using Native = SQInteger (*)(HSQUIRRELVM);
+
+struct Reg {
+    const char *name;
+    Native fn;
+    SQInteger nparams;
+    const char *mask;
+};
+
+SQInteger nargs(SQVM *v) { return sq_gettop(v); }
+SQObjectPtr &arg(SQVM *v, SQInteger i) { return v->at(i); }
+
+SQInteger ret(SQVM *v, const SQObject &o) {
+    v->push(o);
+    return 1;
+}
+
+SQInteger fail(SQVM *v, const char *fmt, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return sq_throwerror(v, buf);
+}
+
+// Runs engine code that may raise, returning the native result convention.
+template <class F> SQInteger guarded(SQVM *v, F f) {
+    try {
+        return f();
+    } catch (SQException &e) {
+        v->lasterror = e.value;
+        return SQ_ERROR;
+    }
+}
+
+SQObjectPtr str(SQVM *v, const std::string &s) { return v->ss->strobj(s.data(), (SQInteger)s.size()); }
+
+void reg(SQVM *v, SQTable *t, const Reg *list) {
+    for (const Reg *r = list; r->name; r++) {
+        sq_newclosure(v, r->fn, 0);
+        sq_setparamscheck(v, r->nparams, r->mask);
+        sq_setnativeclosurename(v, -1, r->name);
+        t->newslot(v->ss->strobj(r->name), v->stack[(size_t)v->top - 1]);
+        v->pop();
+    }
+}
+
+// ---------------------------------------------------------------- global functions
+
+void printto(SQVM *v, SQPRINTFUNCTION f) {
+    SQObjectPtr s = v->tostring(arg(v, 2));
+    if (f) f(v, "%s\n", s._unVal.pString->val);
+}
+
+SQInteger base_print(HSQUIRRELVM v) {
+    return guarded(v, [&] {
+        printto(v, v->ss->printfn);
+        return (SQInteger)0;
+    });
+}
+
+SQInteger base_error(HSQUIRRELVM v) {
+    return guarded(v, [&] {
+        printto(v, v->ss->errorfn);
+        return (SQInteger)0;
+    });
+}
+
+SQInteger base_array(HSQUIRRELVM v) {
+    SQInteger n = arg(v, 2)._type == OT_INTEGER ? arg(v, 2)._unVal.nInteger : (SQInteger)arg(v, 2)._unVal.fFloat;
+    if (n < 0) return fail(v, "negative size");
+    if (n > (1 << 28)) return fail(v, "not enough memory");
+    SQArray *a = new SQArray(v->ss, n);
+    SQObjectPtr o(a);
+    if (nargs(v) > 2)
+        for (SQObjectPtr &e : a->values) e = arg(v, 3);
+    return ret(v, o);
+}
+
+SQInteger base_seterrorhandler(HSQUIRRELVM v) {
+    v->errorhandler = arg(v, 2);
+    return 0;
+}
+
+SQInteger base_setdebughook(HSQUIRRELVM v) {
+    v->debughook = arg(v, 2);
+    return 0;
+}
+
+SQInteger base_enabledebuginfo(HSQUIRRELVM v) {
+    v->ss->debuginfo = !sq_isfalse(arg(v, 2));
+    return 0;
+}
+
+SQInteger base_callee(HSQUIRRELVM v) {
+    if (v->frames.size() < 2) return fail(v, "no closure in the calls stack");
+    return ret(v, v->frames[v->frames.size() - 2].closure);
+}
+
+SQInteger base_getroottable(HSQUIRRELVM v) { return ret(v, v->roottable); }
+SQInteger base_getconsttable(HSQUIRRELVM v) { return ret(v, v->ss->consttable); }
+
+SQInteger base_setroottable(HSQUIRRELVM v) {
+    SQObjectPtr old = v->roottable;
+    if (arg(v, 2)._type != OT_TABLE && arg(v, 2)._type != OT_NULL) return fail(v, "wrong type");
+    v->roottable = arg(v, 2);
+    return ret(v, old);
+}
+
+SQInteger base_setconsttable(HSQUIRRELVM v) {
+    SQObjectPtr old = v->ss->consttable;
+    v->ss->consttable = arg(v, 2);
+    return ret(v, old);
+}
+
+SQInteger base_assert(HSQUIRRELVM v) {
+    if (sq_isfalse(arg(v, 2))) {
+        if (nargs(v) > 2 && arg(v, 3)._type == OT_STRING) return sq_throwerror(v, arg(v, 3)._unVal.pString->val);
+        return sq_throwerror(v, "assertion failed");
+    }
+    return 0;
+}
+
+SQInteger base_compilestring(HSQUIRRELVM v) {
+    const char *name = nargs(v) > 2 ? arg(v, 3)._unVal.pString->val : "unnamedbuffer";
+    SQString *src = arg(v, 2)._unVal.pString;
+    if (SQ_FAILED(sq_compilebuffer(v, src->val, src->len, name, SQFalse))) return SQ_ERROR;
+    return 1;
+}
+
+SQInteger base_collectgarbage(HSQUIRRELVM v) { return ret(v, SQObjectPtr(v->ss->collect())); }
+
+SQInteger base_resurrectunreachable(HSQUIRRELVM v) {
+    v->ss->collect();
+    return ret(v, SQObjectPtr());
+}
+
+SQInteger base_type(HSQUIRRELVM v) { return ret(v, str(v, sq_typename(arg(v, 2)._type))); }
+
+SQInteger base_getstackinfos(HSQUIRRELVM v) {
+    SQInteger level = arg(v, 2)._unVal.nInteger;
+    SQStackInfos si;
+    // level 0 is the caller of getstackinfos
+    if (SQ_FAILED(sq_stackinfos(v, level + 1, &si))) return ret(v, SQObjectPtr());
+    SQTable *t = new SQTable(v->ss);
+    SQObjectPtr to(t);
+    t->newslot(str(v, "func"), str(v, si.funcname));
+    t->newslot(str(v, "src"), str(v, si.source));
+    t->newslot(str(v, "line"), SQObjectPtr(si.line));
+    SQTable *locals = new SQTable(v->ss);
+    SQObjectPtr lo(locals);
+    for (SQUnsignedInteger i = 0;; i++) {
+        const char *name = sq_getlocal(v, (SQUnsignedInteger)level + 1, i);
+        if (!name) break;
+        locals->newslot(str(v, name), v->stack[(size_t)v->top - 1]);
+        v->pop();
+    }
+    t->newslot(str(v, "locals"), lo);
+    return ret(v, to);
+}
+
+SQInteger base_newthread(HSQUIRRELVM v) {
+    SQObjectPtr fn = arg(v, 2);
+    HSQUIRRELVM t = sq_newthread(v, 16);
+    t->push(fn);
+    return 1;
+}
+
+SQInteger base_suspend(HSQUIRRELVM v) {
+    if (v->ss->mainvm == v) return fail(v, "cannot suspend the main thread");
+    if (v->nativedepth != 2) return fail(v, "cannot suspend through native calls");
+    v->suspendrequest = true;
+    v->suspendvalue = nargs(v) > 1 ? arg(v, 2) : SQObjectPtr();
+    return 0;
+}
+
+SQInteger base_dummy(HSQUIRRELVM) { return 0; }
+
+const Reg kBaseFuncs[] = {
+    {"print", base_print, 2, nullptr},
+    {"error", base_error, 2, nullptr},
+    {"array", base_array, -2, ".n"},
+    {"seterrorhandler", base_seterrorhandler, 2, ".c|o"},
+    {"setdebughook", base_setdebughook, 2, ".c|o"},
+    {"enabledebuginfo", base_enabledebuginfo, 2, nullptr},
+    {"callee", base_callee, 0, nullptr},
+    {"getroottable", base_getroottable, 1, nullptr},
+    {"setroottable", base_setroottable, 2, nullptr},
+    {"getconsttable", base_getconsttable, 1, nullptr},
+    {"setconsttable", base_setconsttable, 2, ".t"},
+    {"assert", base_assert, -2, nullptr},
+    {"compilestring", base_compilestring, -2, ".ss"},
+    {"collectgarbage", base_collectgarbage, 0, nullptr},
+    {"resurrectunreachable", base_resurrectunreachable, 0, nullptr},
+    {"type", base_type, 2, nullptr},
+    {"getstackinfos", base_getstackinfos, 2, ".n"},
+    {"newthread", base_newthread, 2, ".c"},
+    {"suspend", base_suspend, -1, nullptr},
+    {"dummy", base_dummy, 0, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+// ---------------------------------------------------------------- shared delegate functions
+
+SQInteger d_weakref(HSQUIRRELVM v) {
+    sq_weakref(v, 1);
+    return 1;
+}
+
+SQInteger d_tostring(HSQUIRRELVM v) {
+    return guarded(v, [&] { return ret(v, v->tostring(arg(v, 1))); });
+}
+
+SQInteger number_tofloat(HSQUIRRELVM v) {
+    const SQObjectPtr &o = arg(v, 1);
+    return ret(v, SQObjectPtr(o._type == OT_FLOAT ? o._unVal.fFloat : (SQFloat)o._unVal.nInteger));
+}
+
+SQInteger number_tointeger(HSQUIRRELVM v) {
+    const SQObjectPtr &o = arg(v, 1);
+    return ret(v, SQObjectPtr(o._type == OT_FLOAT ? (SQInteger)o._unVal.fFloat : o._unVal.nInteger));
+}
+
+SQInteger number_tochar(HSQUIRRELVM v) {
+    const SQObjectPtr &o = arg(v, 1);
+    char c = (char)(o._type == OT_FLOAT ? (SQInteger)o._unVal.fFloat : o._unVal.nInteger);
+    return ret(v, v->ss->strobj(&c, 1));
+}
+
+const Reg kNumberDelegate[] = {
+    {"tofloat", number_tofloat, 1, "n|b"},   {"tostring", d_tostring, 1, "."},
+    {"tointeger", number_tointeger, 1, "n|b"}, {"tochar", number_tochar, 1, "n|b"},
+    {"weakref", d_weakref, 1, nullptr},     {nullptr, nullptr, 0, nullptr},
+};
+
+// ---------------------------------------------------------------- string
+
+SQString *self_string(SQVM *v) { return arg(v, 1)._unVal.pString; }
+
+SQInteger string_len(HSQUIRRELVM v) { return ret(v, SQObjectPtr(self_string(v)->len)); }
+
+SQInteger string_tointeger(HSQUIRRELVM v) {
+    SQString *s = self_string(v);
+    int base = nargs(v) > 1 ? (int)arg(v, 2)._unVal.nInteger : 10;
+    char *end;
+    errno = 0;
+    long long r = strtoll(s->val, &end, base);
+    if (end == s->val) return ret(v, SQObjectPtr());
+    return ret(v, SQObjectPtr((SQInteger)r));
+}
+
+SQInteger string_tofloat(HSQUIRRELVM v) {
+    SQString *s = self_string(v);
+    char *end;
+    float r = strtof(s->val, &end);
+    if (end == s->val) return ret(v, SQObjectPtr());
+    return ret(v, SQObjectPtr((SQFloat)r));
+}
+
+// Resolves slice bounds: negative values count from the end.
+bool slicebounds(SQVM *v, SQInteger len, SQInteger &start, SQInteger &end) {
+    start = arg(v, 2)._type == OT_FLOAT ? (SQInteger)arg(v, 2)._unVal.fFloat : arg(v, 2)._unVal.nInteger;
+    end = len;
+    if (nargs(v) > 2) end = arg(v, 3)._type == OT_FLOAT ? (SQInteger)arg(v, 3)._unVal.fFloat : arg(v, 3)._unVal.nInteger;
+    if (start < 0) start += len;
+    if (end < 0) end += len;
+    return start >= 0 && end >= start && end <= len;
+}
+
+SQInteger string_slice(HSQUIRRELVM v) {
+    SQString *s = self_string(v);
+    SQInteger a, b;
+    if (!slicebounds(v, s->len, a, b)) return fail(v, "slice out of range");
+    return ret(v, v->ss->strobj(s->val + a, b - a));
+}
+
+SQInteger string_find(HSQUIRRELVM v) {
+    SQString *s = self_string(v), *sub = arg(v, 2)._unVal.pString;
+    SQInteger start = nargs(v) > 2 ? arg(v, 3)._unVal.nInteger : 0;
+    if (start < 0 || start > s->len) return ret(v, SQObjectPtr());
+    std::string hay(s->val, (size_t)s->len);
+    size_t pos = hay.find(std::string(sub->val, (size_t)sub->len), (size_t)start);
+    if (pos == std::string::npos) return ret(v, SQObjectPtr());
+    return ret(v, SQObjectPtr((SQInteger)pos));
+}
+
+SQInteger string_case(HSQUIRRELVM v, bool upper) {
+    SQString *s = self_string(v);
+    std::string r(s->val, (size_t)s->len);
+    for (char &c : r) c = (char)(upper ? toupper((unsigned char)c) : tolower((unsigned char)c));
+    return ret(v, str(v, r));
+}
+SQInteger string_tolower(HSQUIRRELVM v) { return string_case(v, false); }
+SQInteger string_toupper(HSQUIRRELVM v) { return string_case(v, true); }
+
+const Reg kStringDelegate[] = {
+    {"len", string_len, 1, "s"},          {"tointeger", string_tointeger, -1, "sn"},
+    {"tofloat", string_tofloat, 1, "s"},  {"tostring", d_tostring, 1, "."},
+    {"slice", string_slice, -2, "snn"},   {"find", string_find, -2, "ssn"},
+    {"tolower", string_tolower, 1, "s"},  {"toupper", string_toupper, 1, "s"},
+    {"weakref", d_weakref, 1, nullptr},   {nullptr, nullptr, 0, nullptr},
+};
+
+// ---------------------------------------------------------------- table
+
+SQInteger table_len(HSQUIRRELVM v) { return ret(v, SQObjectPtr(arg(v, 1)._unVal.pTable->count)); }
+
+SQInteger obj_rawget(HSQUIRRELVM v) {
+    if (SQ_FAILED(sq_rawget(v, 1))) return SQ_ERROR;
+    return 1;
+}
+
+SQInteger obj_rawset(HSQUIRRELVM v) {
+    if (SQ_FAILED(sq_rawset(v, 1))) return SQ_ERROR;
+    return 0;
+}
+
+SQInteger table_rawdelete(HSQUIRRELVM v) {
+    if (SQ_FAILED(sq_rawdeleteslot(v, 1, SQTrue))) return SQ_ERROR;
+    return 1;
+}
+
+SQInteger obj_rawin(HSQUIRRELVM v) {
+    const SQObjectPtr &self = arg(v, 1);
+    SQObjectPtr key = arg(v, 2), r;
+    bool found = false;
+    if (self._type == OT_TABLE) found = self._unVal.pTable->find(key) != nullptr;
+    else if (self._type == OT_INSTANCE) found = self._unVal.pInstance->get(key, r);
+    else if (self._type == OT_CLASS) found = self._unVal.pClass->get(key, r);
+    return ret(v, sq_bool(found));
+}
+
+SQInteger obj_clear(HSQUIRRELVM v) {
+    if (SQ_FAILED(sq_clear(v, 1))) return SQ_ERROR;
+    return 0;
+}
+
+SQInteger table_setdelegate(HSQUIRRELVM v) {
+    if (SQ_FAILED(sq_setdelegate(v, 1))) return SQ_ERROR;
+    return ret(v, arg(v, 1));
+}
+
+SQInteger table_getdelegate(HSQUIRRELVM v) { return ret(v, arg(v, 1)._unVal.pTable->delegate); }
+
+const Reg kTableDelegate[] = {
+    {"len", table_len, 1, "t"},           {"rawget", obj_rawget, 2, "t"},
+    {"rawset", obj_rawset, 3, "t"},       {"rawdelete", table_rawdelete, 2, "t"},
+    {"rawin", obj_rawin, 2, "t"},         {"weakref", d_weakref, 1, nullptr},
+    {"tostring", d_tostring, 1, "."},     {"clear", obj_clear, 1, "."},
+    {"setdelegate", table_setdelegate, 2, ".t|o"}, {"getdelegate", table_getdelegate, 1, "."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+// ---------------------------------------------------------------- array
+
+std::vector<SQObjectPtr> &self_array(SQVM *v) { return arg(v, 1)._unVal.pArray->values; }
+
+SQInteger array_len(HSQUIRRELVM v) { return ret(v, SQObjectPtr((SQInteger)self_array(v).size())); }
+
+SQInteger array_append(HSQUIRRELVM v) {
+    self_array(v).push_back(arg(v, 2));
+    return 0;
+}
+
+SQInteger array_extend(HSQUIRRELVM v) {
+    std::vector<SQObjectPtr> other = arg(v, 2)._unVal.pArray->values;
+    for (SQObjectPtr &o : other) self_array(v).push_back(o);
+    return ret(v, arg(v, 1));
+}
+
+SQInteger array_pop(HSQUIRRELVM v) {
+    std::vector<SQObjectPtr> &a = self_array(v);
+    if (a.empty()) return fail(v, "empty array");
+    SQObjectPtr last = a.back();
+    a.pop_back();
+    return ret(v, last);
+}
+
+SQInteger array_top(HSQUIRRELVM v) {
+    std::vector<SQObjectPtr> &a = self_array(v);
+    if (a.empty()) return fail(v, "empty array");
+    return ret(v, a.back());
+}
+
+SQInteger array_insert(HSQUIRRELVM v) {
+    std::vector<SQObjectPtr> &a = self_array(v);
+    SQInteger i = arg(v, 2)._type == OT_FLOAT ? (SQInteger)arg(v, 2)._unVal.fFloat : arg(v, 2)._unVal.nInteger;
+    if (i < 0 || i > (SQInteger)a.size()) return fail(v, "index out of range");
+    a.insert(a.begin() + i, arg(v, 3));
+    return 0;
+}
+
+SQInteger array_remove(HSQUIRRELVM v) {
+    std::vector<SQObjectPtr> &a = self_array(v);
+    SQInteger i = arg(v, 2)._type == OT_FLOAT ? (SQInteger)arg(v, 2)._unVal.fFloat : arg(v, 2)._unVal.nInteger;
+    if (i < 0 || i >= (SQInteger)a.size()) return fail(v, "index out of range");
+    SQObjectPtr old = a[(size_t)i];
+    a.erase(a.begin() + i);
+    return ret(v, old);
+}
+
+SQInteger array_resize(HSQUIRRELVM v) {
+    std::vector<SQObjectPtr> &a = self_array(v);
+    SQInteger n = arg(v, 2)._type == OT_FLOAT ? (SQInteger)arg(v, 2)._unVal.fFloat : arg(v, 2)._unVal.nInteger;
+    if (n < 0) return fail(v, "negative size");
+    if (n > (1 << 28)) return fail(v, "not enough memory");
+    SQObjectPtr fill = nargs(v) > 2 ? arg(v, 3) : SQObjectPtr();
+    a.resize((size_t)n, fill);
+    return 0;
+}
+
+SQInteger array_reverse(HSQUIRRELVM v) {
+    std::vector<SQObjectPtr> &a = self_array(v);
+    std::reverse(a.begin(), a.end());
+    return 0;
+}
+
+SQInteger array_slice(HSQUIRRELVM v) {
+    std::vector<SQObjectPtr> &a = self_array(v);
+    SQInteger s, e;
+    if (!slicebounds(v, (SQInteger)a.size(), s, e)) return fail(v, "slice out of range");
+    SQArray *r = new SQArray(v->ss, 0);
+    SQObjectPtr ro(r);
+    r->values.assign(a.begin() + s, a.begin() + e);
+    return ret(v, ro);
+}
+
+// Merge sort over a copy: a comparator that misbehaves or changes the array cannot corrupt memory.
+void mergesort(SQVM *v, std::vector<SQObjectPtr> &a, const SQObjectPtr &cmp) {
+    auto less = [&](const SQObjectPtr &x, const SQObjectPtr &y) {
+        if (cmp._type == OT_NULL) return v->compare(x, y) < 0;
+        SQObjectPtr args[2] = {x, y};
+        SQObjectPtr r = v->callvalue(cmp, v->roottable, args, 2);
+        if (r._type != OT_INTEGER && r._type != OT_FLOAT) v->raise("invalid sort function return value");
+        return (r._type == OT_INTEGER ? (SQFloat)r._unVal.nInteger : r._unVal.fFloat) < 0;
+    };
+    std::vector<SQObjectPtr> tmp(a.size());
+    for (size_t width = 1; width < a.size(); width *= 2) {
+        for (size_t lo = 0; lo < a.size(); lo += 2 * width) {
+            size_t mid = std::min(lo + width, a.size()), hi = std::min(lo + 2 * width, a.size());
+            size_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi) tmp[k++] = less(a[j], a[i]) ? a[j++] : a[i++];
+            while (i < mid) tmp[k++] = a[i++];
+            while (j < hi) tmp[k++] = a[j++];
+        }
+        a.swap(tmp);
+    }
+}
+
+SQInteger array_sort(HSQUIRRELVM v) {
+    return guarded(v, [&] {
+        std::vector<SQObjectPtr> copy = self_array(v);
+        SQObjectPtr cmp = nargs(v) > 1 ? arg(v, 2) : SQObjectPtr();
+        mergesort(v, copy, cmp);
+        self_array(v) = copy;
+        return ret(v, arg(v, 1));
+    });
+}
+
+SQInteger array_map(HSQUIRRELVM v) {
+    return guarded(v, [&] {
+        SQObjectPtr fn = arg(v, 2);
+        std::vector<SQObjectPtr> src = self_array(v);
+        SQArray *r = new SQArray(v->ss, 0);
+        SQObjectPtr ro(r);
+        for (SQObjectPtr &e : src) r->values.push_back(v->callvalue(fn, v->roottable, &e, 1));
+        return ret(v, ro);
+    });
+}
+
+SQInteger array_apply(HSQUIRRELVM v) {
+    return guarded(v, [&] {
+        SQObjectPtr fn = arg(v, 2), self = arg(v, 1);
+        std::vector<SQObjectPtr> &a = self._unVal.pArray->values;
+        for (size_t i = 0; i < a.size(); i++) {
+            SQObjectPtr e = a[i];
+            SQObjectPtr r = v->callvalue(fn, v->roottable, &e, 1);
+            if (i < a.size()) a[i] = r;
+        }
+        return (SQInteger)0;
+    });
+}
+
+SQInteger array_reduce(HSQUIRRELVM v) {
+    return guarded(v, [&] {
+        SQObjectPtr fn = arg(v, 2);
+        std::vector<SQObjectPtr> src = self_array(v);
+        if (src.empty()) return ret(v, SQObjectPtr());
+        SQObjectPtr acc = src[0];
+        for (size_t i = 1; i < src.size(); i++) {
+            SQObjectPtr args[2] = {acc, src[i]};
+            acc = v->callvalue(fn, v->roottable, args, 2);
+        }
+        return ret(v, acc);
+    });
+}
+
+SQInteger array_filter(HSQUIRRELVM v) {
+    return guarded(v, [&] {
+        SQObjectPtr fn = arg(v, 2);
+        std::vector<SQObjectPtr> src = self_array(v);
+        SQArray *r = new SQArray(v->ss, 0);
+        SQObjectPtr ro(r);
+        for (size_t i = 0; i < src.size(); i++) {
+            SQObjectPtr args[2] = {SQObjectPtr((SQInteger)i), src[i]};
+            if (!sq_isfalse(v->callvalue(fn, v->roottable, args, 2))) r->values.push_back(src[i]);
+        }
+        return ret(v, ro);
+    });
+}
+
+SQInteger array_find(HSQUIRRELVM v) {
+    std::vector<SQObjectPtr> &a = self_array(v);
+    for (size_t i = 0; i < a.size(); i++)
+        if (v->equal(a[i], arg(v, 2))) return ret(v, SQObjectPtr((SQInteger)i));
+    return ret(v, SQObjectPtr());
+}
+
+const Reg kArrayDelegate[] = {
+    {"len", array_len, 1, "a"},          {"append", array_append, 2, "a"},
+    {"push", array_append, 2, "a"},      {"extend", array_extend, 2, "aa"},
+    {"pop", array_pop, 1, "a"},          {"top", array_top, 1, "a"},
+    {"insert", array_insert, 3, "an"},   {"remove", array_remove, 2, "an"},
+    {"resize", array_resize, -2, "an"},  {"sort", array_sort, -1, "ac"},
+    {"reverse", array_reverse, 1, "a"},  {"slice", array_slice, -2, "ann"},
+    {"weakref", d_weakref, 1, nullptr},  {"tostring", d_tostring, 1, "."},
+    {"clear", obj_clear, 1, "."},        {"map", array_map, 2, "ac"},
+    {"apply", array_apply, 2, "ac"},     {"reduce", array_reduce, 2, "ac"},
+    {"filter", array_filter, 2, "ac"},   {"find", array_find, 2, "a."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+// ---------------------------------------------------------------- closures
+
+SQInteger closure_call(HSQUIRRELVM v) {
+    SQInteger n = nargs(v);
+    return guarded(v, [&] {
+        std::vector<SQObjectPtr> args;
+        for (SQInteger i = 3; i <= n; i++) args.push_back(arg(v, i));
+        SQObjectPtr fn = arg(v, 1), self = arg(v, 2);
+        return ret(v, v->callvalue(fn, self, args.data(), (SQInteger)args.size()));
+    });
+}
+
+SQInteger closure_pcall(HSQUIRRELVM v) {
+    bool saved = v->raiseerror;
+    v->raiseerror = false;
+    SQInteger r = closure_call(v);
+    v->raiseerror = saved;
+    return r;
+}
+
+SQInteger closure_acall(HSQUIRRELVM v) {
+    return guarded(v, [&] {
+        std::vector<SQObjectPtr> a = arg(v, 2)._unVal.pArray->values;
+        if (a.empty()) v->raise("wrong number of parameters");
+        SQObjectPtr fn = arg(v, 1);
+        return ret(v, v->callvalue(fn, a[0], a.data() + 1, (SQInteger)a.size() - 1));
+    });
+}
+
+SQInteger closure_pacall(HSQUIRRELVM v) {
+    bool saved = v->raiseerror;
+    v->raiseerror = false;
+    SQInteger r = closure_acall(v);
+    v->raiseerror = saved;
+    return r;
+}
+
+SQInteger closure_bindenv(HSQUIRRELVM v) {
+    if (SQ_FAILED(sq_bindenv(v, 1))) return SQ_ERROR;
+    return 1;
+}
+
+SQInteger closure_setroot(HSQUIRRELVM v) {
+    if (SQ_FAILED(sq_setclosureroot(v, 1))) return SQ_ERROR;
+    return 0;
+}
+
+SQInteger closure_getroot(HSQUIRRELVM v) {
+    if (SQ_FAILED(sq_getclosureroot(v, 1))) return SQ_ERROR;
+    return 1;
+}
+
+SQInteger closure_getinfos(HSQUIRRELVM v) {
+    SQTable *t = new SQTable(v->ss);
+    SQObjectPtr to(t);
+    const SQObjectPtr &o = arg(v, 1);
+    if (o._type == OT_CLOSURE) {
+        SQFunctionProto *p = o._unVal.pClosure->fp();
+        t->newslot(str(v, "native"), sq_bool(false));
+        t->newslot(str(v, "name"), p->name);
+        t->newslot(str(v, "src"), p->source);
+        SQArray *params = new SQArray(v->ss, 0);
+        SQObjectPtr po(params);
+        params->values.push_back(str(v, "this"));
+        for (SQObjectPtr &n : p->paramnames) params->values.push_back(n);
+        if (p->varargs) params->values.push_back(str(v, "..."));
+        t->newslot(str(v, "parameters"), po);
+        SQArray *defs = new SQArray(v->ss, 0);
+        SQObjectPtr dobj(defs);
+        defs->values = o._unVal.pClosure->defaults;
+        t->newslot(str(v, "defparams"), dobj);
+        t->newslot(str(v, "varargs"), SQObjectPtr((SQInteger)(p->varargs ? 1 : 0)));
+    } else {
+        SQNativeClosure *nc = o._unVal.pNativeClosure;
+        t->newslot(str(v, "native"), sq_bool(true));
+        t->newslot(str(v, "name"), nc->name);
+        t->newslot(str(v, "paramscheck"), SQObjectPtr(nc->nparamscheck));
+        SQArray *mask = new SQArray(v->ss, 0);
+        SQObjectPtr mo(mask);
+        for (SQInteger m : nc->typecheck) mask->values.push_back(SQObjectPtr(m));
+        t->newslot(str(v, "typecheck"), mo);
+    }
+    return ret(v, to);
+}
+
+const Reg kClosureDelegate[] = {
+    {"call", closure_call, -2, "c"},       {"pcall", closure_pcall, -2, "c"},
+    {"acall", closure_acall, 2, "ca"},     {"pacall", closure_pacall, 2, "ca"},
+    {"weakref", d_weakref, 1, nullptr},    {"tostring", d_tostring, 1, "."},
+    {"bindenv", closure_bindenv, 2, "c x|y|t"}, {"setroot", closure_setroot, 2, "ct"},
+    {"getroot", closure_getroot, 1, "c"},  {"getinfos", closure_getinfos, 1, "c"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+// ---------------------------------------------------------------- generators, weak references
+
+SQInteger generator_getstatus(HSQUIRRELVM v) {
+    static const char *const names[] = {"suspended", "running", "dead"};
+    return ret(v, str(v, names[arg(v, 1)._unVal.pGenerator->state]));
+}
+
+const Reg kGeneratorDelegate[] = {
+    {"getstatus", generator_getstatus, 1, "g"}, {"weakref", d_weakref, 1, nullptr},
+    {"tostring", d_tostring, 1, "."},           {nullptr, nullptr, 0, nullptr},
+};
+
+SQInteger weakref_ref(HSQUIRRELVM v) { return ret(v, arg(v, 1)._unVal.pWeakRef->obj); }
+
+const Reg kWeakrefDelegate[] = {
+    {"ref", weakref_ref, 1, "r"}, {"weakref", d_weakref, 1, nullptr},
+    {"tostring", d_tostring, 1, "."}, {nullptr, nullptr, 0, nullptr},
+};
+
+// ---------------------------------------------------------------- classes and instances
+
+SQInteger class_instance(HSQUIRRELVM v) {
+    if (SQ_FAILED(sq_createinstance(v, 1))) return SQ_ERROR;
+    return 1;
+}
+
+SQInteger class_getattributes(HSQUIRRELVM v) {
+    if (SQ_FAILED(sq_getattributes(v, 1))) return SQ_ERROR;
+    return 1;
+}
+
+SQInteger class_setattributes(HSQUIRRELVM v) {
+    if (SQ_FAILED(sq_setattributes(v, 1))) return SQ_ERROR;
+    return 1;
+}
+
+SQInteger class_getbase(HSQUIRRELVM v) {
+    if (SQ_FAILED(sq_getbase(v, 1))) return SQ_ERROR;
+    return 1;
+}
+
+SQInteger class_newmember(HSQUIRRELVM v, bool raw) {
+    SQInteger n = nargs(v);
+    SQObjectPtr attrs = n > 3 ? arg(v, 4) : SQObjectPtr();
+    bool isstatic = n > 4 && !sq_isfalse(arg(v, 5));
+    v->settop(v->apibase() + 3);
+    v->push(attrs);
+    SQRESULT r = raw ? sq_rawnewmember(v, 1, isstatic) : sq_newmember(v, 1, isstatic);
+    return SQ_FAILED(r) ? SQ_ERROR : 0;
+}
+SQInteger class_newmember_mm(HSQUIRRELVM v) { return class_newmember(v, false); }
+SQInteger class_rawnewmember(HSQUIRRELVM v) { return class_newmember(v, true); }
+
+const Reg kClassDelegate[] = {
+    {"getattributes", class_getattributes, 2, "y."}, {"setattributes", class_setattributes, 3, "y.."},
+    {"rawget", obj_rawget, 2, "y"},                  {"rawset", obj_rawset, 3, "y"},
+    {"rawin", obj_rawin, 2, "y"},                    {"weakref", d_weakref, 1, nullptr},
+    {"tostring", d_tostring, 1, "."},                {"instance", class_instance, 1, "y"},
+    {"getbase", class_getbase, 1, "y"},              {"newmember", class_newmember_mm, -3, "y"},
+    {"rawnewmember", class_rawnewmember, -3, "y"},   {nullptr, nullptr, 0, nullptr},
+};
+
+SQInteger instance_getclass(HSQUIRRELVM v) {
+    if (SQ_FAILED(sq_getclass(v, 1))) return SQ_ERROR;
+    return 1;
+}
+
+const Reg kInstanceDelegate[] = {
+    {"getclass", instance_getclass, 1, "x"}, {"rawget", obj_rawget, 2, "x"},
+    {"rawset", obj_rawset, 3, "x"},          {"rawin", obj_rawin, 2, "x"},
+    {"weakref", d_weakref, 1, nullptr},      {"tostring", d_tostring, 1, "."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+// ---------------------------------------------------------------- threads
+
+SQVM *self_thread(SQVM *v) { return arg(v, 1)._unVal.pThread; }
+
+// Runs the thread until it returns or suspends; the value it returns or yields is the result.
+SQInteger thread_run(SQVM *v, SQVM *t, std::vector<SQObjectPtr> args, bool start, bool throwerr) {
+    SQObjectPtr fn = t->top > 0 ? t->stack[0] : SQObjectPtr();
+    if (start) {
+        if (t->state != SQ_VMSTATE_IDLE) return fail(v, "cannot call a running thread");
+        if (t->top < 1) return fail(v, "the thread has no function");
+        t->settop(1);
+        for (SQObjectPtr &a : args) t->push(a);
+    } else {
+        if (t->state != SQ_VMSTATE_SUSPENDED) return fail(v, "cannot wakeup a thread that is not suspended");
+    }
+    t->state = SQ_VMSTATE_RUNNING;
+    SQObjectPtr result;
+    try {
+        if (start) {
+            t->call(1, (SQInteger)args.size(), true);
+        } else {
+            t->suspendrequest = false;
+            SQObjectPtr wake = args.empty() ? SQObjectPtr() : args[0];
+            if (throwerr) {
+                t->settop(t->suspendtarget);
+                t->raiseobj(wake);
+            }
+            t->settop(t->suspendtarget);
+            t->push(wake);
+            if (!t->frames.empty()) t->execute(0);
+        }
+    } catch (SQException &e) {
+        t->state = SQ_VMSTATE_IDLE;
+        t->suspendrequest = false;
+        t->frames.clear();
+        t->settop(0);
+        t->push(fn);
+        v->lasterror = e.value;
+        return SQ_ERROR;
+    }
+    if (t->suspendrequest) {
+        t->state = SQ_VMSTATE_SUSPENDED;
+        result = t->suspendvalue;
+        t->suspendvalue.null();
+        return ret(v, result);
+    }
+    t->state = SQ_VMSTATE_IDLE;
+    result = t->stack[(size_t)t->top - 1];
+    t->settop(0);
+    t->push(fn);
+    return ret(v, result);
+}
+
+SQInteger thread_call(HSQUIRRELVM v) {
+    std::vector<SQObjectPtr> args;
+    args.push_back(v->roottable);
+    for (SQInteger i = 2; i <= nargs(v); i++) args.push_back(arg(v, i));
+    SQObjectPtr t = arg(v, 1);
+    return thread_run(v, t._unVal.pThread, args, true, false);
+}
+
+SQInteger thread_wakeup(HSQUIRRELVM v) {
+    std::vector<SQObjectPtr> args;
+    if (nargs(v) > 1) args.push_back(arg(v, 2));
+    SQObjectPtr t = arg(v, 1);
+    return thread_run(v, t._unVal.pThread, args, false, false);
+}
+
+SQInteger thread_wakeupthrow(HSQUIRRELVM v) {
+    std::vector<SQObjectPtr> args{arg(v, 2)};
+    SQObjectPtr t = arg(v, 1);
+    return thread_run(v, t._unVal.pThread, args, false, true);
+}
+
+SQInteger thread_getstatus(HSQUIRRELVM v) {
+    static const char *const names[] = {"idle", "running", "suspended"};
+    return ret(v, str(v, names[self_thread(v)->state]));
+}
+
+SQInteger thread_getstackinfos(HSQUIRRELVM v) {
+    SQVM *t = self_thread(v);
+    SQStackInfos si;
+    if (SQ_FAILED(sq_stackinfos(t, arg(v, 2)._unVal.nInteger, &si))) return ret(v, SQObjectPtr());
+    SQTable *tab = new SQTable(v->ss);
+    SQObjectPtr to(tab);
+    tab->newslot(str(v, "func"), str(v, si.funcname));
+    tab->newslot(str(v, "src"), str(v, si.source));
+    tab->newslot(str(v, "line"), SQObjectPtr(si.line));
+    return ret(v, to);
+}
+
+const Reg kThreadDelegate[] = {
+    {"call", thread_call, -1, "v"},         {"wakeup", thread_wakeup, -1, "v"},
+    {"wakeupthrow", thread_wakeupthrow, -2, "v.b"}, {"getstatus", thread_getstatus, 1, "v"},
+    {"weakref", d_weakref, 1, nullptr},     {"tostring", d_tostring, 1, "."},
+    {"getstackinfos", thread_getstackinfos, 2, "vn"}, {nullptr, nullptr, 0, nullptr},
+};
+
+} // namespace
+
+void sq_initdelegates(SQVM *v) {
+    static const struct {
+        SQDelegateKind kind;
+        const Reg *list;
+    } all[] = {{DL_TABLE, kTableDelegate},         {DL_ARRAY, kArrayDelegate},
+               {DL_STRING, kStringDelegate},       {DL_NUMBER, kNumberDelegate},
+               {DL_CLOSURE, kClosureDelegate},     {DL_GENERATOR, kGeneratorDelegate},
+               {DL_THREAD, kThreadDelegate},       {DL_CLASS, kClassDelegate},
+               {DL_INSTANCE, kInstanceDelegate},   {DL_WEAKREF, kWeakrefDelegate}};
+    for (auto &d : all) {
+        SQTable *t = new SQTable(v->ss);
+        v->ss->delegates[d.kind] = SQObjectPtr(t);
+        reg(v, t, d.list);
+    }
+}
+
+void sq_registerbaselib(SQVM *v) {
+    SQTable *root = v->roottable._unVal.pTable;
+    reg(v, root, kBaseFuncs);
+    root->newslot(str(v, "_versionnumber_"), SQObjectPtr((SQInteger)SQUIRREL_VERSION_NUMBER));
+    root->newslot(str(v, "_version_"), str(v, SQUIRREL_VERSION));
+    root->newslot(str(v, "_charsize_"), SQObjectPtr((SQInteger)sizeof(SQChar)));
+    root->newslot(str(v, "_intsize_"), SQObjectPtr((SQInteger)sizeof(SQInteger)));
+    root->newslot(str(v, "_floatsize_"), SQObjectPtr((SQInteger)sizeof(SQFloat)));
+}

@@ -1,0 +1,1138 @@
+// Compiler: parses script text and emits stack-machine bytecode in one pass.
+#include <map>
+#include <memory>
+
+#include "sqlexer.h"
+#include "sqopcodes.h"
+#include "sqvm.h"
+
+namespace {
+
+const int kStackEffect[] = {
+#define SQ_OPEFFECT(name, effect) effect,
+    SQ_OPCODES(SQ_OPEFFECT)
+#undef SQ_OPEFFECT
+};
+
+enum ExpKind {
+    EK_VALUE, // on the stack
+    EK_LOCAL, // slot idx
+    EK_OUTER, // outer idx
+    EK_FIELD, // object and key on the stack
+    EK_FIELDK, // object on the stack, key literal idx
+    EK_VAR,   // unqualified name, literal idx: looked up in this, then the root table
+};
+
+struct Exp {
+    ExpKind kind = EK_VALUE;
+    SQInteger idx = 0;
+    bool base = false; // 'base' or a member of it: calls keep the current 'this'
+};
+
+struct Local {
+    std::string name;
+    SQInteger slot;
+    SQInteger startpc;
+};
+
+struct Loop {
+    std::vector<SQInteger> breaks, continues;
+    SQInteger depth;  // stack height to restore on break
+    SQInteger ntraps; // try blocks open at loop entry
+    bool isswitch;
+};
+
+struct FuncState {
+    FuncState *parent;
+    SQObjectPtr protoobj;
+    SQFunctionProto *proto;
+    std::vector<Local> locals;
+    std::vector<Loop> loops;
+    std::map<std::pair<int, uint64_t>, SQInteger> litindex;
+    SQInteger depth = 0;
+    SQInteger ntraps = 0;
+    SQInteger lastline = -1;
+    FuncState(FuncState *p, SQFunctionProto *fp) : parent(p), protoobj(fp), proto(fp) {}
+};
+
+class Compiler {
+  public:
+    Compiler(SQVM *v, const char *src, SQInteger len, const char *source)
+        : vm(v), ss(v->ss), lex(src, len), sourcename(ss->strobj(source)) {}
+
+    SQObjectPtr compile() {
+        SQFunctionProto *p = new SQFunctionProto();
+        FuncState root(nullptr, p);
+        fs = &root;
+        p->source = sourcename;
+        p->name = ss->strobj("main");
+        p->varargs = true;
+        addlocal("this");
+        addlocal("vargv");
+        p->nparams = 1;
+        lex.next();
+        while (lex.tok != TK_EOF) statement();
+        finishfunction();
+        return root.protoobj;
+    }
+
+  private:
+    SQVM *vm;
+    SQSharedState *ss;
+    SQLexer lex;
+    SQObjectPtr sourcename;
+    FuncState *fs = nullptr;
+
+    // ------------------------------------------------------------ token helpers
+
+    [[noreturn]] void error(const std::string &msg) { lex.error(msg); }
+
+    void expect(int tok) {
+        if (lex.tok != tok) {
+            if (tok == TK_IDENTIFIER) error("expected 'IDENTIFIER'");
+            error("expected '" + SQLexer::tokname(tok) + "'");
+        }
+        lex.next();
+    }
+
+    bool accept(int tok) {
+        if (lex.tok != tok) return false;
+        lex.next();
+        return true;
+    }
+
+    std::string identifier() {
+        if (lex.tok != TK_IDENTIFIER) error("expected 'IDENTIFIER'");
+        std::string s = lex.sval;
+        lex.next();
+        return s;
+    }
+
+    // A statement ends at ';', a newline, '}' or the end of the file.
+    void endofstatement() {
+        if (accept(';')) return;
+        if (lex.tok == '}' || lex.tok == TK_EOF || lex.prevnewline) return;
+        error("end of statement expected (; or lf)");
+    }
+
+    // ------------------------------------------------------------ emission
+
+    SQInteger pc() const { return (SQInteger)fs->proto->code.size(); }
+
+    void adjust(SQInteger effect) {
+        fs->depth += effect;
+        if (fs->depth > fs->proto->stacksize) fs->proto->stacksize = fs->depth;
+    }
+
+    SQInteger emit(SQOpcode op, SQInteger arg = 0, int a = 0, int b = 0) {
+        if (lex.tokline != fs->lastline) {
+            fs->proto->lines.push_back(SQLineInfo{pc(), lex.tokline});
+            fs->lastline = lex.tokline;
+        }
+        if (arg > INT32_MAX || arg < INT32_MIN) error("too many literals or jump too far");
+        fs->proto->code.push_back(SQInstruction{(uint8_t)op, (uint8_t)a, (uint16_t)b, (int32_t)arg});
+        adjust(kStackEffect[op]);
+        return pc() - 1;
+    }
+
+    void patch(SQInteger at) { fs->proto->code[(size_t)at].arg = (int32_t)(pc() - at - 1); }
+    void jumpback(SQOpcode op, SQInteger target) { emit(op, target - pc() - 1); }
+
+    SQInteger literal(const SQObjectPtr &o) {
+        auto key = std::make_pair((int)o._type, o._unVal.raw);
+        auto it = fs->litindex.find(key);
+        if (it != fs->litindex.end()) return it->second;
+        SQInteger n = (SQInteger)fs->proto->literals.size();
+        fs->proto->literals.push_back(o);
+        fs->litindex[key] = n;
+        return n;
+    }
+    SQInteger strliteral(const std::string &s) { return literal(ss->strobj(s.data(), (SQInteger)s.size())); }
+
+    void loadint(SQInteger v) {
+        if (v >= INT32_MIN && v <= INT32_MAX)
+            emit(OP_LOADINT, v);
+        else
+            emit(OP_LOADK, literal(SQObjectPtr(v)));
+    }
+
+    void loadconst(const SQObjectPtr &o) {
+        switch (o._type) {
+        case OT_INTEGER: loadint(o._unVal.nInteger); break;
+        case OT_NULL: emit(OP_LOADNULL); break;
+        case OT_BOOL: emit(o._unVal.nInteger ? OP_LOADTRUE : OP_LOADFALSE); break;
+        default: emit(OP_LOADK, literal(o));
+        }
+    }
+
+    // ------------------------------------------------------------ scopes and names
+
+    SQInteger addlocal(const std::string &name) {
+        SQInteger slot = (SQInteger)fs->locals.size();
+        fs->locals.push_back(Local{name, slot, pc()});
+        if (fs->depth < slot + 1) adjust(slot + 1 - fs->depth);
+        return slot;
+    }
+
+    SQInteger nlocals() const { return (SQInteger)fs->locals.size(); }
+
+    // Ends the scope of locals above n, recording their live range for the debugger.
+    void poplocals(SQInteger n, bool emitcode = true) {
+        if (nlocals() == n) return;
+        if (emitcode) {
+            emit(OP_SETTOP, n);
+        }
+        while (nlocals() > n) {
+            Local &l = fs->locals.back();
+            fs->proto->locals.push_back(SQLocalVarInfo{ss->strobj(l.name.c_str()), l.slot, l.startpc, pc()});
+            fs->locals.pop_back();
+        }
+        fs->depth = n;
+    }
+
+    static SQInteger findlocal(FuncState *f, const std::string &name) {
+        for (SQInteger i = (SQInteger)f->locals.size() - 1; i >= 0; i--)
+            if (f->locals[(size_t)i].name == name) return f->locals[(size_t)i].slot;
+        return -1;
+    }
+
+    SQInteger findouter(FuncState *f, const std::string &name) {
+        std::vector<SQOuterVarInfo> &outers = f->proto->outers;
+        for (size_t i = 0; i < outers.size(); i++)
+            if (std::string(outers[i].name._unVal.pString->val) == name) return (SQInteger)i;
+        if (!f->parent) return -1;
+        SQInteger slot = findlocal(f->parent, name);
+        bool fromlocal = slot >= 0;
+        if (!fromlocal) {
+            slot = findouter(f->parent, name);
+            if (slot < 0) return -1;
+        }
+        outers.push_back(SQOuterVarInfo{fromlocal, slot, ss->strobj(name.c_str())});
+        return (SQInteger)outers.size() - 1;
+    }
+
+    bool findconst(const std::string &name, SQObjectPtr &out) {
+        return ss->consttable._type == OT_TABLE && ss->consttable._unVal.pTable->get(ss->strobj(name.c_str()), out);
+    }
+
+    // ------------------------------------------------------------ expressions
+
+    void discharge(Exp &e) {
+        switch (e.kind) {
+        case EK_VALUE: break;
+        case EK_LOCAL: emit(OP_GETLOCAL, e.idx); break;
+        case EK_OUTER: emit(OP_GETOUTER, e.idx); break;
+        case EK_FIELD: emit(OP_GET); break;
+        case EK_FIELDK: emit(OP_GETK, e.idx); break;
+        case EK_VAR: emit(OP_GETVAR, e.idx); break;
+        }
+        e.kind = EK_VALUE;
+    }
+
+    // exp -> assignexp {',' assignexp}
+    void commaexpr() {
+        expression();
+        while (accept(',')) {
+            emit(OP_POP);
+            expression();
+        }
+    }
+
+    void expression() {
+        Exp e = assignexpr();
+        discharge(e);
+    }
+
+    static SQOpcode compoundop(int tok) {
+        switch (tok) {
+        case TK_PLUSEQ: return OP_ADD;
+        case TK_MINUSEQ: return OP_SUB;
+        case TK_MULEQ: return OP_MUL;
+        case TK_DIVEQ: return OP_DIV;
+        default: return OP_MOD;
+        }
+    }
+
+    // assignexp -> ternary [('=' | '<-' | '+=' | '-=' | '*=' | '/=' | '%=') assignexp]
+    Exp assignexpr() {
+        Exp e = ternary();
+        int op = lex.tok;
+        if (op != '=' && op != TK_NEWSLOT && op != TK_PLUSEQ && op != TK_MINUSEQ && op != TK_MULEQ &&
+            op != TK_DIVEQ && op != TK_MODEQ)
+            return e;
+        lex.next();
+        if (e.kind == EK_FIELDK) {
+            emit(OP_LOADK, e.idx);
+            e.kind = EK_FIELD;
+        }
+        switch (e.kind) {
+        case EK_VALUE: error("can't assign expression");
+        case EK_LOCAL:
+        case EK_OUTER: {
+            if (op == TK_NEWSLOT) error("can't 'create' a local slot");
+            bool local = e.kind == EK_LOCAL;
+            if (op != '=') emit(local ? OP_GETLOCAL : OP_GETOUTER, e.idx);
+            expression();
+            if (op != '=') emit(compoundop(op));
+            emit(local ? OP_SETLOCAL : OP_SETOUTER, e.idx);
+            break;
+        }
+        case EK_FIELD:
+            if (op != '=' && op != TK_NEWSLOT) {
+                emit(OP_DUP2);
+                emit(OP_GET);
+            }
+            expression();
+            if (op != '=' && op != TK_NEWSLOT) emit(compoundop(op));
+            emit(op == TK_NEWSLOT ? OP_NEWSLOT : OP_SET);
+            break;
+        case EK_VAR:
+            if (op != '=' && op != TK_NEWSLOT) emit(OP_GETVAR, e.idx);
+            expression();
+            if (op != '=' && op != TK_NEWSLOT) emit(compoundop(op));
+            emit(op == TK_NEWSLOT ? OP_NEWSLOTVAR : OP_SETVAR, e.idx);
+            break;
+        case EK_FIELDK: break;
+        }
+        e.kind = EK_VALUE;
+        return e;
+    }
+
+    // ternary -> binexp ['?' assignexp ':' assignexp]
+    Exp ternary() {
+        Exp e = binexpr(0);
+        if (lex.tok != '?') return e;
+        lex.next();
+        discharge(e);
+        SQInteger jfalse = emit(OP_JZ);
+        expression();
+        SQInteger jend = emit(OP_JMP);
+        adjust(-1);
+        patch(jfalse);
+        expect(':');
+        expression();
+        patch(jend);
+        return Exp{};
+    }
+
+    struct BinOp {
+        int tok;
+        int level;
+        SQOpcode op;
+    };
+
+    static const BinOp *findbinop(int tok, int level) {
+        static const BinOp ops[] = {
+            {TK_OR, 0, OP_OR},        {TK_AND, 1, OP_AND},     {TK_IN, 1, OP_IN},
+            {'|', 2, OP_BOR},         {'^', 3, OP_BXOR},       {'&', 4, OP_BAND},
+            {TK_EQ, 5, OP_EQ},        {TK_NE, 5, OP_NE},       {TK_CMP3, 5, OP_CMP3},
+            {'<', 6, OP_LT},          {TK_LE, 6, OP_LE},       {'>', 6, OP_GT},
+            {TK_GE, 6, OP_GE},        {TK_INSTANCEOF, 6, OP_INSTANCEOF},
+            {TK_SHL, 7, OP_SHL},      {TK_SHR, 7, OP_SHR},     {TK_USHR, 7, OP_USHR},
+            {'+', 8, OP_ADD},         {'-', 8, OP_SUB},        {'*', 9, OP_MUL},
+            {'/', 9, OP_DIV},         {'%', 9, OP_MOD},
+        };
+        for (const BinOp &b : ops)
+            if (b.tok == tok && b.level == level) return &b;
+        return nullptr;
+    }
+
+    // binexp(n) -> binexp(n+1) {op(n) binexp(n+1)}, levels from '||' (0) to '*' (9)
+    Exp binexpr(int level) {
+        if (level > 9) return unary();
+        Exp e = binexpr(level + 1);
+        while (const BinOp *b = findbinop(lex.tok, level)) {
+            discharge(e);
+            lex.next();
+            if (b->op == OP_OR || b->op == OP_AND) {
+                SQInteger j = emit(b->op);
+                adjust(-1); // the operator pops its value when it does not jump
+                Exp r = binexpr(level + 1);
+                discharge(r);
+                patch(j);
+                continue;
+            }
+            Exp r = binexpr(level + 1);
+            discharge(r);
+            emit(b->op);
+        }
+        return e;
+    }
+
+    void emitinc(Exp &e, int delta, bool postfix) {
+        int b = delta + 1;
+        int a = postfix ? 1 : 0;
+        switch (e.kind) {
+        case EK_LOCAL: emit(OP_INCLOCAL, e.idx, a, b); break;
+        case EK_OUTER: emit(OP_INCOUTER, e.idx, a, b); break;
+        case EK_FIELDK:
+            emit(OP_LOADK, e.idx);
+            emit(OP_INCFIELD, 0, a, b);
+            break;
+        case EK_FIELD: emit(OP_INCFIELD, 0, a, b); break;
+        case EK_VAR: emit(OP_INCVAR, e.idx, a, b); break;
+        case EK_VALUE: error("can't '++' or '--' an expression");
+        }
+        e.kind = EK_VALUE;
+    }
+
+    // unary -> ('-' | '!' | '~' | 'typeof' | 'clone' | 'resume' | '++' | '--' | 'delete') unary | postfix
+    Exp unary() {
+        int tok = lex.tok;
+        SQOpcode op;
+        switch (tok) {
+        case '-': op = OP_UNM; break;
+        case '!': op = OP_NOT; break;
+        case '~': op = OP_BNOT; break;
+        case TK_TYPEOF: op = OP_TYPEOF; break;
+        case TK_CLONE: op = OP_CLONE; break;
+        case TK_RESUME: op = OP_RESUME; break;
+        case TK_INC:
+        case TK_DEC: {
+            lex.next();
+            Exp e = unary();
+            emitinc(e, tok == TK_INC ? 1 : -1, false);
+            return e;
+        }
+        case TK_DELETE: {
+            lex.next();
+            Exp e = unary();
+            if (e.kind == EK_FIELDK) {
+                emit(OP_LOADK, e.idx);
+            } else if (e.kind == EK_VAR) {
+                emit(OP_GETLOCAL, 0);
+                emit(OP_LOADK, e.idx);
+            } else if (e.kind != EK_FIELD) {
+                error("can't delete an expression");
+            }
+            emit(OP_DELETE);
+            return Exp{};
+        }
+        default: return postfix();
+        }
+        lex.next();
+        if (op == OP_UNM && (lex.tok == TK_INTEGER || lex.tok == TK_FLOAT)) {
+            // fold negative literals so the most negative integer can be written
+            if (lex.tok == TK_INTEGER)
+                loadint((SQInteger)(0ULL - (uint64_t)lex.ival));
+            else
+                emit(OP_LOADK, literal(SQObjectPtr(-lex.fval)));
+            lex.next();
+            Exp e{};
+            return postfixsuffix(e);
+        }
+        Exp e = unary();
+        discharge(e);
+        emit(op);
+        return Exp{};
+    }
+
+    // postfix -> primary {'.' name | '[' exp ']' | '(' args ')'} ['++' | '--']
+    Exp postfix() {
+        Exp e = primary();
+        return postfixsuffix(e);
+    }
+
+    Exp postfixsuffix(Exp e) {
+        for (;;) {
+            if (lex.tok == '.') {
+                lex.next();
+                std::string name;
+                if (lex.tok == TK_CONSTRUCTOR) {
+                    name = "constructor";
+                    lex.next();
+                } else {
+                    name = identifier();
+                }
+                bool base = e.base;
+                discharge(e);
+                e.kind = EK_FIELDK;
+                e.idx = strliteral(name);
+                e.base = base;
+            } else if (lex.tok == '[') {
+                if (lex.prevnewline) break; // '[' on a new line starts an array literal statement
+                lex.next();
+                discharge(e);
+                expression();
+                expect(']');
+                e.kind = EK_FIELD;
+                e.base = false;
+            } else if (lex.tok == '(') {
+                lex.next();
+                call(e);
+            } else if ((lex.tok == TK_INC || lex.tok == TK_DEC) && !lex.prevnewline) {
+                int delta = lex.tok == TK_INC ? 1 : -1;
+                lex.next();
+                emitinc(e, delta, true);
+                return e;
+            } else {
+                break;
+            }
+        }
+        return e;
+    }
+
+    // args -> [assignexp {',' assignexp}] ')'
+    void call(Exp &e) {
+        if (e.base && e.kind == EK_FIELDK) {
+            emit(OP_GETK, e.idx);
+            emit(OP_GETLOCAL, 0);
+        } else if (e.kind == EK_FIELDK) {
+            emit(OP_PREPCALLK, e.idx);
+        } else if (e.kind == EK_FIELD) {
+            emit(OP_PREPCALL);
+        } else {
+            discharge(e);
+            emit(OP_GETLOCAL, 0);
+        }
+        SQInteger nargs = 1;
+        while (lex.tok != ')') {
+            expression();
+            nargs++;
+            if (lex.tok == ',') {
+                lex.next();
+                if (lex.tok == ')') error("expression expected, found ')'");
+            } else if (lex.tok != ')') {
+                error("expected ')'");
+            }
+        }
+        lex.next();
+        emit(OP_CALL, nargs);
+        adjust(-nargs);
+        e = Exp{};
+    }
+
+    Exp primary() {
+        Exp e;
+        switch (lex.tok) {
+        case TK_INTEGER: loadint(lex.ival); lex.next(); return e;
+        case TK_FLOAT: emit(OP_LOADK, literal(SQObjectPtr(lex.fval))); lex.next(); return e;
+        case TK_STRING: emit(OP_LOADK, strliteral(lex.sval)); lex.next(); return e;
+        case TK_NULL: emit(OP_LOADNULL); lex.next(); return e;
+        case TK_TRUE: emit(OP_LOADTRUE); lex.next(); return e;
+        case TK_FALSE: emit(OP_LOADFALSE); lex.next(); return e;
+        case TK_LINE: loadint(lex.tokline); lex.next(); return e;
+        case TK_FILE: emit(OP_LOADK, literal(sourcename)); lex.next(); return e;
+        case TK_THIS: emit(OP_GETLOCAL, 0); lex.next(); return e;
+        case TK_BASE:
+            lex.next();
+            emit(OP_LOADBASE);
+            e.base = true;
+            return e;
+        case TK_DOUBLECOLON:
+            lex.next();
+            emit(OP_LOADROOT);
+            e.kind = EK_FIELDK;
+            e.idx = strliteral(identifier());
+            return e;
+        case TK_IDENTIFIER: return name(identifier());
+        case TK_CONSTRUCTOR: lex.next(); return name("constructor");
+        case '(':
+            lex.next();
+            commaexpr();
+            expect(')');
+            return e;
+        case '{': lex.next(); tablebody('}'); return e;
+        case '[': arrayliteral(); return e;
+        case TK_FUNCTION:
+            lex.next();
+            function("", false);
+            return e;
+        case '@':
+            lex.next();
+            function("", true);
+            return e;
+        case TK_CLASS:
+            lex.next();
+            classbody();
+            return e;
+        default: error("expression expected");
+        }
+    }
+
+    Exp name(const std::string &id) {
+        Exp e;
+        SQInteger slot = findlocal(fs, id);
+        if (slot >= 0) {
+            e.kind = EK_LOCAL;
+            e.idx = slot;
+            return e;
+        }
+        SQInteger outer = findouter(fs, id);
+        if (outer >= 0) {
+            e.kind = EK_OUTER;
+            e.idx = outer;
+            return e;
+        }
+        SQObjectPtr c;
+        if (findconst(id, c)) {
+            loadconst(c);
+            return e;
+        }
+        e.kind = EK_VAR;
+        e.idx = strliteral(id);
+        return e;
+    }
+
+    // array -> '[' [assignexp {[','] assignexp}] ']'
+    void arrayliteral() {
+        lex.next();
+        SQInteger at = emit(OP_NEWARRAY, 0);
+        SQInteger n = 0;
+        while (lex.tok != ']') {
+            expression();
+            emit(OP_APPEND);
+            n++;
+            accept(',');
+        }
+        lex.next();
+        fs->proto->code[(size_t)at].arg = (int32_t)n;
+    }
+
+    // tslots -> {(name '=' exp | '[' exp ']' '=' exp | string ':' exp | 'function' name funcbody) [',']}
+    void tablebody(int close) {
+        emit(OP_NEWTABLE);
+        while (lex.tok != close) {
+            if (lex.tok == TK_FUNCTION) {
+                lex.next();
+                std::string fname = identifier();
+                emit(OP_LOADK, strliteral(fname));
+                function(fname, false);
+            } else if (lex.tok == '[') {
+                lex.next();
+                expression();
+                expect(']');
+                expect('=');
+                expression();
+            } else if (lex.tok == TK_STRING) {
+                emit(OP_LOADK, strliteral(lex.sval));
+                lex.next();
+                if (!accept(':')) expect('=');
+                expression();
+            } else {
+                std::string key = lex.tok == TK_CONSTRUCTOR ? (lex.next(), "constructor") : identifier();
+                emit(OP_LOADK, strliteral(key));
+                expect('=');
+                expression();
+            }
+            emit(OP_TABLESLOT);
+            if (close == TK_ATTR_CLOSE && lex.tok != close) expect(',');
+            else accept(',');
+        }
+        lex.next();
+    }
+
+    // funcbody -> '(' params ')' (block | exp for lambdas); emits the closure
+    void function(const std::string &fname, bool lambda) {
+        expect('(');
+        SQFunctionProto *p = new SQFunctionProto();
+        FuncState child(fs, p);
+        p->name = fname.empty() ? SQObjectPtr() : ss->strobj(fname.c_str());
+        p->source = sourcename;
+        p->firstline = lex.tokline;
+        FuncState *parent = fs;
+        fs = &child;
+        addlocal("this");
+        SQInteger ndefaults = 0;
+        while (lex.tok != ')') {
+            if (accept(TK_VARPARAMS)) {
+                p->varargs = true;
+                addlocal("vargv");
+                if (lex.tok != ')') error("expected ')'");
+                break;
+            }
+            std::string pname = identifier();
+            addlocal(pname);
+            p->paramnames.push_back(ss->strobj(pname.c_str()));
+            p->nparams++;
+            if (accept('=')) {
+                fs = parent; // defaults are evaluated where the function is created
+                expression();
+                fs = &child;
+                ndefaults++;
+            } else if (ndefaults > 0) {
+                error("expected '='");
+            }
+            if (lex.tok == ',') lex.next();
+            else if (lex.tok != ')') error("expected ')'");
+        }
+        lex.next();
+        p->ndefaults = ndefaults;
+        if (lambda) {
+            expression();
+            emit(OP_RETURN);
+        } else {
+            if (lex.tok != '{') error("expected '{'");
+            statement();
+        }
+        finishfunction();
+        fs = parent;
+        fs->proto->functions.push_back(child.protoobj);
+        emit(OP_CLOSURE, (SQInteger)fs->proto->functions.size() - 1, 0, (int)ndefaults);
+        adjust(-ndefaults);
+    }
+
+    void finishfunction() {
+        poplocals(0, false);
+        emit(OP_RETURNNULL);
+    }
+
+    // class -> ['extends' exp] ['</' attrs '/>'] '{' members '}'
+    void classbody() {
+        bool hasbase = false, hasattrs = false;
+        if (accept(TK_EXTENDS)) {
+            expression();
+            hasbase = true;
+        }
+        if (accept(TK_ATTR_OPEN)) {
+            tablebody(TK_ATTR_CLOSE);
+            hasattrs = true;
+        }
+        expect('{');
+        emit(OP_CLASS, 0, hasbase, hasattrs);
+        adjust(-(hasbase ? 1 : 0) - (hasattrs ? 1 : 0));
+        while (lex.tok != '}') {
+            if (accept(TK_ATTR_OPEN))
+                tablebody(TK_ATTR_CLOSE);
+            else
+                emit(OP_LOADNULL);
+            bool isstatic = accept(TK_STATIC);
+            if (lex.tok == TK_FUNCTION) {
+                lex.next();
+                std::string fname = identifier();
+                emit(OP_LOADK, strliteral(fname));
+                function(fname, false);
+            } else if (lex.tok == TK_CONSTRUCTOR) {
+                lex.next();
+                emit(OP_LOADK, strliteral("constructor"));
+                function("constructor", false);
+            } else if (lex.tok == '[') {
+                lex.next();
+                expression();
+                expect(']');
+                expect('=');
+                expression();
+            } else {
+                std::string key = identifier();
+                emit(OP_LOADK, strliteral(key));
+                expect('=');
+                expression();
+            }
+            emit(OP_NEWMEMBER, 0, isstatic ? 1 : 0);
+            accept(';');
+            accept(',');
+        }
+        lex.next();
+    }
+
+    // ------------------------------------------------------------ statements
+
+    void statement() {
+        switch (lex.tok) {
+        case ';': lex.next(); return;
+        case '{': {
+            lex.next();
+            SQInteger n = nlocals();
+            while (lex.tok != '}') {
+                if (lex.tok == TK_EOF) error("expected '}'");
+                statement();
+            }
+            lex.next();
+            poplocals(n);
+            return;
+        }
+        case TK_IF: ifstatement(); return;
+        case TK_WHILE: whilestatement(); return;
+        case TK_DO: dowhilestatement(); return;
+        case TK_FOR: forstatement(); return;
+        case TK_FOREACH: foreachstatement(); return;
+        case TK_SWITCH: switchstatement(); return;
+        case TK_LOCAL: localstatement(); break;
+        case TK_FUNCTION: functionstatement(); return;
+        case TK_CLASS: classstatement(); return;
+        case TK_ENUM: enumstatement(); return;
+        case TK_CONST: conststatement(); break;
+        case TK_TRY: trystatement(); return;
+        case TK_BREAK:
+        case TK_CONTINUE: jumpstatement(); break;
+        case TK_RETURN:
+        case TK_YIELD: {
+            bool yield = lex.tok == TK_YIELD;
+            if (yield) fs->proto->generator = true;
+            lex.next();
+            if (lex.tok == ';' || lex.tok == '}' || lex.tok == TK_EOF || lex.prevnewline) {
+                emit(OP_LOADNULL);
+            } else {
+                commaexpr();
+            }
+            emit(yield ? OP_YIELD : OP_RETURN);
+            break;
+        }
+        case TK_THROW:
+            lex.next();
+            commaexpr();
+            emit(OP_THROW);
+            break;
+        default:
+            commaexpr();
+            emit(OP_POP);
+            break;
+        }
+        endofstatement();
+    }
+
+    // A statement used as a loop or branch body gets its own scope.
+    void body() {
+        SQInteger n = nlocals();
+        statement();
+        poplocals(n);
+    }
+
+    void condition() {
+        expect('(');
+        commaexpr();
+        expect(')');
+    }
+
+    // if -> 'if' '(' exp ')' stmt ['else' stmt]
+    void ifstatement() {
+        lex.next();
+        condition();
+        SQInteger jfalse = emit(OP_JZ);
+        body();
+        // 'else' may follow after a ';' that ended the body
+        if (lex.tok == TK_ELSE) {
+            lex.next();
+            SQInteger jend = emit(OP_JMP);
+            patch(jfalse);
+            body();
+            patch(jend);
+        } else {
+            patch(jfalse);
+        }
+    }
+
+    void beginloop(bool isswitch = false) { fs->loops.push_back(Loop{{}, {}, nlocals(), fs->ntraps, isswitch}); }
+
+    void endloop(SQInteger continuetarget, SQInteger breaktarget) {
+        Loop &l = fs->loops.back();
+        for (SQInteger j : l.continues) fs->proto->code[(size_t)j].arg = (int32_t)(continuetarget - j - 1);
+        for (SQInteger j : l.breaks) fs->proto->code[(size_t)j].arg = (int32_t)(breaktarget - j - 1);
+        fs->loops.pop_back();
+    }
+
+    // while -> 'while' '(' exp ')' stmt
+    void whilestatement() {
+        lex.next();
+        SQInteger start = pc();
+        condition();
+        SQInteger jend = emit(OP_JZ);
+        beginloop();
+        body();
+        jumpback(OP_JMP, start);
+        patch(jend);
+        endloop(start, pc());
+    }
+
+    // do -> 'do' stmt 'while' '(' exp ')'
+    void dowhilestatement() {
+        lex.next();
+        SQInteger start = pc();
+        beginloop();
+        body();
+        expect(TK_WHILE);
+        SQInteger cont = pc();
+        condition();
+        jumpback(OP_JNZ, start);
+        endloop(cont, pc());
+    }
+
+    // for -> 'for' '(' [local | exp] ';' [exp] ';' [exp] ')' stmt
+    void forstatement() {
+        lex.next();
+        expect('(');
+        SQInteger n = nlocals();
+        if (lex.tok == TK_LOCAL) {
+            localstatement();
+        } else if (lex.tok != ';') {
+            commaexpr();
+            emit(OP_POP);
+        }
+        expect(';');
+        SQInteger start = pc();
+        SQInteger jend = -1;
+        if (lex.tok != ';') {
+            commaexpr();
+            jend = emit(OP_JZ);
+        }
+        expect(';');
+        // the increment is compiled here but must run after the body: move its code there
+        SQInteger incstart = pc();
+        size_t lines = fs->proto->lines.size();
+        if (lex.tok != ')') {
+            commaexpr();
+            emit(OP_POP);
+        }
+        expect(')');
+        std::vector<SQInstruction> inc(fs->proto->code.begin() + incstart, fs->proto->code.end());
+        fs->proto->code.resize((size_t)incstart);
+        fs->proto->lines.resize(lines);
+        fs->lastline = -1;
+        beginloop();
+        body();
+        SQInteger cont = pc();
+        for (SQInstruction &i : inc) fs->proto->code.push_back(i);
+        jumpback(OP_JMP, start);
+        if (jend >= 0) patch(jend);
+        endloop(cont, pc());
+        poplocals(n);
+    }
+
+    // foreach -> 'foreach' '(' [key ','] value 'in' exp ')' stmt
+    void foreachstatement() {
+        lex.next();
+        expect('(');
+        std::string k = identifier(), v;
+        if (accept(',')) {
+            v = identifier();
+        } else {
+            v = k;
+            k = "@INDEX@";
+        }
+        expect(TK_IN);
+        SQInteger n = nlocals();
+        commaexpr();
+        expect(')');
+        SQInteger base = addlocal("@CONTAINER@"); // pushed value sits in this slot
+        emit(OP_LOADNULL);
+        addlocal("@ITERATOR@");
+        emit(OP_LOADNULL);
+        addlocal(k);
+        emit(OP_LOADNULL);
+        addlocal(v);
+        SQInteger start = pc();
+        SQInteger jend = emit(OP_FOREACH, 0, 0, (int)base);
+        beginloop();
+        body();
+        emit(OP_SETTOP, base + 4); // close captures of k and v for each iteration
+        jumpback(OP_JMP, start);
+        patch(jend);
+        endloop(start, pc());
+        poplocals(n);
+    }
+
+    // switch -> 'switch' '(' exp ')' '{' {'case' exp ':' stmts} ['default' ':' stmts] '}'
+    void switchstatement() {
+        lex.next();
+        condition();
+        SQInteger n = nlocals();
+        SQInteger tmp = addlocal("@SWITCH@");
+        expect('{');
+        beginloop(true);
+        SQInteger fallthrough = -1;
+        while (accept(TK_CASE)) {
+            emit(OP_GETLOCAL, tmp);
+            expression();
+            emit(OP_EQ);
+            SQInteger next = emit(OP_JZ);
+            expect(':');
+            if (fallthrough >= 0) patch(fallthrough);
+            casebody();
+            fallthrough = emit(OP_JMP);
+            patch(next);
+        }
+        if (fallthrough >= 0) patch(fallthrough);
+        if (accept(TK_DEFAULT)) {
+            expect(':');
+            casebody();
+        }
+        expect('}');
+        endloop(0, pc());
+        poplocals(n);
+    }
+
+    void casebody() {
+        SQInteger n = nlocals();
+        while (lex.tok != TK_CASE && lex.tok != TK_DEFAULT && lex.tok != '}') statement();
+        poplocals(n);
+    }
+
+    void jumpstatement() {
+        bool isbreak = lex.tok == TK_BREAK;
+        lex.next();
+        Loop *l = nullptr;
+        for (SQInteger i = (SQInteger)fs->loops.size() - 1; i >= 0; i--)
+            if (isbreak || !fs->loops[(size_t)i].isswitch) {
+                l = &fs->loops[(size_t)i];
+                break;
+            }
+        if (!l) error(isbreak ? "'break' has to be in a loop block" : "'continue' has to be in a loop block");
+        if (fs->ntraps > l->ntraps) emit(OP_POPTRAP, fs->ntraps - l->ntraps);
+        SQInteger depth = fs->depth;
+        if (nlocals() > l->depth) emit(OP_SETTOP, l->depth);
+        SQInteger j = emit(OP_JMP);
+        fs->depth = depth;
+        (isbreak ? l->breaks : l->continues).push_back(j);
+    }
+
+    // local -> 'local' name ['=' exp] {',' name ['=' exp]} | 'local' 'function' name funcbody
+    void localstatement() {
+        lex.next();
+        if (accept(TK_FUNCTION)) {
+            std::string fname = identifier();
+            emit(OP_LOADNULL);
+            SQInteger slot = addlocal(fname); // visible inside its own body for recursion
+            function(fname, false);
+            emit(OP_SETLOCAL, slot);
+            emit(OP_POP);
+            return;
+        }
+        do {
+            std::string lname = identifier();
+            if (accept('='))
+                expression();
+            else
+                emit(OP_LOADNULL);
+            adjust(-1);
+            addlocal(lname);
+        } while (accept(','));
+    }
+
+    // function -> 'function' name {'::' name | '.' name} funcbody
+    void functionstatement() {
+        lex.next();
+        std::string fname = identifier();
+        Exp e = name(fname);
+        bool dotted = false;
+        while (lex.tok == TK_DOUBLECOLON || lex.tok == '.') {
+            lex.next();
+            discharge(e);
+            fname = identifier();
+            e.kind = EK_FIELDK;
+            e.idx = strliteral(fname);
+            dotted = true;
+        }
+        if (dotted) {
+            emit(OP_LOADK, e.idx);
+            function(fname, false);
+            emit(OP_NEWSLOT);
+        } else {
+            function(fname, false);
+            emit(OP_NEWSLOTVAR, strliteral(fname));
+        }
+        emit(OP_POP);
+    }
+
+    // class statement -> 'class' name {'.' name} classbody
+    void classstatement() {
+        lex.next();
+        std::string cname = identifier();
+        if (lex.tok == '.' || lex.tok == TK_DOUBLECOLON) {
+            Exp e = name(cname);
+            while (lex.tok == '.' || lex.tok == TK_DOUBLECOLON) {
+                lex.next();
+                discharge(e);
+                cname = identifier();
+                e.kind = EK_FIELDK;
+                e.idx = strliteral(cname);
+            }
+            emit(OP_LOADK, e.idx);
+            classbody();
+            emit(OP_NEWSLOT);
+        } else {
+            classbody();
+            emit(OP_NEWSLOTVAR, strliteral(cname));
+        }
+        emit(OP_POP);
+    }
+
+    SQObjectPtr constantvalue() {
+        bool neg = accept('-');
+        SQObjectPtr v;
+        switch (lex.tok) {
+        case TK_INTEGER: v = SQObjectPtr(neg ? (SQInteger)(0ULL - (uint64_t)lex.ival) : lex.ival); break;
+        case TK_FLOAT: v = SQObjectPtr(neg ? -lex.fval : lex.fval); break;
+        case TK_STRING:
+            if (neg) error("scalar expected : integer, float, or string");
+            v = ss->strobj(lex.sval.data(), (SQInteger)lex.sval.size());
+            break;
+        case TK_TRUE:
+        case TK_FALSE: v = sq_bool(lex.tok == TK_TRUE); break;
+        default: error("scalar expected : integer, float, or string");
+        }
+        lex.next();
+        return v;
+    }
+
+    // enum -> 'enum' name '{' {name ['=' constant] [',']} '}'
+    void enumstatement() {
+        lex.next();
+        std::string ename = identifier();
+        SQObjectPtr table(new SQTable(ss));
+        expect('{');
+        SQInteger next = 0;
+        while (lex.tok != '}') {
+            std::string key = identifier();
+            SQObjectPtr val;
+            if (accept('=')) {
+                val = constantvalue();
+                if (val._type == OT_INTEGER) next = val._unVal.nInteger + 1;
+            } else {
+                val = SQObjectPtr(next++);
+            }
+            table._unVal.pTable->newslot(ss->strobj(key.c_str()), val);
+            accept(',');
+        }
+        lex.next();
+        ss->consttable._unVal.pTable->newslot(ss->strobj(ename.c_str()), table);
+    }
+
+    // const -> 'const' name '=' constant
+    void conststatement() {
+        lex.next();
+        std::string cname = identifier();
+        expect('=');
+        SQObjectPtr v = constantvalue();
+        ss->consttable._unVal.pTable->newslot(ss->strobj(cname.c_str()), v);
+    }
+
+    // try -> 'try' stmt 'catch' '(' name ')' stmt
+    void trystatement() {
+        lex.next();
+        SQInteger trap = emit(OP_PUSHTRAP);
+        fs->ntraps++;
+        body();
+        fs->ntraps--;
+        emit(OP_POPTRAP, 1);
+        SQInteger jend = emit(OP_JMP);
+        patch(trap);
+        expect(TK_CATCH);
+        expect('(');
+        SQInteger n = nlocals();
+        addlocal(identifier()); // the handler finds the error in this slot
+        expect(')');
+        body();
+        poplocals(n);
+        patch(jend);
+    }
+};
+
+} // namespace
+
+SQObjectPtr sq_compilesource(SQVM *v, const char *src, SQInteger len, const char *sourcename, SQInteger *line,
+                             SQInteger *col) {
+    Compiler c(v, src, len, sourcename);
+    try {
+        SQObjectPtr p = c.compile();
+        try {
+            sq_verifyproto(v, p._unVal.pFunctionProto);
+        } catch (SQException &) {
+            throw SQCompileError{"internal compiler error", 0, 0};
+        }
+        return p;
+    } catch (const SQCompileError &e) {
+        *line = e.line;
+        *col = e.col;
+        throw SQException{v->ss->strobj(e.msg.c_str())};
+    }
+}

@@ -1,0 +1,430 @@
+// Engine objects: strings, tables, arrays, closures, classes and instances.
+#include "sqobject.h"
+
+#include <cstdlib>
+
+#include "sqstate.h"
+#include "sqvm.h"
+
+#define SQ_PTRCTOR(T, OT)                                                                                      \
+    SQObjectPtr::SQObjectPtr(T *p) {                                                                             \
+        _type = OT;                                                                                              \
+        _unVal.raw = 0;                                                                                          \
+        _unVal.pRefCounted = p;                                                                                  \
+        ++p->refs;                                                                                               \
+    }
+SQ_PTRCTOR(SQString, OT_STRING)
+SQ_PTRCTOR(SQTable, OT_TABLE)
+SQ_PTRCTOR(SQArray, OT_ARRAY)
+SQ_PTRCTOR(SQClosure, OT_CLOSURE)
+SQ_PTRCTOR(SQNativeClosure, OT_NATIVECLOSURE)
+SQ_PTRCTOR(SQGenerator, OT_GENERATOR)
+SQ_PTRCTOR(SQUserData, OT_USERDATA)
+SQ_PTRCTOR(SQFunctionProto, OT_FUNCPROTO)
+SQ_PTRCTOR(SQClass, OT_CLASS)
+SQ_PTRCTOR(SQInstance, OT_INSTANCE)
+SQ_PTRCTOR(SQWeakRef, OT_WEAKREF)
+SQ_PTRCTOR(SQOuter, OT_OUTER)
+SQ_PTRCTOR(SQVM, OT_THREAD)
+#undef SQ_PTRCTOR
+
+SQRefCounted::~SQRefCounted() {
+    if (weakref) {
+        weakref->obj._type = OT_NULL;
+        weakref->obj._unVal.raw = 0;
+    }
+}
+
+void sq_objdestroy(SQRefCounted *r) { r->destroy(); }
+
+SQCollectable::SQCollectable(SQSharedState *s) : ss(s) {
+    s->beforealloc();
+    s->link(this);
+}
+
+SQCollectable::~SQCollectable() { ss->unlink(this); }
+
+std::string sq_typename(SQObjectType t) {
+    switch (t) {
+    case OT_NULL: return "null";
+    case OT_INTEGER: return "integer";
+    case OT_FLOAT: return "float";
+    case OT_BOOL: return "bool";
+    case OT_STRING: return "string";
+    case OT_TABLE: return "table";
+    case OT_ARRAY: return "array";
+    case OT_USERDATA: return "userdata";
+    case OT_CLOSURE: return "function";
+    case OT_NATIVECLOSURE: return "function";
+    case OT_GENERATOR: return "generator";
+    case OT_USERPOINTER: return "userpointer";
+    case OT_THREAD: return "thread";
+    case OT_FUNCPROTO: return "function";
+    case OT_CLASS: return "class";
+    case OT_INSTANCE: return "instance";
+    case OT_WEAKREF: return "weakref";
+    case OT_OUTER: return "outer";
+    }
+    return "unknown";
+}
+
+static SQHash sq_mix(uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    return x;
+}
+
+SQHash sq_hashobj(const SQObject &o) {
+    if (o._type == OT_STRING) return o._unVal.pString->hash;
+    return sq_mix(o._unVal.raw ^ (uint64_t)o._type);
+}
+
+// ---------------------------------------------------------------- strings
+
+static SQHash sq_hashstr(const char *s, SQInteger len) {
+    uint64_t h = 1469598103934665603ULL;
+    for (SQInteger i = 0; i < len; i++) h = (h ^ (unsigned char)s[i]) * 1099511628211ULL;
+    return h;
+}
+
+SQString *SQSharedState::str(const char *s, SQInteger len) {
+    if (len < 0) len = (SQInteger)strlen(s);
+    SQHash h = sq_hashstr(s, len);
+    size_t b = h & (strtab.size() - 1);
+    for (SQString *p = strtab[b]; p; p = p->next)
+        if (p->hash == h && p->len == len && memcmp(p->val, s, (size_t)len) == 0) return p;
+    void *mem = malloc(sizeof(SQString) + (size_t)len);
+    if (!mem) throw std::bad_alloc();
+    SQString *n = new (mem) SQString();
+    n->ss = this;
+    n->len = len;
+    n->hash = h;
+    memcpy(n->val, s, (size_t)len);
+    n->val[len] = 0;
+    n->next = strtab[b];
+    strtab[b] = n;
+    if (++nstrings > (SQInteger)strtab.size()) {
+        std::vector<SQString *> nt(strtab.size() * 2, nullptr);
+        for (SQString *head : strtab)
+            for (SQString *p = head; p;) {
+                SQString *nx = p->next;
+                size_t nb = p->hash & (nt.size() - 1);
+                p->next = nt[nb];
+                nt[nb] = p;
+                p = nx;
+            }
+        strtab.swap(nt);
+    }
+    return n;
+}
+
+SQObjectPtr SQSharedState::strobj(const char *s, SQInteger len) { return SQObjectPtr(str(s, len)); }
+
+void SQSharedState::unlinkstring(SQString *s) {
+    SQString **pp = &strtab[s->hash & (strtab.size() - 1)];
+    while (*pp != s) pp = &(*pp)->next;
+    *pp = s->next;
+    nstrings--;
+}
+
+void SQString::destroy() {
+    ss->unlinkstring(this);
+    this->~SQString();
+    free(this);
+}
+
+// ---------------------------------------------------------------- tables
+
+SQTable::SQTable(SQSharedState *s, SQInteger cap) : SQCollectable(s) {
+    size_t c = 4;
+    while ((SQInteger)c < cap * 4 / 3 + 1) c <<= 1;
+    index.assign(c, -1);
+    nodes.reserve(cap > 0 ? (size_t)cap : 0);
+}
+
+SQTable::Node *SQTable::find(const SQObject &key) {
+    size_t mask = index.size() - 1;
+    for (size_t i = sq_hashobj(key) & mask;; i = (i + 1) & mask) {
+        int32_t n = index[i];
+        if (n == -1) return nullptr;
+        if (n >= 0 && sq_rawequal(nodes[(size_t)n].key, key)) return &nodes[(size_t)n];
+    }
+}
+
+void SQTable::rehash(size_t cap) {
+    std::vector<Node> live;
+    live.reserve(count + 1);
+    for (Node &n : nodes)
+        if (n.key._type != OT_NULL) live.push_back(std::move(n));
+    nodes.swap(live);
+    index.assign(cap, -1);
+    size_t mask = cap - 1;
+    for (size_t k = 0; k < nodes.size(); k++) {
+        size_t i = sq_hashobj(nodes[k].key) & mask;
+        while (index[i] != -1) i = (i + 1) & mask;
+        index[i] = (int32_t)k;
+    }
+}
+
+void SQTable::newslot(const SQObject &key, const SQObject &val) {
+    if (Node *n = find(key)) {
+        n->val = val;
+        return;
+    }
+    if ((nodes.size() + 1) * 4 > index.size() * 3) {
+        size_t cap = index.size();
+        while ((SQInteger)(count + 1) * 2 > (SQInteger)cap) cap <<= 1;
+        rehash(cap);
+    }
+    size_t mask = index.size() - 1;
+    size_t i = sq_hashobj(key) & mask;
+    while (index[i] >= 0) i = (i + 1) & mask;
+    index[i] = (int32_t)nodes.size();
+    nodes.push_back(Node{SQObjectPtr(key), SQObjectPtr(val)});
+    count++;
+}
+
+bool SQTable::remove(const SQObject &key) {
+    size_t mask = index.size() - 1;
+    for (size_t i = sq_hashobj(key) & mask;; i = (i + 1) & mask) {
+        int32_t n = index[i];
+        if (n == -1) return false;
+        if (n >= 0 && sq_rawequal(nodes[(size_t)n].key, key)) {
+            index[i] = -2;
+            Node old = std::move(nodes[(size_t)n]);
+            nodes[(size_t)n].key.null();
+            nodes[(size_t)n].val.null();
+            count--;
+            return true;
+        }
+    }
+}
+
+SQInteger SQTable::next(SQInteger pos, SQObjectPtr &key, SQObjectPtr &val) {
+    for (size_t i = (size_t)pos; i < nodes.size(); i++)
+        if (nodes[i].key._type != OT_NULL) {
+            key = nodes[i].key;
+            val = nodes[i].val;
+            return (SQInteger)i + 1;
+        }
+    return -1;
+}
+
+void SQTable::clear() {
+    std::vector<Node> old;
+    old.swap(nodes);
+    index.assign(4, -1);
+    count = 0;
+}
+
+SQObjectPtr SQTable::clone() {
+    SQTable *t = new SQTable(ss, count);
+    SQObjectPtr hold(t);
+    for (Node &n : nodes)
+        if (n.key._type != OT_NULL) t->newslot(n.key, n.val);
+    t->delegate = delegate;
+    return hold;
+}
+
+void SQTable::gcvisit(SQGCVisitor &v) {
+    for (Node &n : nodes) {
+        v.visit(n.key);
+        v.visit(n.val);
+    }
+    v.visit(delegate);
+}
+
+void SQTable::gcclear() {
+    clear();
+    delegate.null();
+}
+
+void SQArray::gcvisit(SQGCVisitor &v) {
+    for (SQObjectPtr &o : values) v.visit(o);
+}
+
+SQUserData::~SQUserData() {
+    if (hook) hook(data.data(), size);
+}
+
+SQInteger SQFunctionProto::lineof(SQInteger pc) const {
+    SQInteger line = firstline;
+    for (const SQLineInfo &l : lines) {
+        if (l.pc > pc) break;
+        line = l.line;
+    }
+    return line;
+}
+
+SQObjectPtr &SQOuter::ref() { return owner ? owner->stack[(size_t)slot] : value; }
+
+void SQClosure::gcvisit(SQGCVisitor &v) {
+    for (SQObjectPtr &o : outers) v.visit(o);
+    for (SQObjectPtr &o : defaults) v.visit(o);
+    v.visit(env);
+    v.visit(root);
+    v.visit(base);
+}
+
+void SQClosure::gcclear() {
+    outers.clear();
+    defaults.clear();
+    env.null();
+    root.null();
+    base.null();
+}
+
+void SQNativeClosure::gcvisit(SQGCVisitor &v) {
+    for (SQObjectPtr &o : outers) v.visit(o);
+    v.visit(env);
+}
+
+void SQNativeClosure::gcclear() {
+    outers.clear();
+    env.null();
+}
+
+void SQGenerator::gcvisit(SQGCVisitor &v) {
+    v.visit(closure);
+    for (SQObjectPtr &o : stack) v.visit(o);
+}
+
+void SQGenerator::gcclear() {
+    closure.null();
+    stack.clear();
+    state = SQGEN_DEAD;
+}
+
+// ---------------------------------------------------------------- classes
+
+SQClass::SQClass(SQSharedState *s, SQClass *b) : SQCollectable(s) {
+    members = SQObjectPtr(new SQTable(s));
+    if (!b) return;
+    base = SQObjectPtr(b);
+    SQTable *bm = b->memtab();
+    for (SQTable::Node &n : bm->nodes)
+        if (n.key._type != OT_NULL) memtab()->newslot(n.key, n.val);
+    fields = b->fields;
+    classvals = b->classvals;
+    for (int i = 0; i < MT_COUNT; i++) metamethods[i] = b->metamethods[i];
+    constructor = b->constructor;
+    typetag = b->typetag;
+    hook = b->hook;
+    udsize = b->udsize;
+}
+
+void SQClass::newmember(const SQObject &key, const SQObject &val, const SQObject &attrs, bool isstatic) {
+    bool isfunc = val._type == OT_CLOSURE || val._type == OT_NATIVECLOSURE;
+    SQObjectPtr handle;
+    if (memtab()->get(key, handle)) {
+        SQInteger h = handle._unVal.nInteger;
+        bool field = h & 1;
+        if (field == !(isstatic || isfunc)) {
+            SQClassMember &m = field ? fields[(size_t)(h >> 1)] : classvals[(size_t)(h >> 1)];
+            m.val = val;
+            if (attrs._type != OT_NULL) m.attrs = attrs;
+            goto special;
+        }
+    }
+    if (isstatic || isfunc) {
+        memtab()->newslot(key, SQObjectPtr((SQInteger)(classvals.size() << 1)));
+        classvals.push_back(SQClassMember{SQObjectPtr(val), SQObjectPtr(attrs)});
+    } else {
+        memtab()->newslot(key, SQObjectPtr((SQInteger)((fields.size() << 1) | 1)));
+        fields.push_back(SQClassMember{SQObjectPtr(val), SQObjectPtr(attrs)});
+    }
+special:
+    if (key._type != OT_STRING) return;
+    if (sq_rawequal(key, ss->s_constructor)) {
+        constructor = val;
+        return;
+    }
+    for (int i = 0; i < MT_COUNT; i++)
+        if (sq_rawequal(key, ss->metanames[i])) metamethods[i] = val;
+}
+
+bool SQClass::get(const SQObject &key, SQObjectPtr &out) {
+    SQObjectPtr handle;
+    if (!memtab()->get(key, handle)) return false;
+    SQInteger h = handle._unVal.nInteger;
+    out = (h & 1) ? fields[(size_t)(h >> 1)].val : classvals[(size_t)(h >> 1)].val;
+    return true;
+}
+
+void SQClass::gcvisit(SQGCVisitor &v) {
+    v.visit(base);
+    v.visit(members);
+    for (SQClassMember &m : fields) {
+        v.visit(m.val);
+        v.visit(m.attrs);
+    }
+    for (SQClassMember &m : classvals) {
+        v.visit(m.val);
+        v.visit(m.attrs);
+    }
+    for (SQObjectPtr &m : metamethods) v.visit(m);
+    v.visit(attrs);
+    v.visit(constructor);
+}
+
+void SQClass::gcclear() {
+    base.null();
+    members.null();
+    fields.clear();
+    classvals.clear();
+    for (SQObjectPtr &m : metamethods) m.null();
+    attrs.null();
+    constructor.null();
+    members = SQObjectPtr(new SQTable(ss));
+}
+
+SQInstance::SQInstance(SQSharedState *s, SQClass *c) : SQCollectable(s), cls(c) {
+    values.reserve(c->fields.size());
+    for (SQClassMember &m : c->fields) values.push_back(m.val);
+    if (c->udsize > 0) {
+        userdata.assign((size_t)c->udsize, 0);
+        up = userdata.data();
+    }
+    hook = c->hook;
+    c->locked = true;
+}
+
+SQInstance::~SQInstance() {
+    if (hook) hook(up, (SQInteger)userdata.size());
+}
+
+bool SQInstance::get(const SQObject &key, SQObjectPtr &out) {
+    SQObjectPtr handle;
+    if (!klass() || !klass()->memtab()->get(key, handle)) return false;
+    SQInteger h = handle._unVal.nInteger;
+    out = (h & 1) ? values[(size_t)(h >> 1)] : klass()->classvals[(size_t)(h >> 1)].val;
+    return true;
+}
+
+bool SQInstance::set(const SQObject &key, const SQObject &val) {
+    SQObjectPtr handle;
+    if (!klass() || !klass()->memtab()->get(key, handle)) return false;
+    SQInteger h = handle._unVal.nInteger;
+    if (h & 1)
+        values[(size_t)(h >> 1)] = val;
+    else
+        klass()->classvals[(size_t)(h >> 1)].val = val;
+    return true;
+}
+
+bool SQInstance::instanceof(SQClass *c) const {
+    for (SQClass *k = klass(); k; k = k->base._type == OT_CLASS ? k->base._unVal.pClass : nullptr)
+        if (k == c) return true;
+    return false;
+}
+
+void SQInstance::gcvisit(SQGCVisitor &v) {
+    v.visit(cls);
+    for (SQObjectPtr &o : values) v.visit(o);
+}
+
+void SQInstance::gcclear() {
+    values.clear();
+    cls.null();
+}

@@ -1,0 +1,344 @@
+// Engine objects: the reference-counted value handle and every heap object kind.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "squirrel.h"
+
+struct SQSharedState;
+struct SQObjectPtr;
+
+// Visitor over the references a container holds; the cycle collector walks objects with it.
+struct SQGCVisitor {
+    virtual ~SQGCVisitor() = default;
+    virtual void visit(const SQObject &o) = 0;
+};
+
+struct SQRefCounted {
+    SQUnsignedInteger refs = 0;
+    SQWeakRef *weakref = nullptr;
+    virtual ~SQRefCounted();
+    // Called when the last reference goes away.
+    virtual void destroy() { delete this; }
+};
+
+// Objects that may hold references to other objects; linked into the shared state's list so the
+// cycle collector can find them.
+struct SQCollectable : SQRefCounted {
+    SQSharedState *ss;
+    SQCollectable *gcprev = nullptr, *gcnext = nullptr;
+    SQInteger gcrefs = 0;
+    explicit SQCollectable(SQSharedState *s);
+    ~SQCollectable() override;
+    virtual void gcvisit(SQGCVisitor &v) = 0;
+    // Drops every held reference; used on garbage cycles before they are freed.
+    virtual void gcclear() = 0;
+};
+
+inline void sq_objaddref(const SQObject &o) {
+    if (ISREFCOUNTED(o._type)) ++o._unVal.pRefCounted->refs;
+}
+void sq_objdestroy(SQRefCounted *r);
+inline void sq_objrelease(const SQObject &o) {
+    if (ISREFCOUNTED(o._type) && --o._unVal.pRefCounted->refs == 0) sq_objdestroy(o._unVal.pRefCounted);
+}
+
+struct SQObjectPtr : SQObject {
+    SQObjectPtr() { _type = OT_NULL; _unVal.raw = 0; }
+    SQObjectPtr(const SQObjectPtr &o) : SQObject(o) { sq_objaddref(*this); }
+    SQObjectPtr(SQObjectPtr &&o) noexcept : SQObject(o) { o._type = OT_NULL; o._unVal.raw = 0; }
+    SQObjectPtr(const SQObject &o) : SQObject(o) { sq_objaddref(*this); }
+    SQObjectPtr(SQInteger i) { _type = OT_INTEGER; _unVal.nInteger = i; }
+    SQObjectPtr(int i) { _type = OT_INTEGER; _unVal.nInteger = i; }
+    SQObjectPtr(SQFloat f) { _type = OT_FLOAT; _unVal.raw = 0; _unVal.fFloat = f; }
+    template <class T> SQObjectPtr(SQObjectType t, T *p) {
+        _type = t;
+        _unVal.raw = 0;
+        _unVal.pRefCounted = (SQRefCounted *)p;
+        sq_objaddref(*this);
+    }
+    SQObjectPtr(SQString *p);
+    SQObjectPtr(SQTable *p);
+    SQObjectPtr(SQArray *p);
+    SQObjectPtr(SQClosure *p);
+    SQObjectPtr(SQNativeClosure *p);
+    SQObjectPtr(SQGenerator *p);
+    SQObjectPtr(SQUserData *p);
+    SQObjectPtr(SQFunctionProto *p);
+    SQObjectPtr(SQClass *p);
+    SQObjectPtr(SQInstance *p);
+    SQObjectPtr(SQWeakRef *p);
+    SQObjectPtr(SQOuter *p);
+    SQObjectPtr(SQVM *p);
+    ~SQObjectPtr() { sq_objrelease(*this); }
+    SQObjectPtr &operator=(const SQObjectPtr &o) { return assign(o); }
+    SQObjectPtr &operator=(const SQObject &o) { return assign(o); }
+    SQObjectPtr &operator=(SQObjectPtr &&o) noexcept {
+        if (this != &o) {
+            SQObject old = *this;
+            _type = o._type;
+            _unVal = o._unVal;
+            o._type = OT_NULL;
+            o._unVal.raw = 0;
+            sq_objrelease(old);
+        }
+        return *this;
+    }
+    SQObjectPtr &assign(const SQObject &o) {
+        SQObject old = *this;
+        _type = o._type;
+        _unVal = o._unVal;
+        sq_objaddref(*this);
+        sq_objrelease(old);
+        return *this;
+    }
+    void null() {
+        SQObject old = *this;
+        _type = OT_NULL;
+        _unVal.raw = 0;
+        sq_objrelease(old);
+    }
+};
+
+inline SQObjectPtr sq_bool(bool b) {
+    SQObjectPtr o;
+    o._type = OT_BOOL;
+    o._unVal.nInteger = b ? 1 : 0;
+    return o;
+}
+inline SQObjectPtr sq_userpointer(SQUserPointer p) {
+    SQObjectPtr o;
+    o._type = OT_USERPOINTER;
+    o._unVal.pUserPointer = p;
+    return o;
+}
+
+inline bool sq_isfalse(const SQObject &o) {
+    switch (o._type) {
+    case OT_NULL: return true;
+    case OT_INTEGER:
+    case OT_BOOL: return o._unVal.nInteger == 0;
+    case OT_FLOAT: return o._unVal.fFloat == 0.0f;
+    default: return false;
+    }
+}
+inline bool sq_rawequal(const SQObject &a, const SQObject &b) {
+    return a._type == b._type && a._unVal.raw == b._unVal.raw;
+}
+
+struct SQString : SQRefCounted {
+    SQSharedState *ss;
+    SQString *next; // bucket chain in the shared string table
+    SQInteger len;
+    SQHash hash;
+    char val[1];
+    void destroy() override;
+};
+
+// Objects with a delegate table (tables themselves; userdata).
+struct SQTable : SQCollectable {
+    struct Node {
+        SQObjectPtr key, val;
+    };
+    std::vector<Node> nodes;    // insertion order; a deleted node has a null key
+    std::vector<int32_t> index; // open addressing into nodes; -1 empty, -2 deleted
+    SQInteger count = 0;
+    SQObjectPtr delegate;
+    explicit SQTable(SQSharedState *s, SQInteger cap = 0);
+    Node *find(const SQObject &key);
+    bool get(const SQObject &key, SQObjectPtr &out) {
+        Node *n = find(key);
+        if (!n) return false;
+        out = n->val;
+        return true;
+    }
+    bool set(const SQObject &key, const SQObject &val) {
+        Node *n = find(key);
+        if (!n) return false;
+        n->val = val;
+        return true;
+    }
+    void newslot(const SQObject &key, const SQObject &val);
+    bool remove(const SQObject &key);
+    // Iterates from position pos; returns the next position or -1 at the end.
+    SQInteger next(SQInteger pos, SQObjectPtr &key, SQObjectPtr &val);
+    void clear();
+    SQObjectPtr clone();
+    void gcvisit(SQGCVisitor &v) override;
+    void gcclear() override;
+
+  private:
+    void rehash(size_t cap);
+};
+
+struct SQArray : SQCollectable {
+    std::vector<SQObjectPtr> values;
+    SQArray(SQSharedState *s, SQInteger n) : SQCollectable(s), values((size_t)n) {}
+    void gcvisit(SQGCVisitor &v) override;
+    void gcclear() override { values.clear(); }
+};
+
+struct SQUserData : SQCollectable {
+    SQObjectPtr delegate;
+    SQUserPointer typetag = nullptr;
+    SQRELEASEHOOK hook = nullptr;
+    SQInteger size;
+    std::vector<char> data;
+    SQUserData(SQSharedState *s, SQInteger n) : SQCollectable(s), size(n), data((size_t)n) {}
+    ~SQUserData() override;
+    void gcvisit(SQGCVisitor &v) override { v.visit(delegate); }
+    void gcclear() override { delegate.null(); }
+};
+
+struct SQWeakRef : SQRefCounted {
+    SQObject obj; // not owned: cleared when the object dies
+    ~SQWeakRef() override {
+        if (ISREFCOUNTED(obj._type)) obj._unVal.pRefCounted->weakref = nullptr;
+    }
+};
+
+struct SQInstruction {
+    uint8_t op;
+    uint8_t a;
+    uint16_t b;
+    int32_t arg;
+};
+
+struct SQOuterVarInfo {
+    bool fromlocal; // captured from the enclosing function's local slot, else from its outer list
+    SQInteger index;
+    SQObjectPtr name;
+};
+
+struct SQLocalVarInfo {
+    SQObjectPtr name;
+    SQInteger slot;
+    SQInteger startpc, endpc;
+};
+
+struct SQLineInfo {
+    SQInteger pc, line;
+};
+
+struct SQFunctionProto : SQRefCounted {
+    SQObjectPtr name, source;
+    std::vector<SQInstruction> code;
+    std::vector<SQObjectPtr> literals;
+    std::vector<SQObjectPtr> functions; // nested prototypes
+    std::vector<SQOuterVarInfo> outers;
+    std::vector<SQLocalVarInfo> locals;
+    std::vector<SQLineInfo> lines;
+    std::vector<SQObjectPtr> paramnames;
+    SQInteger nparams = 1;   // including 'this'
+    SQInteger ndefaults = 0; // trailing parameters with default values
+    SQInteger stacksize = 0;
+    bool varargs = false;
+    bool generator = false;
+    SQInteger firstline = 0;
+    SQInteger lineof(SQInteger pc) const;
+};
+
+// A captured local: open while the local lives on its thread's stack, closed (holding the
+// value) once the scope ends.
+struct SQOuter : SQCollectable {
+    SQVM *owner = nullptr; // open: stack of this thread
+    SQInteger slot = 0;
+    SQObjectPtr value; // closed value
+    SQOuter *nextopen = nullptr;
+    explicit SQOuter(SQSharedState *s) : SQCollectable(s) {}
+    SQObjectPtr &ref();
+    void gcvisit(SQGCVisitor &v) override { v.visit(value); }
+    void gcclear() override { value.null(); }
+};
+
+struct SQClosure : SQCollectable {
+    SQObjectPtr proto; // SQFunctionProto
+    std::vector<SQObjectPtr> outers;   // SQOuter
+    std::vector<SQObjectPtr> defaults; // default parameter values
+    SQObjectPtr env;                   // weak reference to the bound environment, or null
+    SQObjectPtr root;                  // weak reference to the root table, or null
+    SQObjectPtr base;                  // class the method was declared in, for 'base'
+    SQClosure(SQSharedState *s, SQFunctionProto *p) : SQCollectable(s), proto(p) {}
+    SQFunctionProto *fp() const { return proto._unVal.pFunctionProto; }
+    void gcvisit(SQGCVisitor &v) override;
+    void gcclear() override;
+};
+
+struct SQNativeClosure : SQCollectable {
+    SQFUNCTION fn;
+    std::vector<SQObjectPtr> outers; // free variables pushed after the arguments
+    SQInteger nparamscheck = 0;
+    std::vector<SQInteger> typecheck;
+    SQObjectPtr name;
+    SQObjectPtr env;
+    SQNativeClosure(SQSharedState *s, SQFUNCTION f) : SQCollectable(s), fn(f) {}
+    void gcvisit(SQGCVisitor &v) override;
+    void gcclear() override;
+};
+
+enum SQGeneratorState { SQGEN_SUSPENDED, SQGEN_RUNNING, SQGEN_DEAD };
+
+struct SQGenerator : SQCollectable {
+    SQObjectPtr closure;
+    std::vector<SQObjectPtr> stack; // saved frame slots from 'this' upward
+    SQInteger pc = 0;
+    std::vector<SQInteger> traps; // saved try handlers: handler pc and stack depth pairs
+    SQGeneratorState state = SQGEN_SUSPENDED;
+    SQGenerator(SQSharedState *s, SQClosure *c) : SQCollectable(s), closure(c) {}
+    void gcvisit(SQGCVisitor &v) override;
+    void gcclear() override;
+};
+
+struct SQClassMember {
+    SQObjectPtr val;
+    SQObjectPtr attrs;
+};
+
+enum SQMetaMethod {
+    MT_ADD, MT_SUB, MT_MUL, MT_DIV, MT_MODULO, MT_UNM, MT_TYPEOF, MT_CMP, MT_CALL, MT_CLONED,
+    MT_NEWSLOT, MT_DELSLOT, MT_TOSTRING, MT_NEXTI, MT_GET, MT_SET, MT_INHERITED, MT_NEWMEMBER,
+    MT_COUNT
+};
+
+struct SQClass : SQCollectable {
+    SQObjectPtr base;
+    // name -> integer: (index << 1) | 1 for a per-instance field, index << 1 for a class value
+    SQObjectPtr members; // SQTable
+    std::vector<SQClassMember> fields;
+    std::vector<SQClassMember> classvals;
+    SQObjectPtr metamethods[MT_COUNT];
+    SQObjectPtr attrs;
+    SQObjectPtr constructor;
+    SQUserPointer typetag = nullptr;
+    SQRELEASEHOOK hook = nullptr;
+    SQInteger udsize = 0;
+    bool locked = false;
+    SQClass(SQSharedState *s, SQClass *b);
+    SQTable *memtab() const { return members._unVal.pTable; }
+    // Adds or replaces a member; functions and statics live in the class, other values per instance.
+    void newmember(const SQObject &key, const SQObject &val, const SQObject &attrs, bool isstatic);
+    bool get(const SQObject &key, SQObjectPtr &out);
+    void gcvisit(SQGCVisitor &v) override;
+    void gcclear() override;
+};
+
+struct SQInstance : SQCollectable {
+    SQObjectPtr cls;
+    std::vector<SQObjectPtr> values;
+    SQUserPointer up = nullptr;
+    std::vector<char> userdata; // class udsize bytes, when the class asks for them
+    SQRELEASEHOOK hook = nullptr;
+    SQInstance(SQSharedState *s, SQClass *c);
+    ~SQInstance() override;
+    SQClass *klass() const { return cls._unVal.pClass; }
+    bool get(const SQObject &key, SQObjectPtr &out);
+    bool set(const SQObject &key, const SQObject &val);
+    bool instanceof(SQClass *c) const;
+    void gcvisit(SQGCVisitor &v) override;
+    void gcclear() override;
+};
+
+std::string sq_typename(SQObjectType t);
+SQHash sq_hashobj(const SQObject &o);

@@ -1,0 +1,90 @@
+// Bytecode: every opcode of the stack machine with its operands and stack effect.
+//
+// Instructions are {op, a, b, arg}. Slots are relative to the frame base (slot 0 is 'this');
+// jumps are relative to the next instruction.
+#pragma once
+
+// X(name, stack effect) -- comment describes operands and effect
+#define SQ_OPCODES(X)                                                                                  \
+    X(LOADNULL, 1)    /* -> null */                                                                    \
+    X(LOADTRUE, 1)    /* -> true */                                                                    \
+    X(LOADFALSE, 1)   /* -> false */                                                                   \
+    X(LOADINT, 1)     /* -> integer arg */                                                             \
+    X(LOADK, 1)       /* -> literal[arg] */                                                            \
+    X(LOADROOT, 1)    /* -> root table */                                                              \
+    X(LOADBASE, 1)    /* -> base class of the running method */                                        \
+    X(GETLOCAL, 1)    /* -> slot[arg] */                                                               \
+    X(SETLOCAL, 0)    /* v -> v; slot[arg] = v */                                                      \
+    X(GETOUTER, 1)    /* -> outer[arg] */                                                              \
+    X(SETOUTER, 0)    /* v -> v; outer[arg] = v */                                                     \
+    X(POP, -1)        /* v -> */                                                                       \
+    X(DUP, 1)         /* v -> v v */                                                                   \
+    X(DUP2, 2)        /* a b -> a b a b */                                                             \
+    X(GETK, 0)        /* obj -> obj[literal[arg]] */                                                   \
+    X(GET, -1)        /* obj key -> obj[key] */                                                        \
+    X(SET, -2)        /* obj key v -> v; obj[key] = v */                                               \
+    X(NEWSLOT, -2)    /* obj key v -> v; obj[key] <- v (a: static member) */                           \
+    X(DELETE, -1)     /* obj key -> removed value */                                                   \
+    X(GETVAR, 1)      /* -> this[literal[arg]], else root[literal[arg]] */                             \
+    X(SETVAR, 0)      /* v -> v; this[literal[arg]] = v (else root) */                                 \
+    X(NEWSLOTVAR, 0)  /* v -> v; this[literal[arg]] <- v */                                            \
+    X(ADD, -1)        /* a b -> a + b */                                                               \
+    X(SUB, -1)        /* a b -> a - b */                                                               \
+    X(MUL, -1)        /* a b -> a * b */                                                               \
+    X(DIV, -1)        /* a b -> a / b */                                                               \
+    X(MOD, -1)        /* a b -> a % b */                                                               \
+    X(BAND, -1)       /* a b -> a & b */                                                               \
+    X(BOR, -1)        /* a b -> a | b */                                                               \
+    X(BXOR, -1)       /* a b -> a ^ b */                                                               \
+    X(SHL, -1)        /* a b -> a << b */                                                              \
+    X(SHR, -1)        /* a b -> a >> b */                                                              \
+    X(USHR, -1)       /* a b -> a >>> b */                                                             \
+    X(EQ, -1)         /* a b -> a == b */                                                              \
+    X(NE, -1)         /* a b -> a != b */                                                              \
+    X(LT, -1)         /* a b -> a < b */                                                               \
+    X(LE, -1)         /* a b -> a <= b */                                                              \
+    X(GT, -1)         /* a b -> a > b */                                                               \
+    X(GE, -1)         /* a b -> a >= b */                                                              \
+    X(CMP3, -1)       /* a b -> a <=> b */                                                             \
+    X(IN, -1)         /* key obj -> key in obj */                                                      \
+    X(INSTANCEOF, -1) /* obj cls -> obj instanceof cls */                                              \
+    X(UNM, 0)         /* a -> -a */                                                                    \
+    X(NOT, 0)         /* a -> !a */                                                                    \
+    X(BNOT, 0)        /* a -> ~a */                                                                    \
+    X(TYPEOF, 0)      /* a -> typeof a */                                                              \
+    X(CLONE, 0)       /* a -> clone a */                                                               \
+    X(RESUME, 0)      /* generator -> resumed value */                                                 \
+    X(INCLOCAL, 1)    /* -> value; slot[arg] += b-1 (a: 1 postfix gives the old value) */              \
+    X(INCOUTER, 1)    /* -> value; outer[arg] += b-1 */                                                \
+    X(INCFIELD, -1)   /* obj key -> value; obj[key] += b-1 */                                          \
+    X(INCVAR, 1)      /* -> value; this[literal[arg]] += b-1 */                                        \
+    X(JMP, 0)         /* pc += arg */                                                                  \
+    X(JZ, -1)         /* v -> ; if !v: pc += arg */                                                    \
+    X(JNZ, -1)        /* v -> ; if v: pc += arg */                                                     \
+    X(AND, 0)         /* v -> v (jump, keeping v, if false) or -> (pop and go on) */                   \
+    X(OR, 0)          /* v -> v (jump, keeping v, if true) or -> (pop and go on) */                    \
+    X(CALL, 0)        /* fn this args[arg-1] -> result (stack effect -arg) */                          \
+    X(PREPCALL, 0)    /* obj key -> fn obj */                                                          \
+    X(PREPCALLK, 1)   /* obj -> fn obj, fn = obj[literal[arg]] */                                      \
+    X(CLOSURE, 1)     /* defaults[b] -> closure of function[arg] (stack effect 1-b) */                 \
+    X(NEWTABLE, 1)    /* -> {} */                                                                      \
+    X(NEWARRAY, 1)    /* -> [] with capacity arg */                                                    \
+    X(APPEND, -1)     /* arr v -> arr */                                                               \
+    X(TABLESLOT, -2)  /* t key v -> t; t[key] <- v */                                                  \
+    X(CLASS, 1)       /* [base if a] [attrs if b] -> class */                                          \
+    X(NEWMEMBER, -3)  /* cls attrs key v -> cls (a: static) */                                         \
+    X(RETURN, -1)     /* v -> ; return v */                                                            \
+    X(RETURNNULL, 0)  /* return null */                                                                \
+    X(YIELD, -1)      /* v -> ; suspend the generator, yielding v */                                   \
+    X(FOREACH, 0)     /* advance slots b..b+3 (container iter key val); when done pc += arg */         \
+    X(PUSHTRAP, 0)    /* install a handler at pc + arg */                                              \
+    X(POPTRAP, 0)     /* remove arg handlers */                                                        \
+    X(THROW, -1)      /* v -> ; raise v */                                                             \
+    X(SETTOP, 0)      /* drop to slot arg, closing captured locals above it */
+
+enum SQOpcode {
+#define SQ_OPENUM(name, effect) OP_##name,
+    SQ_OPCODES(SQ_OPENUM)
+#undef SQ_OPENUM
+        OP_COUNT
+};

@@ -1,0 +1,40 @@
+// State shared by every thread of one VM: string table, collectable list, registry, delegates.
+#pragma once
+
+#include "sqobject.h"
+
+enum SQDelegateKind { DL_TABLE, DL_ARRAY, DL_STRING, DL_NUMBER, DL_CLOSURE, DL_GENERATOR, DL_THREAD,
+                      DL_CLASS, DL_INSTANCE, DL_WEAKREF, DL_COUNT };
+
+struct SQSharedState {
+    std::vector<SQString *> strtab;
+    SQInteger nstrings = 0;
+    SQCollectable *gclist = nullptr;
+    SQObjectPtr registry, consttable, refs;
+    SQObjectPtr delegates[DL_COUNT];
+    SQObjectPtr metanames[MT_COUNT];
+    SQObjectPtr s_constructor, s_this, s_vargv, s_empty;
+    SQPRINTFUNCTION printfn = nullptr, errorfn = nullptr;
+    SQCOMPILERERROR compilererror = nullptr;
+    bool debuginfo = true;
+    bool notifyall = false;
+    bool gcstress = false;
+    bool collecting = false;
+    SQUserPointer foreign = nullptr;
+    SQRELEASEHOOK releasehook = nullptr;
+    std::vector<char> scratch;
+    SQVM *mainvm = nullptr;
+
+    SQSharedState();
+    ~SQSharedState();
+    SQString *str(const char *s, SQInteger len = -1);
+    SQObjectPtr strobj(const char *s, SQInteger len = -1);
+    void unlinkstring(SQString *s);
+    void link(SQCollectable *c);
+    void unlink(SQCollectable *c);
+    // Frees unreachable reference cycles; returns how many objects were freed.
+    SQInteger collect();
+    void beforealloc() {
+        if (gcstress && !collecting) collect();
+    }
+};

@@ -1,0 +1,227 @@
+// Standard library: script methods shared by every stream object (file and blob).
+#include "sqstdstream.h"
+#include "sqstdreg.h"
+#include "sqstdblob.h"
+#include <cstring>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// The stream behind `this`, or an error raised into the script.
+SQStream *self_stream(HSQUIRRELVM v)
+{
+    SQUserPointer up = nullptr;
+    if (SQ_FAILED(sq_getinstanceup(v, 1, &up, (SQUserPointer)(uintptr_t)SQSTD_STREAM_TYPE_TAG)) || !up)
+        return nullptr;
+    SQStream *s = static_cast<SQStream *>(up);
+    return s->IsValid() ? s : nullptr;
+}
+
+#define SELF_STREAM(v, s)                                   \
+    SQStream *s = self_stream(v);                           \
+    if (!s)                                                 \
+        return sq_throwerror(v, "the stream is invalid");
+
+SQInteger stream_readblob(HSQUIRRELVM v)
+{
+    SELF_STREAM(v, s);
+    SQInteger size = 0;
+    sqstd_tointeger(v, 2, &size);
+    if (size < 0)
+        return sq_throwerror(v, "negative size");
+    SQInteger avail = s->Len() - s->Tell();
+    if (avail <= 0 && size > 0)
+        return sq_throwerror(v, "no data left to read");
+    if (size > avail)
+        size = avail;
+    // Read first: a file may deliver less than its length promised.
+    std::vector<unsigned char> buf((size_t)size);
+    SQInteger got = size ? s->Read(buf.data(), size) : 0;
+    if (got < 0)
+        got = 0;
+    SQUserPointer data = sqstd_createblob(v, got);
+    if (!data)
+        return SQ_ERROR;
+    if (got)
+        memcpy(data, buf.data(), (size_t)got);
+    return 1;
+}
+
+// Reads exactly n bytes or raises "io error".
+bool read_exact(SQStream *s, void *dst, SQInteger n)
+{
+    return s->Read(dst, n) == n;
+}
+
+SQInteger stream_readn(HSQUIRRELVM v)
+{
+    SELF_STREAM(v, s);
+    SQInteger format = 0;
+    sqstd_tointeger(v, 2, &format);
+    union {
+        int64_t l;
+        int32_t i;
+        int16_t sh;
+        uint16_t w;
+        int8_t c;
+        uint8_t b;
+        float f;
+        double d;
+    } u;
+    static const struct {
+        char code;
+        SQInteger size;
+    } sizes[] = {{'l', 8}, {'i', 4}, {'s', 2}, {'w', 2}, {'c', 1}, {'b', 1}, {'f', 4}, {'d', 8}};
+    SQInteger size = 0;
+    for (const auto &e : sizes)
+        if (e.code == format)
+            size = e.size;
+    if (!size)
+        return sq_throwerror(v, "invalid format");
+    if (!read_exact(s, &u, size))
+        return sq_throwerror(v, "io error");
+    switch (format) {
+    case 'l': sq_pushinteger(v, u.l); break;
+    case 'i': sq_pushinteger(v, u.i); break;
+    case 's': sq_pushinteger(v, u.sh); break;
+    case 'w': sq_pushinteger(v, u.w); break;
+    case 'c': sq_pushinteger(v, u.c); break;
+    case 'b': sq_pushinteger(v, u.b); break;
+    case 'f': sq_pushfloat(v, u.f); break;
+    default: sq_pushfloat(v, (SQFloat)u.d); break;
+    }
+    return 1;
+}
+
+SQInteger stream_writeblob(HSQUIRRELVM v)
+{
+    SELF_STREAM(v, s);
+    SQUserPointer data = nullptr;
+    if (SQ_FAILED(sqstd_getblob(v, 2, &data)))
+        return sq_throwerror(v, "invalid parameter: blob expected");
+    SQInteger size = sqstd_getblobsize(v, 2);
+    if (size > 0 && s->Write(data, size) != size)
+        return sq_throwerror(v, "io error");
+    sq_pushinteger(v, size);
+    return 1;
+}
+
+SQInteger stream_writen(HSQUIRRELVM v)
+{
+    SELF_STREAM(v, s);
+    SQInteger format = 0, i = 0;
+    SQFloat f = 0;
+    sqstd_tointeger(v, 3, &format);
+    sqstd_tointeger(v, 2, &i);
+    sqstd_tofloat(v, 2, &f);
+    union {
+        int64_t l;
+        int32_t i;
+        int16_t sh;
+        uint16_t w;
+        int8_t c;
+        uint8_t b;
+        float f;
+        double d;
+    } u;
+    SQInteger size;
+    switch (format) {
+    case 'l': u.l = i; size = 8; break;
+    case 'i': u.i = (int32_t)i; size = 4; break;
+    case 's': u.sh = (int16_t)i; size = 2; break;
+    case 'w': u.w = (uint16_t)i; size = 2; break;
+    case 'c': u.c = (int8_t)i; size = 1; break;
+    case 'b': u.b = (uint8_t)i; size = 1; break;
+    case 'f': u.f = f; size = 4; break;
+    case 'd': u.d = f; size = 8; break;
+    default: return sq_throwerror(v, "invalid format");
+    }
+    if (s->Write(&u, size) != size)
+        return sq_throwerror(v, "io error");
+    return 0;
+}
+
+SQInteger stream_seek(HSQUIRRELVM v)
+{
+    SELF_STREAM(v, s);
+    SQInteger offset = 0, origin = 'b';
+    sqstd_tointeger(v, 2, &offset);
+    if (sq_gettop(v) > 2)
+        sqstd_tointeger(v, 3, &origin);
+    SQStreamOrigin o;
+    switch (origin) {
+    case 'b': o = SQ_SEEK_BEGIN; break;
+    case 'c': o = SQ_SEEK_CUR; break;
+    case 'e': o = SQ_SEEK_END; break;
+    default: return sq_throwerror(v, "invalid origin");
+    }
+    if (!s->Seek(offset, o))
+        return sq_throwerror(v, "seek failed");
+    return 0;
+}
+
+SQInteger stream_tell(HSQUIRRELVM v)
+{
+    SELF_STREAM(v, s);
+    sq_pushinteger(v, s->Tell());
+    return 1;
+}
+
+SQInteger stream_len(HSQUIRRELVM v)
+{
+    SELF_STREAM(v, s);
+    sq_pushinteger(v, s->Len());
+    return 1;
+}
+
+SQInteger stream_flush(HSQUIRRELVM v)
+{
+    SELF_STREAM(v, s);
+    if (s->Flush())
+        sq_pushinteger(v, 1);
+    else
+        sq_pushnull(v);
+    return 1;
+}
+
+SQInteger stream_eos(HSQUIRRELVM v)
+{
+    SELF_STREAM(v, s);
+    sq_pushbool(v, s->EOS() ? SQTrue : SQFalse);
+    return 1;
+}
+
+const SQRegFunction stream_methods[] = {
+    {"readblob", stream_readblob, 2, "xn"},
+    {"readn", stream_readn, 2, "xn"},
+    {"writeblob", stream_writeblob, -2, "xx"},
+    {"writen", stream_writen, 3, "xnn"},
+    {"seek", stream_seek, -2, "xnn"},
+    {"tell", stream_tell, 1, "x"},
+    {"len", stream_len, 1, "x"},
+    {"eos", stream_eos, 1, "x"},
+    {"flush", stream_flush, 1, "x"},
+    {nullptr, nullptr, 0, nullptr}};
+
+SQRESULT create_stream_base(HSQUIRRELVM v)
+{
+    if (SQ_FAILED(sq_newclass(v, SQFalse)))
+        return SQ_ERROR;
+    sq_settypetag(v, -1, (SQUserPointer)(uintptr_t)SQSTD_STREAM_TYPE_TAG);
+    sqstd_addfunctions(v, stream_methods, false);
+    return SQ_OK;
+}
+
+} // namespace
+
+SQRESULT sqstd_newstreamclass(HSQUIRRELVM v, SQUserPointer typetag, const SQRegFunction *methods)
+{
+    if (SQ_FAILED(sqstd_pushclass(v, "std_stream", create_stream_base)))
+        return SQ_ERROR;
+    if (SQ_FAILED(sq_newclass(v, SQTrue)))
+        return SQ_ERROR;
+    sq_settypetag(v, -1, typetag);
+    sqstd_addfunctions(v, methods, false);
+    return SQ_OK;
+}

@@ -1,0 +1,1310 @@
+// The virtual machine: value semantics (get/set, arithmetic, comparison) and the interpreter loop.
+#include "sqvm.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "sqopcodes.h"
+
+namespace {
+constexpr SQInteger kMaxFrames = 20000;
+constexpr SQInteger kMaxStack = 1 << 21;
+constexpr SQInteger kMaxNativeDepth = 120;
+} // namespace
+
+SQVM::SQVM(SQSharedState *s) : SQCollectable(s) {
+    stack.resize(256);
+    // frames never move, so the interpreter may keep a pointer to the running one
+    frames.reserve(kMaxFrames + 1);
+}
+
+SQVM::~SQVM() {
+    closeouters(0);
+    if (releasehook) releasehook(foreign, 0);
+}
+
+void SQVM::gcvisit(SQGCVisitor &v) {
+    for (SQObjectPtr &o : stack) v.visit(o);
+    for (SQCallInfo &ci : frames) v.visit(ci.closure);
+    v.visit(roottable);
+    v.visit(errorhandler);
+    v.visit(debughook);
+    v.visit(lasterror);
+    v.visit(suspendvalue);
+}
+
+void SQVM::gcclear() {
+    closeouters(0);
+    for (SQObjectPtr &o : stack) o.null();
+    frames.clear();
+    traps.clear();
+    top = 0;
+    roottable.null();
+    errorhandler.null();
+    debughook.null();
+    lasterror.null();
+    suspendvalue.null();
+}
+
+SQObjectPtr sq_roottable(SQVM *v) { return v->roottable; }
+
+// ---------------------------------------------------------------- stack
+
+SQInteger SQVM::apibase() const { return frames.empty() ? 0 : frames.back().base; }
+
+SQObjectPtr &SQVM::at(SQInteger idx) { return stack[(size_t)absindex(idx)]; }
+
+void SQVM::reserve(SQInteger n) {
+    if (top + n <= (SQInteger)stack.size()) return;
+    if (top + n > kMaxStack) raise("stack overflow");
+    size_t size = stack.size();
+    while ((SQInteger)size < top + n) size *= 2;
+    stack.resize(size);
+}
+
+void SQVM::push(const SQObject &o) {
+    if (top >= (SQInteger)stack.size()) reserve(1);
+    stack[(size_t)top++] = o;
+}
+
+void SQVM::pop(SQInteger n) {
+    while (n-- > 0 && top > 0) stack[(size_t)--top].null();
+}
+
+void SQVM::settop(SQInteger t) {
+    if (t > top) {
+        reserve(t - top);
+        top = t;
+    } else {
+        while (top > t) stack[(size_t)--top].null();
+    }
+}
+
+// ---------------------------------------------------------------- errors
+
+void SQVM::raise(const char *fmt, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    throw SQException{ss->strobj(buf)};
+}
+
+void SQVM::raiseobj(const SQObject &o) { throw SQException{SQObjectPtr(o)}; }
+
+void SQVM::raiseidx(const SQObject &key) {
+    if (key._type == OT_STRING)
+        raise("the index '%s' does not exist", key._unVal.pString->val);
+    raise("the index '%s' does not exist", sq_numbertostring(key).c_str());
+}
+
+SQInteger SQVM::currentline(const SQCallInfo &ci) const {
+    if (ci.closure._type != OT_CLOSURE) return -1;
+    SQFunctionProto *p = ci.closure._unVal.pClosure->fp();
+    return p->lineof((SQInteger)(ci.pc - p->code.data()) - 1);
+}
+
+// Runs the error handler with the failing frames still on the stack; a failing handler is ignored.
+void SQVM::callerrorhandler(const SQObject &err) {
+    if (errorhandler._type != OT_CLOSURE && errorhandler._type != OT_NATIVECLOSURE) return;
+    SQObjectPtr h = errorhandler;
+    SQObjectPtr root = roottable;
+    SQInteger savedtop = top;
+    try {
+        callvalue(h, root, &err, 1);
+    } catch (SQException &) {
+    }
+    settop(savedtop);
+}
+
+// ---------------------------------------------------------------- type helpers
+
+std::string sq_numbertostring(const SQObject &o) {
+    char buf[64];
+    switch (o._type) {
+    case OT_INTEGER: snprintf(buf, sizeof buf, "%lld", (long long)o._unVal.nInteger); break;
+    case OT_FLOAT: snprintf(buf, sizeof buf, "%g", (double)o._unVal.fFloat); break;
+    case OT_BOOL: return o._unVal.nInteger ? "true" : "false";
+    case OT_NULL: return "null";
+    default: snprintf(buf, sizeof buf, "(%s : 0x%p)", sq_typename(o._type).c_str(), o._unVal.pUserPointer);
+    }
+    return buf;
+}
+
+SQObjectPtr SQVM::tostring(const SQObject &o) {
+    if (o._type == OT_STRING) return SQObjectPtr(o);
+    if (o._type == OT_INSTANCE || o._type == OT_TABLE || o._type == OT_USERDATA) {
+        SQObjectPtr fn;
+        if (metamethod(o, MT_TOSTRING, fn)) {
+            SQObjectPtr r = callvalue(fn, o, nullptr, 0);
+            if (r._type == OT_STRING) return r;
+        }
+    }
+    std::string s = sq_numbertostring(o);
+    return ss->strobj(s.data(), (SQInteger)s.size());
+}
+
+SQObjectPtr SQVM::typeof_(const SQObject &o) {
+    if (o._type == OT_INSTANCE || o._type == OT_TABLE || o._type == OT_USERDATA) {
+        SQObjectPtr fn;
+        if (metamethod(o, MT_TYPEOF, fn)) return callvalue(fn, o, nullptr, 0);
+    }
+    return ss->strobj(sq_typename(o._type).c_str());
+}
+
+static bool sq_delegatekind(SQObjectType t, SQDelegateKind &k) {
+    switch (t) {
+    case OT_TABLE: k = DL_TABLE; return true;
+    case OT_ARRAY: k = DL_ARRAY; return true;
+    case OT_STRING: k = DL_STRING; return true;
+    case OT_INTEGER:
+    case OT_FLOAT:
+    case OT_BOOL: k = DL_NUMBER; return true;
+    case OT_CLOSURE:
+    case OT_NATIVECLOSURE: k = DL_CLOSURE; return true;
+    case OT_GENERATOR: k = DL_GENERATOR; return true;
+    case OT_THREAD: k = DL_THREAD; return true;
+    case OT_CLASS: k = DL_CLASS; return true;
+    case OT_INSTANCE: k = DL_INSTANCE; return true;
+    case OT_WEAKREF: k = DL_WEAKREF; return true;
+    default: return false;
+    }
+}
+
+// Finds a metamethod: in the delegate chain of tables and userdata, in the class of instances.
+bool SQVM::metamethod(const SQObject &self, SQMetaMethod mt, SQObjectPtr &fn) {
+    if (self._type == OT_INSTANCE) {
+        SQClass *c = self._unVal.pInstance->klass();
+        if (!c) return false;
+        fn = c->metamethods[mt];
+        return fn._type != OT_NULL;
+    }
+    const SQObjectPtr *d = nullptr;
+    if (self._type == OT_TABLE) d = &self._unVal.pTable->delegate;
+    else if (self._type == OT_USERDATA) d = &self._unVal.pUserData->delegate;
+    for (int guard = 0; d && d->_type == OT_TABLE && guard < 1000; guard++) {
+        SQTable *t = d->_unVal.pTable;
+        if (t->get(ss->metanames[mt], fn)) return true;
+        d = &t->delegate;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- get / set
+
+bool SQVM::getdelegated(const SQObject &self, const SQObject &key, SQObjectPtr &out) {
+    SQDelegateKind k;
+    if (!sq_delegatekind(self._type, k) || ss->delegates[k]._type != OT_TABLE) return false;
+    return ss->delegates[k]._unVal.pTable->get(key, out);
+}
+
+static bool sq_toindex(const SQObject &key, SQInteger &i) {
+    if (key._type == OT_INTEGER) i = key._unVal.nInteger;
+    else if (key._type == OT_FLOAT) i = (SQInteger)key._unVal.fFloat;
+    else if (key._type == OT_BOOL) i = key._unVal.nInteger;
+    else return false;
+    return true;
+}
+
+bool SQVM::get(const SQObject &self, const SQObject &key, SQObjectPtr &out, bool raw, bool throwmissing) {
+    switch (self._type) {
+    case OT_TABLE: {
+        SQTable *t = self._unVal.pTable;
+        if (t->get(key, out)) return true;
+        if (!raw) {
+            for (SQObjectPtr d = t->delegate; d._type == OT_TABLE; d = SQObjectPtr(d._unVal.pTable->delegate))
+                if (d._unVal.pTable->get(key, out)) return true;
+        }
+        break;
+    }
+    case OT_ARRAY: {
+        SQInteger i;
+        if (sq_toindex(key, i)) {
+            std::vector<SQObjectPtr> &a = self._unVal.pArray->values;
+            if (i >= 0 && i < (SQInteger)a.size()) {
+                out = a[(size_t)i];
+                return true;
+            }
+            if (throwmissing) raiseidx(key);
+            return false;
+        }
+        break;
+    }
+    case OT_STRING: {
+        SQInteger i;
+        if (sq_toindex(key, i)) {
+            SQString *s = self._unVal.pString;
+            if (i >= 0 && i < s->len) {
+                out = SQObjectPtr((SQInteger)(signed char)s->val[i]);
+                return true;
+            }
+            if (throwmissing) raiseidx(key);
+            return false;
+        }
+        break;
+    }
+    case OT_INSTANCE:
+        if (self._unVal.pInstance->get(key, out)) return true;
+        break;
+    case OT_CLASS:
+        if (self._unVal.pClass->get(key, out)) return true;
+        break;
+    case OT_USERDATA:
+        if (!raw)
+            for (SQObjectPtr d = self._unVal.pUserData->delegate; d._type == OT_TABLE;
+                 d = SQObjectPtr(d._unVal.pTable->delegate))
+                if (d._unVal.pTable->get(key, out)) return true;
+        break;
+    default: break;
+    }
+    if (!raw && (self._type == OT_TABLE || self._type == OT_INSTANCE || self._type == OT_USERDATA)) {
+        SQObjectPtr fn;
+        if (metamethod(self, MT_GET, fn)) {
+            try {
+                out = callvalue(fn, self, &key, 1);
+                return true;
+            } catch (SQException &e) {
+                if (e.value._type != OT_NULL) throw; // 'throw null' means not found
+            }
+        }
+    }
+    if (getdelegated(self, key, out)) return true;
+    if (throwmissing) raiseidx(key);
+    return false;
+}
+
+void SQVM::set(const SQObject &self, const SQObject &key, const SQObject &val, bool raw) {
+    switch (self._type) {
+    case OT_TABLE:
+        if (self._unVal.pTable->set(key, val)) return;
+        break;
+    case OT_ARRAY: {
+        SQInteger i;
+        if (!sq_toindex(key, i)) raiseidx(key);
+        std::vector<SQObjectPtr> &a = self._unVal.pArray->values;
+        if (i < 0 || i >= (SQInteger)a.size()) raiseidx(key);
+        a[(size_t)i] = val;
+        return;
+    }
+    case OT_INSTANCE:
+        if (self._unVal.pInstance->set(key, val)) return;
+        break;
+    case OT_CLASS: {
+        SQClass *c = self._unVal.pClass;
+        SQObjectPtr h;
+        if (c->memtab()->get(key, h)) {
+            if (c->locked && (h._unVal.nInteger & 1)) raise("trying to modify a class that has already been instantiated");
+            c->newmember(key, val, SQObjectPtr(), !(h._unVal.nInteger & 1));
+            return;
+        }
+        break;
+    }
+    case OT_USERDATA: break;
+    default: raise("trying to set '%s'", sq_typename(self._type).c_str());
+    }
+    if (!raw) {
+        SQObjectPtr fn;
+        if (metamethod(self, MT_SET, fn)) {
+            SQObjectPtr args[2] = {SQObjectPtr(key), SQObjectPtr(val)};
+            try {
+                callvalue(fn, self, args, 2);
+                return;
+            } catch (SQException &e) {
+                if (e.value._type != OT_NULL) throw;
+            }
+        }
+    }
+    raiseidx(key);
+}
+
+void SQVM::newslot(const SQObject &self, const SQObject &key, const SQObject &val, bool isstatic, bool raw) {
+    if (key._type == OT_NULL) raise("null cannot be used as index");
+    switch (self._type) {
+    case OT_TABLE: {
+        SQTable *t = self._unVal.pTable;
+        if (!raw && !t->find(key)) {
+            SQObjectPtr fn;
+            if (metamethod(self, MT_NEWSLOT, fn)) {
+                SQObjectPtr args[2] = {SQObjectPtr(key), SQObjectPtr(val)};
+                callvalue(fn, self, args, 2);
+                return;
+            }
+        }
+        t->newslot(key, val);
+        return;
+    }
+    case OT_CLASS: {
+        SQClass *c = self._unVal.pClass;
+        if (c->locked) raise("trying to modify a class that has already been instantiated");
+        if (val._type == OT_CLOSURE && val._unVal.pClosure->base._type == OT_NULL)
+            val._unVal.pClosure->base = self;
+        c->newmember(key, val, SQObjectPtr(), isstatic);
+        return;
+    }
+    case OT_INSTANCE: raise("class instances do not support the new slot operator");
+    default: raise("trying to create a slot in a '%s'", sq_typename(self._type).c_str());
+    }
+}
+
+SQObjectPtr SQVM::deleteslot(const SQObject &self, const SQObject &key, bool raw) {
+    if (self._type != OT_TABLE) raise("cannot delete a slot from %s", sq_typename(self._type).c_str());
+    SQTable *t = self._unVal.pTable;
+    SQObjectPtr old;
+    if (t->get(key, old)) {
+        t->remove(key);
+        return old;
+    }
+    SQObjectPtr fn;
+    if (!raw && metamethod(self, MT_DELSLOT, fn)) return callvalue(fn, self, &key, 1);
+    raiseidx(key);
+}
+
+// ---------------------------------------------------------------- arithmetic and comparison
+
+static SQFloat sq_tofloat(const SQObject &o) {
+    return o._type == OT_INTEGER ? (SQFloat)o._unVal.nInteger : o._unVal.fFloat;
+}
+
+static const char *const kArithNames = "+-*/%";
+
+SQObjectPtr SQVM::arith(int op, const SQObject &a, const SQObject &b) {
+    if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
+        uint64_t x = (uint64_t)a._unVal.nInteger, y = (uint64_t)b._unVal.nInteger;
+        SQInteger sy = b._unVal.nInteger;
+        switch (op) {
+        case OP_ADD: return SQObjectPtr((SQInteger)(x + y));
+        case OP_SUB: return SQObjectPtr((SQInteger)(x - y));
+        case OP_MUL: return SQObjectPtr((SQInteger)(x * y));
+        case OP_DIV:
+            if (sy == 0) raise("division by zero");
+            if (sy == -1) return SQObjectPtr((SQInteger)(0 - x)); // wraps instead of trapping on the minimum
+            return SQObjectPtr(a._unVal.nInteger / sy);
+        case OP_MOD:
+            if (sy == 0) raise("division by zero");
+            if (sy == -1) return SQObjectPtr((SQInteger)0);
+            return SQObjectPtr(a._unVal.nInteger % sy);
+        }
+    }
+    if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {
+        SQFloat x = sq_tofloat(a), y = sq_tofloat(b);
+        switch (op) {
+        case OP_ADD: return SQObjectPtr(x + y);
+        case OP_SUB: return SQObjectPtr(x - y);
+        case OP_MUL: return SQObjectPtr(x * y);
+        case OP_DIV: return SQObjectPtr(x / y);
+        case OP_MOD: return SQObjectPtr(fmodf(x, y));
+        }
+    }
+    if (op == OP_ADD && (a._type == OT_STRING || b._type == OT_STRING)) {
+        SQObjectPtr sa = tostring(a), sb = tostring(b);
+        SQString *x = sa._unVal.pString, *y = sb._unVal.pString;
+        std::string s;
+        s.reserve((size_t)(x->len + y->len));
+        s.append(x->val, (size_t)x->len).append(y->val, (size_t)y->len);
+        return ss->strobj(s.data(), (SQInteger)s.size());
+    }
+    static const SQMetaMethod mms[] = {MT_ADD, MT_SUB, MT_MUL, MT_DIV, MT_MODULO};
+    int k = op == OP_ADD ? 0 : op == OP_SUB ? 1 : op == OP_MUL ? 2 : op == OP_DIV ? 3 : 4;
+    SQObjectPtr fn;
+    if (metamethod(a, mms[k], fn)) return callvalue(fn, a, &b, 1);
+    raise("arith op %c on between '%s' and '%s'", kArithNames[k], sq_typename(a._type).c_str(),
+          sq_typename(b._type).c_str());
+}
+
+bool SQVM::equal(const SQObject &a, const SQObject &b) {
+    if (a._type == b._type) {
+        if (a._type == OT_FLOAT) return a._unVal.fFloat == b._unVal.fFloat;
+        return a._unVal.raw == b._unVal.raw || (a._type == OT_NULL);
+    }
+    if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) return sq_tofloat(a) == sq_tofloat(b);
+    return false;
+}
+
+SQInteger SQVM::compare(const SQObject &a, const SQObject &b) {
+    if (a._type == OT_INTEGER && b._type == OT_INTEGER)
+        return a._unVal.nInteger < b._unVal.nInteger ? -1 : a._unVal.nInteger > b._unVal.nInteger ? 1 : 0;
+    if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {
+        SQFloat x = sq_tofloat(a), y = sq_tofloat(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (a._type == OT_STRING && b._type == OT_STRING) {
+        SQString *x = a._unVal.pString, *y = b._unVal.pString;
+        int c = memcmp(x->val, y->val, (size_t)std::min(x->len, y->len));
+        if (c == 0) c = x->len < y->len ? -1 : x->len > y->len ? 1 : 0;
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    if (a._type == b._type) {
+        SQObjectPtr fn;
+        if ((a._type == OT_TABLE || a._type == OT_INSTANCE || a._type == OT_USERDATA) && metamethod(a, MT_CMP, fn)) {
+            SQObjectPtr r = callvalue(fn, a, &b, 1);
+            if (r._type != OT_INTEGER) raise("_cmp must return an integer");
+            return r._unVal.nInteger < 0 ? -1 : r._unVal.nInteger > 0 ? 1 : 0;
+        }
+        if (a._type == OT_NULL || a._type == OT_BOOL) return a._unVal.nInteger < b._unVal.nInteger ? -1 : a._unVal.nInteger > b._unVal.nInteger ? 1 : 0;
+    }
+    raise("comparison between '%s' and '%s'", sq_typename(a._type).c_str(), sq_typename(b._type).c_str());
+}
+
+SQObjectPtr SQVM::clone(const SQObject &o) {
+    switch (o._type) {
+    case OT_TABLE: {
+        SQObjectPtr t = o._unVal.pTable->clone();
+        SQObjectPtr fn;
+        if (metamethod(t, MT_CLONED, fn)) callvalue(fn, t, &o, 1);
+        return t;
+    }
+    case OT_ARRAY: {
+        SQArray *a = new SQArray(ss, 0);
+        SQObjectPtr r(a);
+        a->values = o._unVal.pArray->values;
+        return r;
+    }
+    case OT_INSTANCE: {
+        SQInstance *src = o._unVal.pInstance;
+        if (!src->klass()) return SQObjectPtr(o);
+        SQInstance *i = new SQInstance(ss, src->klass());
+        SQObjectPtr r(i);
+        i->values = src->values;
+        SQObjectPtr fn;
+        if (metamethod(r, MT_CLONED, fn)) callvalue(fn, r, &o, 1);
+        return r;
+    }
+    case OT_CLASS:
+    case OT_CLOSURE:
+    case OT_NATIVECLOSURE:
+    case OT_GENERATOR:
+    case OT_USERDATA:
+    case OT_THREAD: raise("cannot clone %s", sq_typename(o._type).c_str());
+    default: return SQObjectPtr(o);
+    }
+}
+
+// ---------------------------------------------------------------- calls
+
+SQObjectPtr SQVM::callvalue(const SQObject &fn, const SQObject &self, const SQObject *args, SQInteger nargs) {
+    // the arguments may live on this stack, which can move when it grows
+    std::vector<SQObjectPtr> vals;
+    vals.reserve((size_t)nargs + 2);
+    vals.emplace_back(fn);
+    vals.emplace_back(self);
+    for (SQInteger i = 0; i < nargs; i++) vals.emplace_back(args[i]);
+    reserve(nargs + 2);
+    SQInteger base = top + 1;
+    for (SQObjectPtr &v : vals) push(v);
+    call(base, nargs + 1, true);
+    SQObjectPtr r = std::move(stack[(size_t)top - 1]);
+    pop();
+    return r;
+}
+
+static bool sq_typematches(SQInteger mask, SQObjectType t) { return mask == -1 || (mask & _RAW_TYPE(t)); }
+
+void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQInteger target, bool) {
+    if (nc->nparamscheck != 0 &&
+        ((nc->nparamscheck > 0 && nargs != nc->nparamscheck) || (nc->nparamscheck < 0 && nargs < -nc->nparamscheck)))
+        raise("wrong number of parameters");
+    for (size_t i = 0; i < nc->typecheck.size() && (SQInteger)i < nargs; i++) {
+        const SQObjectPtr &arg = stack[(size_t)(base + (SQInteger)i)];
+        if (!sq_typematches(nc->typecheck[i], arg._type))
+            raise("parameter %d has an invalid type '%s' ; expected: '%s'", (int)i, sq_typename(arg._type).c_str(),
+                  "");
+    }
+    if (nativedepth >= kMaxNativeDepth) raise("stack overflow");
+    if ((SQInteger)frames.size() >= kMaxFrames) raise("stack overflow");
+    reserve((SQInteger)nc->outers.size() + 20);
+    for (SQObjectPtr &o : nc->outers) push(o);
+    if (nc->env._type == OT_WEAKREF && nc->env._unVal.pWeakRef->obj._type != OT_NULL)
+        stack[(size_t)base] = nc->env._unVal.pWeakRef->obj;
+    SQCallInfo ci;
+    ci.closure = SQObjectPtr(nc);
+    ci.base = base;
+    ci.target = target;
+    ci.ntraps = (SQInteger)traps.size();
+    frames.push_back(ci);
+    nativedepth++;
+    SQInteger r;
+    try {
+        r = nc->fn(this);
+    } catch (SQException &) {
+        nativedepth--;
+        frames.pop_back();
+        throw;
+    }
+    nativedepth--;
+    if (suspendrequest) {
+        // the thread suspends here: the frame stays until wakeup delivers the result
+        frames.pop_back();
+        suspendtarget = target;
+        return;
+    }
+    if (r < 0) {
+        SQException e{lasterror};
+        frames.pop_back();
+        settop(target);
+        throw e;
+    }
+    SQObjectPtr ret;
+    if (r > 0 && top > base) ret = stack[(size_t)top - 1];
+    frames.pop_back();
+    settop(target);
+    push(ret);
+}
+
+void SQVM::enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger target, bool, bool root) {
+    SQFunctionProto *p = c->fp();
+    SQInteger nparams = p->nparams;
+    if (nargs != nparams) {
+        if (nargs < nparams) {
+            SQInteger missing = nparams - nargs;
+            if (missing > p->ndefaults) raise("wrong number of parameters");
+            for (SQInteger i = p->ndefaults - missing; i < p->ndefaults; i++) push(c->defaults[(size_t)i]);
+        } else if (!p->varargs) {
+            raise("wrong number of parameters");
+        }
+    }
+    if (p->varargs) {
+        SQArray *va = new SQArray(ss, 0);
+        SQObjectPtr vo(va);
+        for (SQInteger i = base + nparams; i < top; i++) va->values.push_back(stack[(size_t)i]);
+        settop(base + nparams);
+        push(vo);
+    }
+    if ((SQInteger)frames.size() >= kMaxFrames) raise("stack overflow");
+    reserve(p->stacksize + 8);
+    if (c->env._type == OT_WEAKREF && c->env._unVal.pWeakRef->obj._type != OT_NULL)
+        stack[(size_t)base] = c->env._unVal.pWeakRef->obj;
+    if (p->generator) {
+        SQGenerator *g = new SQGenerator(ss, c);
+        SQObjectPtr go(g);
+        for (SQInteger i = base; i < top; i++) g->stack.push_back(stack[(size_t)i]);
+        settop(target);
+        push(go);
+        if (root) return;
+        return;
+    }
+    SQCallInfo ci;
+    ci.closure = SQObjectPtr(c);
+    ci.pc = p->code.data();
+    ci.base = base;
+    ci.target = target;
+    ci.ntraps = (SQInteger)traps.size();
+    ci.root = root;
+    frames.push_back(std::move(ci));
+}
+
+void SQVM::call(SQInteger base, SQInteger nargs, bool wantresult) {
+    SQObjectPtr fn = stack[(size_t)base - 1];
+    switch (fn._type) {
+    case OT_CLOSURE: {
+        size_t depth = frames.size();
+        enterclosure(base, nargs, fn._unVal.pClosure, base - 1, wantresult, true);
+        if (frames.size() > depth) execute((SQInteger)frames.size() - 1);
+        return;
+    }
+    case OT_NATIVECLOSURE: callnative(base, nargs, fn._unVal.pNativeClosure, base - 1, wantresult); return;
+    case OT_CLASS: {
+        SQClass *c = fn._unVal.pClass;
+        SQObjectPtr inst(new SQInstance(ss, c));
+        if (c->constructor._type != OT_NULL) {
+            stack[(size_t)base] = inst;
+            stack[(size_t)base - 1] = c->constructor;
+            call(base, nargs, true);
+        } else if (nargs > 1) {
+            raise("wrong number of parameters");
+        }
+        settop(base - 1);
+        push(inst);
+        return;
+    }
+    case OT_TABLE:
+    case OT_INSTANCE:
+    case OT_USERDATA: {
+        SQObjectPtr mm;
+        if (metamethod(fn, MT_CALL, mm)) {
+            // _call receives the original 'this' as its first argument
+            reserve(2);
+            stack.insert(stack.begin() + base, SQObjectPtr(fn));
+            stack.pop_back();
+            top++;
+            stack[(size_t)base - 1] = mm;
+            call(base, nargs + 1, wantresult);
+            return;
+        }
+        break;
+    }
+    default: break;
+    }
+    raise("attempt to call '%s'", sq_typename(fn._type).c_str());
+}
+
+// ---------------------------------------------------------------- outers
+
+SQOuter *SQVM::findouter(SQInteger slot) {
+    SQOuter **pp = &openouters;
+    while (*pp && (*pp)->slot > slot) pp = &(*pp)->nextopen;
+    if (*pp && (*pp)->slot == slot) return *pp;
+    SQOuter *o = new SQOuter(ss);
+    o->owner = this;
+    o->slot = slot;
+    o->nextopen = *pp;
+    *pp = o;
+    return o;
+}
+
+void SQVM::closeouters(SQInteger fromslot) {
+    while (openouters && openouters->slot >= fromslot) {
+        SQOuter *o = openouters;
+        o->value = stack[(size_t)o->slot];
+        o->owner = nullptr;
+        openouters = o->nextopen;
+        o->nextopen = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- iteration
+
+bool SQVM::foreachnext(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &key, SQObjectPtr &val) {
+    switch (container._type) {
+    case OT_TABLE: {
+        SQInteger pos = iter._type == OT_INTEGER ? iter._unVal.nInteger : 0;
+        SQInteger n = container._unVal.pTable->next(pos, key, val);
+        if (n < 0) return false;
+        iter = SQObjectPtr(n);
+        return true;
+    }
+    case OT_ARRAY: {
+        SQInteger pos = iter._type == OT_INTEGER ? iter._unVal.nInteger : 0;
+        std::vector<SQObjectPtr> &a = container._unVal.pArray->values;
+        if (pos >= (SQInteger)a.size()) return false;
+        key = SQObjectPtr(pos);
+        val = a[(size_t)pos];
+        iter = SQObjectPtr(pos + 1);
+        return true;
+    }
+    case OT_STRING: {
+        SQInteger pos = iter._type == OT_INTEGER ? iter._unVal.nInteger : 0;
+        SQString *s = container._unVal.pString;
+        if (pos >= s->len) return false;
+        key = SQObjectPtr(pos);
+        val = SQObjectPtr((SQInteger)(signed char)s->val[pos]);
+        iter = SQObjectPtr(pos + 1);
+        return true;
+    }
+    case OT_CLASS: {
+        SQInteger pos = iter._type == OT_INTEGER ? iter._unVal.nInteger : 0;
+        SQObjectPtr h;
+        SQInteger n = container._unVal.pClass->memtab()->next(pos, key, h);
+        if (n < 0) return false;
+        container._unVal.pClass->get(key, val);
+        iter = SQObjectPtr(n);
+        return true;
+    }
+    case OT_GENERATOR: {
+        SQGenerator *g = container._unVal.pGenerator;
+        if (g->state == SQGEN_DEAD) return false;
+        SQObjectPtr v = resumegenerator(g);
+        if (g->state == SQGEN_DEAD) return false;
+        SQInteger pos = iter._type == OT_INTEGER ? iter._unVal.nInteger : 0;
+        key = SQObjectPtr(pos);
+        val = v;
+        iter = SQObjectPtr(pos + 1);
+        return true;
+    }
+    case OT_INSTANCE:
+    case OT_USERDATA: {
+        SQObjectPtr fn;
+        if (!metamethod(container, MT_NEXTI, fn)) break;
+        SQObjectPtr next = callvalue(fn, container, &iter, 1);
+        if (next._type == OT_NULL) return false;
+        iter = next;
+        key = next;
+        get(container, next, val, false);
+        return true;
+    }
+    default: break;
+    }
+    raise("cannot iterate %s", sq_typename(container._type).c_str());
+}
+
+SQObjectPtr SQVM::resumegenerator(SQGenerator *g) {
+    if (g->state == SQGEN_DEAD) raise("resuming dead generator");
+    if (g->state == SQGEN_RUNNING) raise("resuming active generator");
+    SQObjectPtr hold(g);
+    if ((SQInteger)frames.size() >= kMaxFrames) raise("stack overflow");
+    SQInteger target = top;
+    reserve((SQInteger)g->stack.size() + 2);
+    push(SQObjectPtr(g->closure));
+    SQInteger base = top;
+    for (SQObjectPtr &o : g->stack) push(o);
+    g->stack.clear();
+    SQClosure *c = g->closure._unVal.pClosure;
+    reserve(c->fp()->stacksize + 8);
+    SQCallInfo ci;
+    ci.closure = g->closure;
+    ci.pc = c->fp()->code.data() + g->pc;
+    ci.base = base;
+    ci.target = target;
+    ci.ntraps = (SQInteger)traps.size();
+    ci.gen = g;
+    ci.root = true;
+    for (size_t i = 0; i + 1 < g->traps.size(); i += 2)
+        traps.push_back(SQTrap{c->fp()->code.data() + g->traps[i], base + g->traps[i + 1], (SQInteger)frames.size()});
+    g->traps.clear();
+    frames.push_back(std::move(ci));
+    g->state = SQGEN_RUNNING;
+    execute((SQInteger)frames.size() - 1);
+    SQObjectPtr r = stack[(size_t)top - 1];
+    pop();
+    return r;
+}
+
+// ---------------------------------------------------------------- interpreter
+
+namespace {
+// Leaves the frame on top of the stack: closes its captured locals and drops its traps.
+void sq_leaveframe(SQVM *v, SQCallInfo &ci) {
+    v->closeouters(ci.base);
+    while ((SQInteger)v->traps.size() > ci.ntraps) v->traps.pop_back();
+}
+} // namespace
+
+void SQVM::execute(SQInteger rootframe) {
+    if (nativedepth >= kMaxNativeDepth) {
+        // unwind the frame that was pushed for us before failing
+        SQCallInfo &ci = frames.back();
+        sq_leaveframe(this, ci);
+        SQInteger t = ci.target;
+        frames.pop_back();
+        settop(t);
+        raise("stack overflow");
+    }
+    nativedepth++;
+    for (;;) {
+        try {
+            SQCallInfo *ci = &frames.back();
+            SQClosure *cl = ci->closure._unVal.pClosure;
+            const SQInstruction *ip = ci->pc;
+            SQInteger base = ci->base;
+            const SQObjectPtr *K = cl->fp()->literals.data();
+#define STK(i) stack[(size_t)(base + (i))]
+#define TOP(n) stack[(size_t)(top - (n))]
+#define REFRESH()                                                                                                 \
+    do {                                                                                                          \
+        ci = &frames.back();                                                                                      \
+        cl = ci->closure._unVal.pClosure;                                                                         \
+        ip = ci->pc;                                                                                              \
+        base = ci->base;                                                                                          \
+        K = cl->fp()->literals.data();                                                                            \
+    } while (0)
+            for (;;) {
+                const SQInstruction in = *ip++;
+                ci->pc = ip;
+                switch ((SQOpcode)in.op) {
+                case OP_LOADNULL: push(SQObjectPtr()); break;
+                case OP_LOADTRUE: push(sq_bool(true)); break;
+                case OP_LOADFALSE: push(sq_bool(false)); break;
+                case OP_LOADINT: {
+                    if (top >= (SQInteger)stack.size()) reserve(1);
+                    SQObjectPtr &d = stack[(size_t)top++];
+                    d.null();
+                    d._type = OT_INTEGER;
+                    d._unVal.nInteger = in.arg;
+                    break;
+                }
+                case OP_LOADK: push(K[in.arg]); break;
+                case OP_LOADROOT: push(roottable); break;
+                case OP_LOADBASE: {
+                    SQObjectPtr b;
+                    if (cl->base._type == OT_CLASS) b = cl->base._unVal.pClass->base;
+                    push(b);
+                    break;
+                }
+                case OP_GETLOCAL: push(SQObjectPtr(STK(in.arg))); break;
+                case OP_SETLOCAL: STK(in.arg) = TOP(1); break;
+                case OP_GETOUTER: push(SQObjectPtr(cl->outers[(size_t)in.arg]._unVal.pOuter->ref())); break;
+                case OP_SETOUTER: cl->outers[(size_t)in.arg]._unVal.pOuter->ref() = TOP(1); break;
+                case OP_POP: stack[(size_t)--top].null(); break;
+                case OP_DUP: push(SQObjectPtr(TOP(1))); break;
+                case OP_DUP2: {
+                    SQObjectPtr a = TOP(2), b = TOP(1);
+                    push(a);
+                    push(b);
+                    break;
+                }
+                case OP_GETK: {
+                    SQObjectPtr r;
+                    SQObjectPtr obj = std::move(TOP(1));
+                    get(obj, K[in.arg], r, false);
+                    TOP(1) = std::move(r);
+                    break;
+                }
+                case OP_GET: {
+                    SQObjectPtr r, obj = TOP(2), key = TOP(1);
+                    get(obj, key, r, false);
+                    pop();
+                    TOP(1) = std::move(r);
+                    break;
+                }
+                case OP_SET: {
+                    SQObjectPtr v = TOP(1), obj = TOP(3), key = TOP(2);
+                    set(obj, key, v, false);
+                    pop(3);
+                    push(v);
+                    break;
+                }
+                case OP_NEWSLOT: {
+                    SQObjectPtr v = TOP(1), obj = TOP(3), key = TOP(2);
+                    newslot(obj, key, v, in.a != 0, false);
+                    pop(3);
+                    push(v);
+                    break;
+                }
+                case OP_DELETE: {
+                    SQObjectPtr obj = TOP(2), key = TOP(1);
+                    SQObjectPtr r = deleteslot(obj, key, false);
+                    pop(2);
+                    push(r);
+                    break;
+                }
+                case OP_GETVAR: {
+                    SQObjectPtr r;
+                    if (sq_rawequal(STK(0), roottable) && roottable._unVal.pTable->get(K[in.arg], r)) {
+                        push(r);
+                        break;
+                    }
+                    SQObjectPtr self = STK(0);
+                    if (!get(self, K[in.arg], r, false, false)) {
+                        if (!(roottable._type == OT_TABLE && roottable._unVal.pTable->get(K[in.arg], r)))
+                            raiseidx(K[in.arg]);
+                    }
+                    push(r);
+                    break;
+                }
+                case OP_SETVAR: {
+                    SQObjectPtr v = TOP(1);
+                    SQObjectPtr self = STK(0);
+                    SQObjectPtr probe;
+                    if (roottable._type == OT_TABLE && !sq_rawequal(self, roottable) &&
+                        !get(self, K[in.arg], probe, false, false) &&
+                        roottable._unVal.pTable->set(K[in.arg], v))
+                        break;
+                    set(self, K[in.arg], v, false);
+                    break;
+                }
+                case OP_NEWSLOTVAR: {
+                    SQObjectPtr v = TOP(1);
+                    SQObjectPtr self = STK(0);
+                    newslot(self, K[in.arg], v, false, false);
+                    break;
+                }
+                case OP_ADD:
+                case OP_SUB:
+                case OP_MUL:
+                case OP_DIV:
+                case OP_MOD: {
+                    SQObjectPtr &a = TOP(2);
+                    const SQObjectPtr &b = TOP(1);
+                    if (a._type == OT_INTEGER && b._type == OT_INTEGER && in.op <= OP_MUL) {
+                        uint64_t x = (uint64_t)a._unVal.nInteger, y = (uint64_t)b._unVal.nInteger;
+                        a._unVal.nInteger = (SQInteger)(in.op == OP_ADD ? x + y : in.op == OP_SUB ? x - y : x * y);
+                    } else if (a._type == OT_FLOAT && b._type == OT_FLOAT && in.op <= OP_DIV) {
+                        SQFloat x = a._unVal.fFloat, y = b._unVal.fFloat;
+                        a._unVal.fFloat = in.op == OP_ADD ? x + y : in.op == OP_SUB ? x - y : in.op == OP_MUL ? x * y : x / y;
+                    } else {
+                        SQObjectPtr x = a, y = b;
+                        SQObjectPtr r = arith(in.op, x, y);
+                        TOP(2) = std::move(r);
+                    }
+                    stack[(size_t)--top].null();
+                    break;
+                }
+                case OP_BAND:
+                case OP_BOR:
+                case OP_BXOR:
+                case OP_SHL:
+                case OP_SHR:
+                case OP_USHR: {
+                    const SQObjectPtr &a = TOP(2), &b = TOP(1);
+                    if (a._type != OT_INTEGER || b._type != OT_INTEGER)
+                        raise("bitwise op between '%s' and '%s'", sq_typename(a._type).c_str(),
+                              sq_typename(b._type).c_str());
+                    SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger, r = 0;
+                    switch (in.op) {
+                    case OP_BAND: r = x & y; break;
+                    case OP_BOR: r = x | y; break;
+                    case OP_BXOR: r = x ^ y; break;
+                    case OP_SHL: r = (SQInteger)((uint64_t)x << (y & 63)); break;
+                    case OP_SHR: r = x >> (y & 63); break;
+                    default: r = (SQInteger)((uint64_t)x >> (y & 63)); break;
+                    }
+                    pop(2);
+                    push(SQObjectPtr(r));
+                    break;
+                }
+                case OP_EQ:
+                case OP_NE: {
+                    bool r = equal(TOP(2), TOP(1)) == (in.op == OP_EQ);
+                    pop(2);
+                    push(sq_bool(r));
+                    break;
+                }
+                case OP_LT:
+                case OP_LE:
+                case OP_GT:
+                case OP_GE: {
+                    const SQObjectPtr &a = TOP(2), &b = TOP(1);
+                    bool r;
+                    if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
+                        SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;
+                        r = in.op == OP_LT ? x < y : in.op == OP_LE ? x <= y : in.op == OP_GT ? x > y : x >= y;
+                    } else if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {
+                        SQFloat x = sq_tofloat(a), y = sq_tofloat(b);
+                        r = in.op == OP_LT ? x < y : in.op == OP_LE ? x <= y : in.op == OP_GT ? x > y : x >= y;
+                    } else {
+                        SQObjectPtr x = a, y = b;
+                        SQInteger c = compare(x, y);
+                        r = in.op == OP_LT ? c < 0 : in.op == OP_LE ? c <= 0 : in.op == OP_GT ? c > 0 : c >= 0;
+                    }
+                    pop(2);
+                    push(sq_bool(r));
+                    break;
+                }
+                case OP_CMP3: {
+                    SQObjectPtr x = TOP(2), y = TOP(1);
+                    SQInteger c = compare(x, y);
+                    pop(2);
+                    push(SQObjectPtr(c));
+                    break;
+                }
+                case OP_IN: {
+                    SQObjectPtr r, obj = TOP(1), key = TOP(2);
+                    bool found = get(obj, key, r, false, false);
+                    pop(2);
+                    push(sq_bool(found));
+                    break;
+                }
+                case OP_INSTANCEOF: {
+                    const SQObjectPtr &o = TOP(2), &c = TOP(1);
+                    if (c._type != OT_CLASS) raise("cannot apply instanceof between a %s and a %s",
+                                                   sq_typename(o._type).c_str(), sq_typename(c._type).c_str());
+                    bool r = o._type == OT_INSTANCE && o._unVal.pInstance->instanceof(c._unVal.pClass);
+                    pop(2);
+                    push(sq_bool(r));
+                    break;
+                }
+                case OP_UNM: {
+                    SQObjectPtr &a = TOP(1);
+                    if (a._type == OT_INTEGER) {
+                        a._unVal.nInteger = (SQInteger)(0 - (uint64_t)a._unVal.nInteger);
+                    } else if (a._type == OT_FLOAT) {
+                        a._unVal.fFloat = -a._unVal.fFloat;
+                    } else {
+                        SQObjectPtr fn;
+                        SQObjectPtr self = a;
+                        if (!metamethod(self, MT_UNM, fn))
+                            raise("attempt to negate a %s", sq_typename(self._type).c_str());
+                        SQObjectPtr r = callvalue(fn, self, nullptr, 0);
+                        TOP(1) = r;
+                    }
+                    break;
+                }
+                case OP_NOT: TOP(1) = sq_bool(sq_isfalse(TOP(1))); break;
+                case OP_BNOT: {
+                    SQObjectPtr &a = TOP(1);
+                    if (a._type != OT_INTEGER) raise("attempt to perform a bitwise op on a %s", sq_typename(a._type).c_str());
+                    a._unVal.nInteger = ~a._unVal.nInteger;
+                    break;
+                }
+                case OP_TYPEOF: {
+                    SQObjectPtr r = typeof_(TOP(1));
+                    TOP(1) = r;
+                    break;
+                }
+                case OP_CLONE: {
+                    SQObjectPtr r = clone(TOP(1));
+                    TOP(1) = r;
+                    break;
+                }
+                case OP_RESUME: {
+                    SQObjectPtr g = TOP(1);
+                    if (g._type != OT_GENERATOR) raise("trying to resume a '%s',only genenerator can be resumed", sq_typename(g._type).c_str());
+                    SQObjectPtr r = resumegenerator(g._unVal.pGenerator);
+                    TOP(1) = r;
+                    break;
+                }
+                case OP_INCLOCAL:
+                case OP_INCOUTER:
+                case OP_INCVAR:
+                case OP_INCFIELD: {
+                    SQObjectPtr delta((SQInteger)in.b - 1);
+                    SQObjectPtr old, obj, key;
+                    if (in.op == OP_INCLOCAL) {
+                        SQObjectPtr &l = STK(in.arg);
+                        if (l._type == OT_INTEGER) {
+                            SQInteger o = l._unVal.nInteger;
+                            l._unVal.nInteger = (SQInteger)((uint64_t)o + (uint64_t)delta._unVal.nInteger);
+                            push(SQObjectPtr(in.a ? o : l._unVal.nInteger));
+                            break;
+                        }
+                        old = l;
+                    } else if (in.op == OP_INCOUTER) {
+                        old = cl->outers[(size_t)in.arg]._unVal.pOuter->ref();
+                    } else if (in.op == OP_INCVAR) {
+                        obj = STK(0);
+                        key = K[in.arg];
+                        if (!get(obj, key, old, false, false)) {
+                            obj = roottable;
+                            get(obj, key, old, false);
+                        }
+                    } else {
+                        obj = TOP(2);
+                        key = TOP(1);
+                        pop(2);
+                        get(obj, key, old, false);
+                    }
+                    SQObjectPtr nv = arith(OP_ADD, old, delta);
+                    if (in.op == OP_INCLOCAL) STK(in.arg) = nv;
+                    else if (in.op == OP_INCOUTER) cl->outers[(size_t)in.arg]._unVal.pOuter->ref() = nv;
+                    else set(obj, key, nv, false);
+                    push(in.a ? old : nv);
+                    break;
+                }
+                case OP_JMP: ip += in.arg; break;
+                case OP_JZ: {
+                    bool f = sq_isfalse(TOP(1));
+                    stack[(size_t)--top].null();
+                    if (f) ip += in.arg;
+                    break;
+                }
+                case OP_JNZ: {
+                    bool f = sq_isfalse(TOP(1));
+                    stack[(size_t)--top].null();
+                    if (!f) ip += in.arg;
+                    break;
+                }
+                case OP_AND:
+                    if (sq_isfalse(TOP(1))) ip += in.arg;
+                    else stack[(size_t)--top].null();
+                    break;
+                case OP_OR:
+                    if (!sq_isfalse(TOP(1))) ip += in.arg;
+                    else stack[(size_t)--top].null();
+                    break;
+                case OP_CALL: {
+                    SQInteger nargs = in.arg;
+                    SQInteger cbase = top - nargs;
+                    const SQObjectPtr &fn = stack[(size_t)cbase - 1];
+                    if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->fp()->generator) {
+                        enterclosure(cbase, nargs, fn._unVal.pClosure, cbase - 1, true, false);
+                        REFRESH();
+                    } else {
+                        call(cbase, nargs, true);
+                        if (suspendrequest) {
+                            nativedepth--;
+                            return;
+                        }
+                    }
+                    break;
+                }
+                case OP_PREPCALL:
+                case OP_PREPCALLK: {
+                    SQObjectPtr fn;
+                    if (in.op == OP_PREPCALLK) {
+                        SQObjectPtr obj = TOP(1);
+                        get(obj, K[in.arg], fn, false);
+                        TOP(1) = std::move(fn);
+                        push(obj);
+                    } else {
+                        SQObjectPtr obj = TOP(2), key = TOP(1);
+                        get(obj, key, fn, false);
+                        TOP(2) = std::move(fn);
+                        TOP(1) = std::move(obj);
+                    }
+                    break;
+                }
+                case OP_CLOSURE: {
+                    SQFunctionProto *p = cl->fp()->functions[(size_t)in.arg]._unVal.pFunctionProto;
+                    SQClosure *c = new SQClosure(ss, p);
+                    SQObjectPtr co(c);
+                    for (SQOuterVarInfo &o : p->outers) {
+                        if (o.fromlocal)
+                            c->outers.push_back(SQObjectPtr(findouter(base + o.index)));
+                        else
+                            c->outers.push_back(cl->outers[(size_t)o.index]);
+                    }
+                    for (SQInteger i = in.b; i > 0; i--) c->defaults.push_back(TOP(i));
+                    pop(in.b);
+                    c->root = cl->root;
+                    push(co);
+                    break;
+                }
+                case OP_NEWTABLE: push(SQObjectPtr(new SQTable(ss))); break;
+                case OP_NEWARRAY: {
+                    SQArray *a = new SQArray(ss, 0);
+                    SQObjectPtr ao(a);
+                    a->values.reserve((size_t)in.arg);
+                    push(ao);
+                    break;
+                }
+                case OP_APPEND:
+                    if (TOP(2)._type != OT_ARRAY) raise("invalid bytecode");
+                    TOP(2)._unVal.pArray->values.push_back(TOP(1));
+                    pop();
+                    break;
+                case OP_TABLESLOT: {
+                    if (TOP(3)._type != OT_TABLE) raise("invalid bytecode");
+                    if (TOP(2)._type == OT_NULL) raise("null cannot be used as index");
+                    TOP(3)._unVal.pTable->newslot(TOP(2), TOP(1));
+                    pop(2);
+                    break;
+                }
+                case OP_CLASS: {
+                    SQObjectPtr attrs, baseobj;
+                    if (in.b) {
+                        attrs = TOP(1);
+                        pop();
+                    }
+                    if (in.a) {
+                        baseobj = TOP(1);
+                        pop();
+                        if (baseobj._type != OT_CLASS) raise("trying to inherit from a %s", sq_typename(baseobj._type).c_str());
+                    }
+                    SQClass *c = new SQClass(ss, in.a ? baseobj._unVal.pClass : nullptr);
+                    SQObjectPtr co(c);
+                    c->attrs = attrs;
+                    push(co);
+                    if (in.a) {
+                        SQObjectPtr fn = baseobj._unVal.pClass->metamethods[MT_INHERITED];
+                        if (fn._type != OT_NULL) callvalue(fn, co, &attrs, 1);
+                    }
+                    break;
+                }
+                case OP_NEWMEMBER: {
+                    SQObjectPtr cls = TOP(4), attrs = TOP(3), key = TOP(2), val = TOP(1);
+                    pop(3);
+                    if (cls._type != OT_CLASS) raise("invalid bytecode");
+                    SQClass *c = cls._unVal.pClass;
+                    SQObjectPtr fn = c->metamethods[MT_NEWMEMBER];
+                    if (fn._type != OT_NULL) {
+                        SQObjectPtr args[4] = {key, val, attrs, sq_bool(in.a != 0)};
+                        callvalue(fn, cls, args, 4);
+                        break;
+                    }
+                    if (key._type == OT_NULL) raise("null cannot be used as index");
+                    if (val._type == OT_CLOSURE && val._unVal.pClosure->base._type == OT_NULL)
+                        val._unVal.pClosure->base = cls;
+                    c->newmember(key, val, attrs, in.a != 0);
+                    break;
+                }
+                case OP_RETURN:
+                case OP_RETURNNULL: {
+                    SQObjectPtr ret;
+                    if (in.op == OP_RETURN) {
+                        ret = std::move(TOP(1));
+                        top--;
+                    }
+                    if (ci->gen) ci->gen->state = SQGEN_DEAD;
+                    sq_leaveframe(this, *ci);
+                    bool root = ci->root;
+                    SQInteger target = ci->target;
+                    frames.pop_back();
+                    settop(target);
+                    push(ret);
+                    if (root) {
+                        nativedepth--;
+                        return;
+                    }
+                    REFRESH();
+                    break;
+                }
+                case OP_YIELD: {
+                    SQObjectPtr ret = std::move(TOP(1));
+                    top--;
+                    SQGenerator *g = ci->gen;
+                    if (!g) raise("cannot yield outside a generator");
+                    closeouters(base);
+                    for (SQInteger i = base; i < top; i++) g->stack.push_back(stack[(size_t)i]);
+                    g->pc = ip - cl->fp()->code.data();
+                    for (SQInteger t = ci->ntraps; t < (SQInteger)traps.size(); t++) {
+                        g->traps.push_back(traps[(size_t)t].handler - cl->fp()->code.data());
+                        g->traps.push_back(traps[(size_t)t].sp - base);
+                    }
+                    g->state = SQGEN_SUSPENDED;
+                    sq_leaveframe(this, *ci);
+                    SQInteger target = ci->target;
+                    frames.pop_back();
+                    settop(target);
+                    push(ret);
+                    nativedepth--;
+                    return;
+                }
+                case OP_FOREACH: {
+                    SQInteger s = base + in.b;
+                    SQObjectPtr container = stack[(size_t)s], iter = stack[(size_t)s + 1], k, v;
+                    if (!foreachnext(container, iter, k, v)) {
+                        ip += in.arg;
+                        break;
+                    }
+                    stack[(size_t)s + 1] = iter;
+                    stack[(size_t)s + 2] = k;
+                    stack[(size_t)s + 3] = v;
+                    break;
+                }
+                case OP_PUSHTRAP:
+                    traps.push_back(SQTrap{ip + in.arg, top, (SQInteger)frames.size() - 1});
+                    break;
+                case OP_POPTRAP:
+                    for (SQInteger n = 0; n < in.arg && (SQInteger)traps.size() > ci->ntraps; n++) traps.pop_back();
+                    break;
+                case OP_THROW: {
+                    SQObjectPtr e = TOP(1);
+                    pop();
+                    raiseobj(e);
+                }
+                case OP_SETTOP:
+                    if (openouters && openouters->slot >= base + in.arg) closeouters(base + in.arg);
+                    settop(base + in.arg);
+                    break;
+                case OP_COUNT: break;
+                }
+            }
+#undef STK
+#undef TOP
+#undef REFRESH
+        } catch (SQException &e) {
+            bool handled = !traps.empty() && traps.back().frame >= rootframe;
+            if (!errornotified && (traps.empty() || ss->notifyall)) {
+                errornotified = true;
+                lasterror = e.value;
+                if (raiseerror || ss->notifyall) callerrorhandler(e.value);
+            }
+            if (!handled) {
+                while ((SQInteger)frames.size() > rootframe) {
+                    SQCallInfo &ci = frames.back();
+                    if (ci.gen) ci.gen->state = SQGEN_DEAD;
+                    sq_leaveframe(this, ci);
+                    SQInteger t = ci.target;
+                    frames.pop_back();
+                    settop(t);
+                }
+                nativedepth--;
+                throw;
+            }
+            errornotified = false;
+            SQTrap trap = traps.back();
+            traps.pop_back();
+            while ((SQInteger)frames.size() - 1 > trap.frame) {
+                SQCallInfo &ci = frames.back();
+                if (ci.gen) ci.gen->state = SQGEN_DEAD;
+                sq_leaveframe(this, ci);
+                frames.pop_back();
+            }
+            closeouters(trap.sp);
+            settop(trap.sp);
+            push(e.value);
+            frames.back().pc = trap.handler;
+        }
+    }
+}

@@ -1,0 +1,111 @@
+// The virtual machine: one thread of execution with its value stack and call frames.
+#pragma once
+
+#include <stdexcept>
+
+#include "sqstate.h"
+
+// A script exception travelling through the engine; the API boundary turns it into SQ_ERROR.
+struct SQException {
+    SQObjectPtr value;
+};
+
+struct SQCallInfo {
+    SQObjectPtr closure; // SQClosure or SQNativeClosure
+    const SQInstruction *pc = nullptr;
+    SQInteger base = 0;   // stack index of 'this'
+    SQInteger target = 0; // where the result goes
+    SQInteger ntraps = 0; // trap stack height at entry
+    SQGenerator *gen = nullptr;
+    bool root = false; // returning from this frame leaves execute()
+    bool wantresult = true;
+};
+
+struct SQTrap {
+    const SQInstruction *handler;
+    SQInteger sp;
+    SQInteger frame;
+};
+
+struct SQVM : SQCollectable {
+    std::vector<SQObjectPtr> stack;
+    SQInteger top = 0;
+    std::vector<SQCallInfo> frames;
+    std::vector<SQTrap> traps;
+    SQOuter *openouters = nullptr;
+    SQObjectPtr roottable;
+    SQObjectPtr errorhandler;
+    SQObjectPtr debughook;
+    SQObjectPtr lasterror;
+    SQUserPointer foreign = nullptr;
+    SQRELEASEHOOK releasehook = nullptr;
+    SQInteger state = SQ_VMSTATE_IDLE;
+    SQInteger nativedepth = 0; // nested execute() and native calls, bounds the C stack
+    bool suspendrequest = false;
+    SQObjectPtr suspendvalue;
+    SQInteger suspendtarget = 0; // stack slot receiving the wakeup value
+    bool suspendwantresult = false;
+    bool raiseerror = true;
+    bool errornotified = false;
+
+    explicit SQVM(SQSharedState *s);
+    ~SQVM() override;
+    void gcvisit(SQGCVisitor &v) override;
+    void gcclear() override;
+
+    // API stack: index 1 is the first slot of the innermost native frame (or of the stack).
+    SQInteger apibase() const;
+    SQObjectPtr &at(SQInteger idx);
+    SQInteger absindex(SQInteger idx) const { return idx > 0 ? apibase() + idx - 1 : top + idx; }
+    void push(const SQObject &o);
+    void pop(SQInteger n = 1);
+    void reserve(SQInteger n);
+    void settop(SQInteger t);
+
+    [[noreturn]] void raise(const char *fmt, ...);
+    [[noreturn]] void raiseobj(const SQObject &o);
+    [[noreturn]] void raiseidx(const SQObject &key);
+
+    // Calls the value at stack[base-1] with nargs values from stack[base] (this included);
+    // the result replaces the callee slot and the stack top drops to just above it.
+    void call(SQInteger base, SQInteger nargs, bool wantresult);
+    // Calls fn(this, args...) and returns the result, for metamethods and natives.
+    SQObjectPtr callvalue(const SQObject &fn, const SQObject &self, const SQObject *args, SQInteger nargs);
+
+    bool get(const SQObject &self, const SQObject &key, SQObjectPtr &out, bool raw, bool throwmissing = true);
+    void set(const SQObject &self, const SQObject &key, const SQObject &val, bool raw);
+    void newslot(const SQObject &self, const SQObject &key, const SQObject &val, bool isstatic, bool raw);
+    SQObjectPtr deleteslot(const SQObject &self, const SQObject &key, bool raw);
+    SQObjectPtr arith(int op, const SQObject &a, const SQObject &b);
+    SQInteger compare(const SQObject &a, const SQObject &b);
+    bool equal(const SQObject &a, const SQObject &b);
+    SQObjectPtr tostring(const SQObject &o);
+    SQObjectPtr typeof_(const SQObject &o);
+    SQObjectPtr clone(const SQObject &o);
+    bool getdelegated(const SQObject &self, const SQObject &key, SQObjectPtr &out);
+    bool metamethod(const SQObject &self, SQMetaMethod mt, SQObjectPtr &fn);
+    // Advances an iteration; returns false when done.
+    bool foreachnext(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &key, SQObjectPtr &val);
+    SQObjectPtr resumegenerator(SQGenerator *g);
+    void closeouters(SQInteger fromslot);
+    SQOuter *findouter(SQInteger slot);
+    void callerrorhandler(const SQObject &err);
+    SQInteger currentline(const SQCallInfo &ci) const;
+
+    void execute(SQInteger rootframe);
+
+  private:
+    void enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger target, bool wantresult,
+                      bool root);
+    void callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQInteger target, bool wantresult);
+};
+
+SQObjectPtr sq_roottable(SQVM *v);
+// Compiles source text into a function prototype; throws SQException with the formatted message.
+SQObjectPtr sq_compilesource(SQVM *v, const char *src, SQInteger len, const char *sourcename, SQInteger *line,
+                             SQInteger *col);
+void sq_registerbaselib(SQVM *v);
+// Checks the stack discipline and operands of a prototype tree; raises on any fault.
+void sq_verifyproto(SQVM *v, SQFunctionProto *p);
+void sq_initdelegates(SQVM *v);
+std::string sq_numbertostring(const SQObject &o);

@@ -1,0 +1,58 @@
+// The information request, against a volume of plain files, without a window.
+#include <gtest/gtest.h>
+
+#include "app_test_util.h"
+#include "fake_device.h"
+#include "info_request.h"
+
+namespace {
+// The firmware text is the first 16 bytes of the identity block.
+const QStringList kDeviceLines = {"--Device information--", "Driver label: Z64",
+                                  "Device firmware: Z64 FIRMWARE 3.1", "\r\n"};
+
+TEST(InfoRequest, NoDeviceSaysSoAndNothingElse) {
+  TempRoot empty;
+  const InfoReport report = n64_info_request();
+  EXPECT_EQ(report.lines, QStringList{"Can not found dump device."});
+  EXPECT_FALSE(report.closed);
+  EXPECT_FALSE(report.detected);
+}
+
+TEST(InfoRequest, RecognisedHeaderInEitherByteOrder) {
+  for (bool swapped : {false, true}) {
+    FakeDevice device(n64_header(0x58FD3F25, 0xD92EAA8D, swapped));
+    const InfoReport report = n64_info_request();
+    EXPECT_EQ(report.lines, kDeviceLines + QStringList({"--N64 Cartridge information--",
+                                                        "Title: 1080° Snowboarding (Euro)", "Year: 1998",
+                                                        "Publisher: Nintendo", "Serial: NUS-NTEP-(EUR,AUS)",
+                                                        "ROM Size: 16384KB", "RAM Type: SRAM", "RAM Size: 32768B"}))
+        << swapped;
+    EXPECT_TRUE(report.closed);
+    EXPECT_TRUE(report.detected);
+    EXPECT_EQ(report.pcb.rom_size, 16777216);
+  }
+}
+
+TEST(InfoRequest, UnknownOrGarbageHeaderGivesTheHints) {
+  std::vector<char> garbage(8192);
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = char(i * 131 + 7);
+  for (const std::vector<char>& rom : {n64_header(0x12345678, 0x9ABCDEF0), garbage}) {
+    FakeDevice device(rom);
+    const InfoReport report = n64_info_request();
+    EXPECT_EQ(report.lines, kDeviceLines + QStringList({"Can not auto detect cartridge information.", "Make sure:",
+                                                        " 1.Insert a n64 cartridge.", " 2.Turn off anti-virus software.",
+                                                        " 3.Cartrodge damaged or dirty.",
+                                                        " 4.Unknow cartridge(Try to set by yourself).",
+                                                        " 5.Click <info> again to retry."}));
+    EXPECT_TRUE(report.closed);
+    EXPECT_FALSE(report.detected);
+  }
+}
+
+TEST(InfoRequest, ShortHeaderReadIsAnError) {
+  FakeDevice device(std::vector<char>(4096, 0));
+  const InfoReport report = n64_info_request();
+  EXPECT_EQ(report.lines, kDeviceLines + QStringList{"Read ROM error."});
+  EXPECT_FALSE(report.closed);
+}
+}  // namespace

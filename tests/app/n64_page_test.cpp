@@ -1,0 +1,108 @@
+// The N64 page's information request and the requests refused before any file is asked for.
+// This binary has no mapper/n64.nut beside it.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QTest>
+
+#include "app_test_util.h"
+#include "fake_device.h"
+#include "main_tab.h"
+#include "settings.h"
+
+namespace {
+class N64PageTest : public AppTest {
+ protected:
+  void SetUp() override {
+    page.show();
+    page.setFileQuestions(
+        [this](QWidget*, const QString&, const QString&, const QString&) { return ++asked, QString(); },
+        [this](QWidget*, const QString&, const QString&, const QString&) { return ++asked, QString(); });
+  }
+  Settings* settings() const { return page.findChild<Settings*>(); }
+  QStringList combo_texts() const {
+    QStringList texts;
+    for (QComboBox* c : settings()->findChildren<QComboBox*>()) texts << c->currentText();
+    return texts;
+  }
+  QStringList new_lines() const { return log_lines(&page).mid(greeting); }
+  void click(const char* text) { QTest::mouseClick(button(&page, text), Qt::LeftButton); }
+
+  MainTab page;
+  int asked = 0;
+  const int greeting = log_lines(&page).size();
+};
+
+TEST_F(N64PageTest, InfoWithoutDeviceSaysSoWithoutSeparator) {
+  TempRoot empty;
+  click("Info");
+  EXPECT_EQ(new_lines(), QStringList{"Can not found dump device."});
+  EXPECT_EQ(separators(&page), 0);
+  EXPECT_TRUE(button(&page, "Info")->isEnabled());
+}
+
+TEST_F(N64PageTest, InfoMovesTheSettingsToWhatWasRecognised) {
+  struct Case {
+    const char* name;
+    uint32_t crc1, crc2;
+    QStringList combos;  // system, ROM size, save type, save size afterwards
+    int rom, ram_type, ram;
+  } cases[] = {
+      {"SRAM 256 Kbit", 0x58FD3F25, 0xD92EAA8D, {"N64", "128 Mbit", "SRAM", "32 K"}, 16777216, 0, 32768},
+      // No 512-byte row in the save sizes: that selection stays where the user left it.
+      {"EEPROM 4 Kbit", 0x0414CA61, 0x2E57B8AA, {"N64", "96 Mbit", "EEP", "128 K"}, 12582912, 1, 131072},
+      {"EEPROM 16 Kbit", 0xC9176D39, 0xEA4779D1, {"N64", "256 Mbit", "EEP", "2 K"}, 33554432, 1, 2048},
+      {"FlashRAM", 0xBD8E206D, 0x98C35E1C, {"N64", "128 Mbit", "FLASH RAM", "128 K"}, 16777216, 2, 131072},
+      // No save memory: both save selections stay.
+      {"no save", 0x85C18B16, 0xDF9622AF, {"N64", "128 Mbit", "FLASH RAM", "128 K"}, 16777216, 2, 131072},
+      // Not recognised: nothing moves.
+      {"unknown", 0x01020304, 0x05060708, {"N64", "512 Mbit", "FLASH RAM", "128 K"}, 67108864, 2, 131072},
+  };
+  for (const Case& c : cases) {
+    MainTab fresh;
+    Settings* s = fresh.findChild<Settings*>();
+    s->_setItem1(67108864);
+    s->_setItem2(2);
+    s->_setItem3(131072);
+    FakeDevice device(n64_header(c.crc1, c.crc2));
+    fresh.push_info();
+    QStringList texts;
+    for (QComboBox* combo : s->findChildren<QComboBox*>()) texts << combo->currentText();
+    EXPECT_EQ(texts, c.combos) << c.name;
+    EXPECT_EQ(s->getRomSize(), c.rom) << c.name;
+    EXPECT_EQ(s->getEEPType(), c.ram_type) << c.name;
+    EXPECT_EQ(s->getRamSize(), c.ram) << c.name;
+    EXPECT_EQ(separators(&fresh), 1) << c.name;
+  }
+}
+
+TEST_F(N64PageTest, InfoLogsDeviceThenCartridgeLinesThenSeparator) {
+  FakeDevice device(n64_header(0xBD8E206D, 0x98C35E1C, true));
+  click("Info");
+  const QStringList lines = new_lines();
+  ASSERT_GE(lines.size(), 6);
+  EXPECT_EQ(lines.mid(0, 3),
+            QStringList({"--Device information--", "Driver label: Z64", "Device firmware: Z64 FIRMWARE 3.1"}));
+  EXPECT_TRUE(lines.contains("Title: Doubutsu no Mori (Jpn)"));
+  EXPECT_TRUE(lines.contains(QString::fromUtf8("Alt Name: どうぶつの森")));
+  EXPECT_TRUE(lines.contains("RAM Type: FRAM"));
+  EXPECT_EQ(separators(&page), 1);
+  EXPECT_EQ(combo_texts(), QStringList({"N64", "128 Mbit", "FLASH RAM", "128 K"}));
+}
+
+TEST_F(N64PageTest, MissingScriptIsReportedBeforeTheSaveTypeRefusal) {
+  const QString script = QCoreApplication::applicationDirPath() + "/mapper/n64.nut";
+  ASSERT_FALSE(QFile::exists(script)) << "this binary must have no dump script beside it";
+  settings()->_setItem2(1);
+  for (const char* text : {"Dump", "Read RAM", "Write RAM"}) {
+    const int before = log_lines(&page).size();
+    click(text);
+    const QStringList lines = log_lines(&page).mid(before);
+    EXPECT_EQ(lines.mid(0, 2), QStringList({"Not exists script file :", script})) << text;
+    EXPECT_EQ(lines.mid(2).join(""), "") << text;  // only the separator follows
+  }
+  EXPECT_EQ(separators(&page), 3);
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(button(&page, "Dump")->isEnabled());
+  EXPECT_FALSE(button(&page, "Cancel")->isEnabled());
+}
+}  // namespace

@@ -1,0 +1,100 @@
+"""The cartridge table generator's rules on names, serials and dumps, without the databases."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.environ.get("Z64_SOURCE", "."), "data"))
+import emit  # noqa: E402
+import gen_cart_db as gen  # noqa: E402
+
+
+class Names(unittest.TestCase):
+    def test_titles_abbreviate_regions_and_revisions(self):
+        cases = [
+            ("007 - GoldenEye (Australia, Europe)", None, "007 - GoldenEye (Euro)"),
+            ("The Legend of Zelda - Ocarina of Time (USA, rev 2)", None,
+             "The Legend of Zelda - Ocarina of Time (USA, Rev. B)"),
+            ("Wave Race 64 (Japan, rev 1)", 0, "Wave Race 64 (Jpn)"),  # the dump's own revision
+            ("Star Fox 64 (USA)", 1, "Star Fox 64 (USA, Rev. A)"),
+            ("Glover (prototype 19980716)", None, "Glover (Proto 19980716)"),
+            ("Tetris (Japan, USA)", None, "Tetris (Jpn, USA)"),
+        ]
+        for description, rev, title in cases:
+            self.assertEqual(gen.short_title(description, rev), title)
+
+    def test_folded_names_join_across_word_order_and_punctuation(self):
+        self.assertIn(gen.join_keys("GoldenEye 007")[1], gen.join_keys("007 - GoldenEye"))
+        self.assertEqual(gen.join_keys("Legend of Zelda, The - Majora's Mask")[0],
+                         gen.join_keys("The Legend of Zelda - Majora's Mask")[0])
+        self.assertEqual(gen.join_keys("Pokemon Stadium")[0], gen.join_keys("Pok\u00e9mon Stadium")[0])
+
+    def test_good_names(self):
+        self.assertEqual(gen.classify_good("GoldenEye 007 (E) [!]"),
+                         ("GoldenEye 007", {"Europe"}, None, "retail"))
+        self.assertEqual(gen.classify_good("Star Fox 64 (U) (V1.1) [!]")[2], 1)
+        self.assertEqual(gen.classify_good("Mini Racers (U) (Prototype)")[3], "prototype")
+        for left_out in ["GoldenEye 007 (E) [b1]", "Mario Kart 64 (U) [T+Ita0.01_Cattivik66]",
+                         "Super Mario 64 (U) (No Cap Hack)", "77a by Count0 (POM '98) (PD)",
+                         "Doctor V64 BIOS V1.01", "Custom Robo (Ch) (iQue) [!]"]:
+            self.assertIsInstance(gen.classify_good(left_out), str, left_out)
+
+
+class SaveMemory(unittest.TestCase):
+    def test_the_ini_decides_then_its_reference_then_the_board(self):
+        sections = {
+            "A": {"SaveType": "Eeprom 16KB"},
+            "B": {"RefMD5": "a"},  # references are matched without regard to case
+            "C": {},
+            "D": {"SaveType": "Controller Pak"},
+        }
+        eeprom_4k = {"features": {"u2": "U2 [BU9850]"}}
+        no_chip = {"features": {}}
+        cases = [
+            ("A", eeprom_4k, (1, 2048)),  # the ini wins over the board, and that is reported
+            ("B", no_chip, (1, 2048)),
+            ("C", eeprom_4k, (1, 512)),
+            ("C", no_chip, (0, 0)),
+            ("D", no_chip, None),
+        ]
+        report = gen.Report()
+        for md5, sw, save in cases:
+            self.assertEqual(gen.save_of(md5, sections, sw, md5, report), save, md5)
+        self.assertEqual(len(report.sections), 2)
+
+
+class Serials(unittest.TestCase):
+    def test_serials_of_one_code_are_joined(self):
+        self.assertEqual(gen.compact_serials("NUS-NGEP-AUS, NUS-NGEP-EUR"), "NUS-NGEP-(EUR,AUS)")
+        self.assertEqual(gen.compact_serials("NUS-NGEE-USA, NUS-NGEE-USA-1"), "NUS-NGEE-USA")
+        self.assertEqual(gen.compact_serials("NUS-NTEJ-JPN, NUS-NTEE-USA"),
+                         "NUS-NTEJ-JPN, NUS-NTEE-USA")
+        self.assertEqual(gen.compact_serials("NUS-CZLE-USA (grey cart)"), "NUS-CZLE-USA")
+        self.assertEqual(gen.game_code("NUS-NGEP-(EUR,AUS)"), "NGEP")
+        self.assertEqual(emit.game_code_value("NGEP"), 0x4E474550)
+
+    def test_long_serial_lists_keep_every_game_code(self):
+        fitted = gen.fit_serials("AGB-A2NP-EUR, AGB-A2NP-UKV, AGB-A2NP-NOE, AGB-A2NP-FAH", 40)
+        self.assertLess(len(fitted), 40)
+        self.assertIn("AGB-A2NP", fitted)
+        fitted = gen.fit_serials("AGB-BE8E-USA, DIS-AGB-BE8E-USA, AGB-BE8U-AUS", 40)
+        self.assertLess(len(fitted), 40)
+        for code in ("BE8E", "BE8U"):
+            self.assertIn(code, fitted)
+
+
+class Emission(unittest.TestCase):
+    def test_c_strings_escape_without_swallowing_the_next_character(self):
+        self.assertEqual(emit.c_string("1080\u00b0 S", "gbk"), '"1080\\241\\343 S"')
+        self.assertEqual(emit.c_string('a"b\\', "gbk"), '"a\\"b\\\\"')
+        self.assertEqual(emit.c_string("\u30b4\u30fc7", "gbk"), '"\\245\\264\\251`7"')
+
+    def test_gba_texts_must_fit_their_fields(self):
+        row = dict(title="x" * 140, year="", publisher="", serials="", rom_size_text="",
+                   save_text="")
+        with self.assertRaises(ValueError):
+            emit.gba_source([row])
+
+
+if __name__ == "__main__":
+    unittest.main()

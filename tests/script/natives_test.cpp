@@ -1,0 +1,202 @@
+// The natives over fake bus operations: argument checks, buffer bookkeeping, progress and the guards.
+#include <QVector>
+#include <vector>
+
+#include "script_fixture.h"
+#include "slots.h"
+
+namespace {
+struct BusCall {
+  int address;
+  int length;
+};
+std::vector<BusCall> g_calls;
+int g_answer = -1;  // what the fake bus returns; -1: the length asked
+unsigned char g_fill = 0;
+
+int fake_read(int address, unsigned char* destination, int length) {
+  g_calls.push_back({address, length});
+  for (int i = 0; i < length; ++i) destination[i] = static_cast<unsigned char>(g_fill + i);
+  return g_answer < 0 ? length : g_answer;
+}
+std::vector<unsigned char> g_written;
+int fake_write(int address, unsigned char* source, int length) {
+  g_calls.push_back({address, length});
+  g_written.assign(source, source + length);
+  return g_answer < 0 ? length : g_answer;
+}
+std::vector<std::pair<int, int>> g_pairs;
+int fake_pairs(int* addresses, int* values, int count) {
+  for (int i = 0; i < count; ++i) g_pairs.push_back({addresses[i], values[i]});
+  return g_answer < 0 ? count * 512 : g_answer;
+}
+int fake_byte_pairs(int* addresses, unsigned char* values, int count) {
+  for (int i = 0; i < count; ++i) g_pairs.push_back({addresses[i], values[i]});
+  return count * 512;
+}
+
+class NativeTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    g_calls.clear();
+    g_written.clear();
+    g_pairs.clear();
+    g_answer = -1;
+    g_fill = 0;
+    storage.assign(kSize + kGuard, 0xEE);
+    job.buffer = storage.data();
+    job.data_size = kSize;
+    job.ram_size = kSize / 2;
+    job.position = 0;
+    QObject::connect(&job, &FamicomThread::set_progress, [this](int ile, int max) { progress.append({ile, max}); });
+    p_cpu_read = fake_read;
+    p_cpu_buffer_write = fake_write;
+    p_cpu_write = fake_pairs;
+    p_gb_cpu_read = fake_read;
+    p_gb_ram_write = fake_write;
+    p_sfc_sram_write = fake_write;
+    p_sfc_write = fake_byte_pairs;
+    p_gba_cpu_read = nullptr;
+    for (auto [name, fn] : natives) qr_function_register_global(v, name, fn);
+  }
+  void TearDown() override {
+    for (int i = 0; i < kGuard; ++i) ASSERT_EQ(storage[kSize + i], 0xEE) << "written beyond the job buffer";
+    job.buffer = nullptr;
+    ScriptTest::TearDown();
+  }
+  // Runs one call in a try block; the raised error text, or "" when none was raised.
+  QString attempt(const std::string& call) {
+    logs.clear();
+    EXPECT_EQ(go("try { " + call + "; print(\"\"); } catch (e) { print(e); }"), SQ_OK);
+    return logs.value(0);
+  }
+
+  static constexpr int kSize = 0x2000000;
+  static constexpr int kGuard = 64;
+  std::vector<unsigned char> storage;
+  QVector<QPair<int, int>> progress;
+  const std::pair<const char*, SQFUNCTION> natives[8] = {
+      {"cpu_read", real_n64_cpu_read},   {"cpu_write", real_n64_cpu_buffer_write},
+      {"word_write", real_n64_cpu_write}, {"gb_read", real_gb_cpu_read},
+      {"gb_ram_write", real_gb_ram_write}, {"sfc_ram_write", real_sfc_ram_write},
+      {"sfc_write", real_sfc_cpu_write},  {"gba_read", real_gba_cpu_read},
+  };
+};
+
+TEST_F(NativeTest, ReadIsCappedAt12MiBAndAdvancesByTheCountReturned) {
+  EXPECT_EQ(attempt("cpu_read(job, 0x10000000, 0x1000000)"), "");
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0].address, 0x10000000);
+  EXPECT_EQ(g_calls[0].length, 0xC00000);
+  EXPECT_EQ(job.position, 0xC00000);
+  EXPECT_EQ(progress, (QVector<QPair<int, int>>{{0xC00000, kSize}}));
+
+  // A short read reports the 1024-byte count the device moved; the position follows the count.
+  g_answer = 1024;
+  EXPECT_EQ(attempt("cpu_read(job, 0, 512)"), "");
+  EXPECT_EQ(job.position, 0xC00000 + 1024);
+}
+
+TEST_F(NativeTest, ReadsFillTheBufferContiguously) {
+  g_fill = 10;
+  EXPECT_EQ(attempt("cpu_read(job, 0x10000000, 4096)"), "");
+  g_fill = 200;
+  EXPECT_EQ(attempt("cpu_read(job, 0x10001000, 4096)"), "");
+  EXPECT_EQ(storage[0], 10);
+  EXPECT_EQ(storage[4095], (unsigned char)(10 + 4095));
+  EXPECT_EQ(storage[4096], 200);
+  EXPECT_EQ(job.position, 8192);
+}
+
+TEST_F(NativeTest, BlockWriteSendsTheBufferAndAdvancesByTheLength) {
+  storage[0] = 0x5A;
+  storage[32767] = 0xA5;
+  g_answer = 7;  // whatever the command write reports, the position moves by the length
+  EXPECT_EQ(attempt("cpu_write(job, 0x08000000, 32768)"), "");
+  ASSERT_EQ(g_written.size(), 32768u);
+  EXPECT_EQ(g_written.front(), 0x5A);
+  EXPECT_EQ(g_written.back(), 0xA5);
+  EXPECT_EQ(g_calls[0].address, 0x08000000);
+  EXPECT_EQ(job.position, 32768);
+  EXPECT_EQ(progress, (QVector<QPair<int, int>>{{32768, kSize / 2}}));
+}
+
+TEST_F(NativeTest, OtherSystemsMaskTheirAddressesAndLengths) {
+  struct Case {
+    const char* call;
+    int address, length;
+  } cases[] = {
+      {"gb_read(job, 0x12345, 0x10010)", 0x2345, 0x10},
+      {"gb_ram_write(job, 0x1234, 0x20)", 0xB234, 0x20},
+      {"sfc_ram_write(job, 0x12345678, 0x30)", 0x345678, 0x30},
+  };
+  for (const Case& c : cases) {
+    g_calls.clear();
+    EXPECT_EQ(attempt(c.call), "") << c.call;
+    ASSERT_EQ(g_calls.size(), 1u) << c.call;
+    EXPECT_EQ(g_calls[0].address, c.address) << c.call;
+    EXPECT_EQ(g_calls[0].length, c.length) << c.call;
+  }
+}
+
+TEST_F(NativeTest, PairWritesTakeAtMostTenWholePairs) {
+  EXPECT_EQ(attempt("word_write(job, 1,1, 2,2, 3,3, 4,4, 5,5, 6,6, 7,7, 8,8, 9,9, 10,10, 11,11)"), "");
+  ASSERT_EQ(g_pairs.size(), 10u);
+  EXPECT_EQ(g_pairs.back(), std::make_pair(10, 10));
+  g_pairs.clear();
+  EXPECT_EQ(attempt("word_write(job, 1, 0x1234, 2, 0x5678, 3)"), "");
+  EXPECT_EQ(g_pairs, (std::vector<std::pair<int, int>>{{1, 0x1234}, {2, 0x5678}}));
+  g_pairs.clear();
+  EXPECT_EQ(attempt("sfc_write(job, 0x8000, 0x1FF)"), "");
+  EXPECT_EQ(g_pairs, (std::vector<std::pair<int, int>>{{0x8000, 0xFF}}));
+  EXPECT_EQ(job.position, 0);
+  EXPECT_TRUE(progress.isEmpty());
+
+  g_answer = 0;
+  EXPECT_NE(attempt("word_write(job, 1, 1)"), "");
+}
+
+TEST_F(NativeTest, ArgumentErrorsComeBeforeAnyTransfer) {
+  struct Case {
+    const char* call;
+    const char* error;
+  } cases[] = {
+      {"cpu_read(job, 0)", "argument number error"},
+      {"cpu_read(job, \"a\", 512)", "argument type error"},
+      {"cpu_read(job, 0, 512.0)", "argument type error"},
+      {"cpu_read(1, 2, 3)", "1st argument must be d (userpointer)"},
+      {"cpu_write(\"job\", 0x08000000, 512)", "1st argument must be d (userpointer)"},
+      {"word_write(job, 1)", "argument number error"},
+      {"word_write(job, 1, null)", "argument type error"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(attempt(c.call), c.error) << c.call;
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_TRUE(g_pairs.empty());
+  EXPECT_EQ(job.position, 0);
+}
+
+TEST_F(NativeTest, TransfersLeavingTheBufferAreRefused) {
+  job.position = kSize - 512;
+  for (const char* call : {"cpu_read(job, 0, 1024)", "cpu_read(job, 0, -1)", "cpu_write(job, 0x08000000, 513)",
+                           "cpu_write(job, 0x08000000, 0x100000000 - 1)"}) {
+    EXPECT_EQ(attempt(call), "transfer outside the job buffer") << call;
+  }
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_EQ(job.position, kSize - 512);
+  EXPECT_EQ(attempt("cpu_read(job, 0, 512)"), "");
+  EXPECT_EQ(job.position, kSize);
+}
+
+TEST_F(NativeTest, ADeviceReadThatDeliversNothingIsAnError) {
+  g_answer = 0;
+  EXPECT_EQ(attempt("cpu_read(job, 0x10000000, 4096)"), "device read error");
+  EXPECT_EQ(job.position, 0);
+  EXPECT_TRUE(progress.isEmpty());
+}
+
+TEST_F(NativeTest, AnEmptySlotIsAnErrorNotACall) {
+  EXPECT_EQ(attempt("gba_read(job, 0, 512)"), "bus operation not available");
+  EXPECT_EQ(job.position, 0);
+}
+}  // namespace

@@ -1,0 +1,3 @@
+// break outside a loop or switch does not compile.
+break
+// expect compile error

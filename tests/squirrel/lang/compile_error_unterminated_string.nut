@@ -1,0 +1,3 @@
+// A string literal must end on its line.
+local s = "no end
+// expect compile error

@@ -1,0 +1,11 @@
+// The function delegate: call, pcall, acall, pacall.
+function add(a, b) { return this.base + a + b }
+local env = { base = 100 }
+print(add.call(env, 1, 2) + "\n")       // expect: 103
+print(add.pcall(env, 3, 4) + "\n")      // expect: 107
+print(add.acall([env, 5, 6]) + "\n")    // expect: 111
+print(add.pacall([env, 7, 8]) + "\n")   // expect: 115
+local bad = function() { throw "bad" }
+local r = "none"
+try { bad.pcall(this) } catch (e) { r = e }
+print(r + "\n") // expect: bad

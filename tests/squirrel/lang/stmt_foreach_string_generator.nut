@@ -1,0 +1,6 @@
+// foreach over a string yields character codes; over a generator its yields.
+foreach (i, c in "AB") print(i + ":" + c + " ")
+print("\n") // expect: 0:65 1:66 
+function gen(n) { for (local i = 1; i <= n; i++) yield i * 10; return 99 }
+foreach (i, v in gen(3)) print(i + ":" + v + " ")
+print("\n") // expect: 0:10 1:20 2:30 

@@ -1,0 +1,3 @@
+// An uncaught non-string error is reported as unknown.
+throw 12
+// expect runtime error: unknown

@@ -1,0 +1,4 @@
+// rawget of a missing key raises the index error.
+local t = {}
+t.rawget("nope")
+// expect runtime error

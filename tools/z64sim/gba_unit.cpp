@@ -1,0 +1,78 @@
+// Game Boy Advance group 0x03: set address for ROM reads, the save memory commands answered
+// through the answer area, save writes, SRAM erase and bus writes.
+#include <algorithm>
+#include <cstring>
+
+#include "cart_units.h"
+
+namespace z64sim {
+
+namespace {
+enum GbaOp : uint8_t {
+  kGbaInit = 0x01,
+  kSetAddress = 0x06,
+  kSramErase = 0x07,
+  kFlash64kRead = 0x08,
+  kFlash128kRead = 0x09,
+  kFlash64kWrite = 0x0A,
+  kFlash128kWrite = 0x0B,
+  kEep512bRead = 0x0C,
+  kEep8kRead = 0x0D,
+  kEep512bWrite = 0x0E,
+  kEep8kWrite = 0x0F,
+  kSramWrite = 0x10,
+  kSramRead = 0x11,
+  kBusWrite = 0x13,
+};
+constexpr unsigned kGbaAddrAt = 4;
+constexpr unsigned kGbaLenAt = 8;
+constexpr unsigned kGbaDataAt = 12;
+constexpr uint32_t kMaxRead = 4096;
+constexpr uint32_t kMaxWrite = 256;
+constexpr uint32_t kEepHalf = 256;
+}  // namespace
+
+void GbaUnit::execute(const Sector& s, Answer& answer, Trace& trace) {
+  uint32_t address = sector::get_le32(s.bytes + kGbaAddrAt);
+  uint32_t length = sector::get_le16(s.bytes + kGbaLenAt);
+  auto read_save = [&](const char* what) {
+    trace.line("gba %s address=0x%06X length=%u", what, address, length);
+    if (length > std::min<size_t>(kMaxRead, answer.size)) return trace.line("reject: gba read length %u", length);
+    serve_image(save_, address, answer.data, length);
+  };
+  auto write_save = [&](const char* what, uint32_t at, uint32_t n) {
+    trace.line("gba %s address=0x%06X length=%u", what, at, n);
+    if (n > kMaxWrite) return trace.line("reject: gba write length %u", n);
+    for (uint32_t i = 0; i < n; ++i) save_[(at + i) % save_.size()] = s.bytes[kGbaDataAt + i];
+  };
+  switch (s.op) {
+    case kGbaInit: trace.line("gba init"); break;
+    case kSetAddress:
+      position_ = address & 0xFFFFFF;
+      trace.line("gba set address 0x%06X", position_);
+      break;
+    case kSramErase:
+      std::fill(save_.begin(), save_.end(), 0xFF);
+      trace.line("gba sram erase");
+      break;
+    case kSramRead: read_save("sram read"); break;
+    case kFlash64kRead: read_save("flash 64k read"); break;
+    case kFlash128kRead: read_save("flash 128k read"); break;
+    case kEep512bRead: read_save("eeprom 512b read"); break;
+    case kEep8kRead: read_save("eeprom 8k read"); break;
+    case kSramWrite: write_save("sram write", address, length); break;
+    case kFlash64kWrite: write_save("flash 64k write", address, length); break;
+    case kFlash128kWrite: write_save("flash 128k write", address, length); break;
+    case kEep512bWrite: write_save("eeprom 512b write", address, kEepHalf); break;
+    case kEep8kWrite: write_save("eeprom 8k write", address, kEepHalf); break;
+    case kBusWrite: trace.line("gba bus write address=0x%08X value=0x%04X", address, length); break;
+    default: trace.line("reject: unknown Game Boy Advance operation 0x%02X", s.op);
+  }
+}
+
+void GbaUnit::read_dump(uint64_t, uint8_t* out, size_t length) {
+  serve_image(rom_, position_, out, length);
+  position_ += uint32_t(length);
+}
+
+}  // namespace z64sim
