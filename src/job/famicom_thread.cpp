@@ -1,12 +1,16 @@
 #include "famicom_thread.h"
 
+#include <QFileInfo>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "blowfish.h"
 #include "job_files.h"
 #include "n64_bus.h"
 #include "script.h"
+#include "sys_cmd.h"
 #include "usb.h"
 
 namespace {
@@ -25,6 +29,15 @@ JobBuffer allocate_job_buffer(int32_t size) {
   if (posix_memalign(&p, kBufferAlign, size > 0 ? size_t(size) : 1) != 0) return nullptr;
   memset(p, 0, size_t(size));
   return JobBuffer(static_cast<unsigned char*>(p));
+}
+
+// Flash payloads are enciphered under the device key: the first 8 bytes of the serial number
+// answer. The answer's success is not looked at.
+void key_cipher_with_device_serial() {
+  constexpr int kSerialAnswer = 16;
+  unsigned char key[kSerialAnswer] = {};
+  sys_get_serial_number(key, kSerialAnswer);
+  bf_init(key);
 }
 }  // namespace
 
@@ -76,11 +89,22 @@ void FamicomThread::run() {
       if (!allocate(size)) return finish(false);
       data_size = ram_size;
       break;
+    case kJobFlashRom:
+      // The file's size, taken as a 32-bit number; a missing file has size 0.
+      size = int32_t(QFileInfo(file_path).size());
+      if (size == 0) {
+        emit log(tr("Read ROM file (") + file_path + tr(") error."));
+        return finish(false);
+      }
+      data_size = size;
+      if (!allocate(size)) return finish(false);
+      key_cipher_with_device_serial();
+      break;
     default:
       break;  // the script runner refuses the kind
   }
 
-  if (type == kJobWriteSave) {
+  if (type == kJobWriteSave || type == kJobFlashRom) {
     QFile* in = open_file_read(file_path.toUtf8().constData());
     emit log(tr("Read file :") + file_path);
     if (!in) {

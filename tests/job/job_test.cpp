@@ -1,0 +1,235 @@
+// Whole jobs on the job thread against a mounted z64sim: files, log lines, progress and results.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSemaphore>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVector>
+#include <cstdlib>
+
+#include "famicom_thread.h"
+#include "job_images.h"
+#include "sim_fixture.h"
+
+using namespace jobtest;
+
+namespace {
+constexpr int kSaveSize = 32768;
+
+class JobTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Z64_REQUIRE_SIM();
+    ASSERT_TRUE(dir.isValid());
+    // Functor connections without a context are direct: signals are taken on the job thread and
+    // read only after wait().
+    QObject::connect(&job, &FamicomThread::log, [this](const QString& t) { logs << t; });
+    QObject::connect(&job, &FamicomThread::set_progress, [this](int ile, int max) { progress.append({ile, max}); });
+    QObject::connect(&job, &FamicomThread::error, [this](int err) { results.append(err); });
+    job.script_path = QString::fromLocal8Bit(getenv("Z64_SOURCE")) + "/mapper/n64.nut";
+  }
+
+  bool mount(const std::vector<std::string>& args) {
+    bool ok = sim.start(args);
+    EXPECT_TRUE(ok) << sim.error();
+    return ok;
+  }
+  QString file(const char* name) const { return dir.filePath(name); }
+  QString script(const char* source) {
+    QString path = file("script.nut");
+    write_bytes(path, source);
+    return path;
+  }
+
+  void run(int32_t type, const QString& path, int32_t size) {
+    logs.clear();
+    progress.clear();
+    results.clear();
+    job.type = type;
+    job.file_path = path;
+    job.data_size = size;
+    job.ram_size = size;
+    job.start_job();
+    job.wait();
+  }
+  // Every job ends with one set_progress(1, 1) and one result.
+  void expect_end(int result) {
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last(), qMakePair(1, 1));
+    EXPECT_EQ(results, QVector<int>{result});
+  }
+
+  QTemporaryDir dir;
+  z64test::SimVolume sim;
+  FamicomThread job;
+  QStringList logs;
+  QVector<QPair<int, int>> progress;
+  QVector<int> results;
+};
+
+TEST_F(JobTest, RomDumpIsTheImage) {
+  struct Case {
+    const char* name;
+    int size;
+    bool swapped;
+  } cases[] = {{"12 MiB", 0xC00000, false}, {"64 MiB", 0x4000000, false}, {"12 MiB byte-swapped", 0xC00000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray rom = make_rom(c.size, kUnknownCrc1, kUnknownCrc2, c.size);
+    ASSERT_TRUE(write_bytes(file("image"), c.swapped ? byte_swapped(rom) : rom));
+    if (!mount({"--rom", file("image").toStdString()})) return;
+    run(kJobDumpRom, file("out.n64"), c.size);
+    expect_end(1);
+    EXPECT_EQ(logs, (QStringList{"Start dump rom...", "Dump rom finish."}));
+    EXPECT_TRUE(read_bytes(file("out.n64")) == rom);
+    EXPECT_EQ(progress.size(), (c.size + 0xBFFFFF) / 0xC00000 + 1);
+    sim.stop();
+  }
+}
+
+TEST_F(JobTest, SaveReadAndWriteRoundTripThroughTheCartridge) {
+  QString backing = file("cart.sav");
+  if (!mount({"--demo", "--save", backing.toStdString()})) return;
+
+  run(kJobReadSave, file("first.sav"), kSaveSize);
+  expect_end(1);
+  EXPECT_EQ(logs, (QStringList{"Start dump save...", "Dump save finish."}));
+  EXPECT_TRUE(read_bytes(file("first.sav")) == read_bytes(backing));
+
+  // A longer file gives its first bytes.
+  QByteArray incoming = make_rom(kSaveSize + 1000, 0, 0, 77);
+  ASSERT_TRUE(write_bytes(file("in.sav"), incoming));
+  run(kJobWriteSave, file("in.sav"), kSaveSize);
+  expect_end(1);
+  EXPECT_EQ(logs, (QStringList{"Read file :" + file("in.sav"), "Read 32768 Bytes", "Start write save...",
+                               "Write save finish."}));
+  EXPECT_TRUE(read_bytes(backing) == incoming.left(kSaveSize));
+
+  run(kJobReadSave, file("second.sav"), kSaveSize);
+  expect_end(1);
+  EXPECT_TRUE(read_bytes(file("second.sav")) == incoming.left(kSaveSize));
+}
+
+TEST_F(JobTest, WriteSaveRefusesAMissingOrShortFile) {
+  if (!mount({"--demo", "--save", file("cart.sav").toStdString()})) return;
+  QByteArray before = read_bytes(file("cart.sav"));
+  ASSERT_TRUE(write_bytes(file("short.sav"), QByteArray(16, 'x')));
+  run(kJobWriteSave, file("short.sav"), kSaveSize);
+  expect_end(0);
+  EXPECT_EQ(logs, (QStringList{"Read file :" + file("short.sav"), "Read File error."}));
+
+  run(kJobWriteSave, file("absent.sav"), kSaveSize);
+  expect_end(0);
+  EXPECT_EQ(logs, (QStringList{"Read file :" + file("absent.sav"), "Open File error."}));
+  EXPECT_TRUE(read_bytes(file("cart.sav")) == before);
+}
+
+TEST_F(JobTest, FailedScriptsWriteNoFileAndLeaveAnExistingOneAlone) {
+  if (!mount({"--demo"})) return;
+  struct Case {
+    const char* name;
+    const char* source;
+    QStringList first_lines;  // the log starts with these
+    QString last_line;
+  } cases[] = {
+      {"syntax error", "function cpu_dump(job, a, b) { cpu_read(job, 0x10000000, ; }", {}, "dump core script error\n"},
+      {"no entry function", "function save_dump(job, a, b) {}", {"Start dump rom..."}, "Dump rom finish."},
+      {"error after a partial read",
+       "function cpu_dump(job, a, b) { cpu_read(job, 0x10000000, 0x100000); throw \"stop here\"; }",
+       {"Start dump rom..."},
+       "Dump rom finish."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    job.script_path = script(c.source);
+    QFile::remove(file("new.n64"));
+    run(kJobDumpRom, file("new.n64"), 0x1000000);
+    expect_end(0);
+    EXPECT_FALSE(QFile::exists(file("new.n64")));
+    ASSERT_GE(logs.size(), c.first_lines.size() + 1);
+    EXPECT_EQ(logs.mid(0, c.first_lines.size()), c.first_lines);
+    EXPECT_EQ(logs.last(), c.last_line);
+    if (c.first_lines.isEmpty()) {
+      EXPECT_GE(logs.size(), 2) << "the compile error comes first";
+    }
+
+    ASSERT_TRUE(write_bytes(file("kept.n64"), "keep me"));
+    run(kJobDumpRom, file("kept.n64"), 0x1000000);
+    EXPECT_EQ(read_bytes(file("kept.n64")), QByteArray("keep me"));
+  }
+  run(9, file("new.n64"), 0x1000000);
+  expect_end(0);
+  EXPECT_EQ(logs, QStringList{"Unknow operate!"});
+}
+
+TEST_F(JobTest, UnfilledBytesAreZeroAndTheFileHasTheFullSize) {
+  if (!mount({"--demo"})) return;
+  job.script_path = script("function cpu_dump(job, a, b) { cpu_read(job, 0x10000000, 4096); }");
+  run(kJobDumpRom, file("part.n64"), 0x100000);
+  expect_end(1);
+  QByteArray out = read_bytes(file("part.n64"));
+  ASSERT_EQ(out.size(), 0x100000);
+  EXPECT_TRUE(out.left(4096) == QByteArray(reinterpret_cast<const char*>(z64test::demo_rom().data()), 4096));
+  EXPECT_EQ(out.mid(4096), QByteArray(0x100000 - 4096, '\0'));
+}
+
+TEST_F(JobTest, NoDeviceMeansOneLineAndNoFile) {
+  QTemporaryDir empty_root;
+  qputenv("Z64_MOUNT_ROOT", empty_root.path().toLocal8Bit());
+  run(kJobDumpRom, file("none.n64"), 0x1000000);
+  qunsetenv("Z64_MOUNT_ROOT");
+  EXPECT_EQ(logs, QStringList{"Can not found device."});
+  EXPECT_EQ(progress, (QVector<QPair<int, int>>{{1, 1}}));
+  EXPECT_EQ(results, QVector<int>{0});
+  EXPECT_FALSE(QFile::exists(file("none.n64")));
+}
+
+TEST_F(JobTest, CablePulledMidDumpFailsWithoutAFile) {
+  if (!mount({"--demo", "--fail-after", "4194304"})) return;
+  run(kJobDumpRom, file("cut.n64"), 0x1000000);
+  expect_end(0);
+  EXPECT_FALSE(QFile::exists(file("cut.n64")));
+  EXPECT_TRUE(logs.join("\n").contains("device read error"));
+}
+
+TEST_F(JobTest, UnwritableOutputIsASaveFileError) {
+  if (!mount({"--demo"})) return;
+  QString path = file("no/such/dir/out.n64");
+  run(kJobDumpRom, path, 0x1000000);
+  expect_end(0);
+  EXPECT_EQ(logs.last(), "Save file error." + path);
+}
+
+TEST_F(JobTest, CancelChangesNothingAndAnOldCancelIsForgotten) {
+  if (!mount({"--demo"})) return;
+  job.canceled();  // before the job: reset by run()
+  QObject::connect(&job, &FamicomThread::set_progress, &job, &FamicomThread::canceled, Qt::DirectConnection);
+  run(kJobDumpRom, file("all.n64"), 0x1000000);
+  expect_end(1);
+  EXPECT_EQ(job.cancel_flag.load(), 1);  // the request was seen, and ignored
+  EXPECT_EQ(read_bytes(file("all.n64")).size(), 0x1000000);
+}
+
+TEST_F(JobTest, TwoJobsInARowEvenWhenTheSecondStartsOnTheFirstResult) {
+  if (!mount({"--demo"})) return;
+  QSemaphore result_seen;
+  QObject::connect(&job, &FamicomThread::error, [&](int) { result_seen.release(); });
+  job.type = kJobDumpRom;
+  job.data_size = 0x400000;
+  job.file_path = file("a.n64");
+  job.start_job();
+  // The result comes a moment before the first run() returns; the next start must not be lost.
+  ASSERT_TRUE(result_seen.tryAcquire(1, 60000));
+  job.file_path = file("b.n64");
+  job.start_job();
+  ASSERT_TRUE(result_seen.tryAcquire(1, 60000)) << "the second job never ran";
+  job.wait();
+  EXPECT_EQ(results, (QVector<int>{1, 1}));
+  // Each job starts at position 0: both progress series begin with the first piece.
+  EXPECT_EQ(progress.count(qMakePair(0x400000, 0x400000)), 2);
+  QByteArray rom(reinterpret_cast<const char*>(z64test::demo_rom().data()), 0x400000);
+  EXPECT_TRUE(read_bytes(file("a.n64")) == rom);
+  EXPECT_TRUE(read_bytes(file("b.n64")) == rom);
+}
+}  // namespace
