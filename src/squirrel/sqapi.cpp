@@ -27,7 +27,7 @@ template <class F> SQRESULT sq_guard(SQVM *v, F f) {
         v->lasterror = e.value;
         v->errornotified = false;
         return SQ_ERROR;
-    } catch (std::bad_alloc &) {
+    } catch (std::exception &) {
         return sq_fail(v, "out of memory");
     }
 }
@@ -125,7 +125,7 @@ SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar *s, SQInteger size, const 
         if (raiseerror && v->ss->compilererror)
             v->ss->compilererror(v, e.value._unVal.pString->val, name, line, col);
         return SQ_ERROR;
-    } catch (std::bad_alloc &) {
+    } catch (std::exception &) {
         return sq_fail(v, "out of memory");
     }
 }

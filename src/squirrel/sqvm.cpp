@@ -825,6 +825,61 @@ void SQVM::execute(SQInteger rootframe) {
     nativedepth++;
     for (;;) {
         try {
+            try {
+                run(rootframe);
+                return;
+            } catch (std::bad_alloc &) {
+                raise("out of memory");
+            } catch (std::length_error &) {
+                raise("out of memory");
+            }
+        } catch (SQException &e) {
+            if (!unwind(e, rootframe)) throw;
+        }
+    }
+}
+
+// Unwinds to the innermost try block of this execute() call: true if one caught the error.
+bool SQVM::unwind(SQException &e, SQInteger rootframe) {
+    bool handled = !traps.empty() && traps.back().frame >= rootframe;
+    if (!errornotified && (traps.empty() || ss->notifyall)) {
+        errornotified = true;
+        lasterror = e.value;
+        if (raiseerror || ss->notifyall) callerrorhandler(e.value);
+    }
+    if (!handled) {
+        while ((SQInteger)frames.size() > rootframe) {
+            SQCallInfo &ci = frames.back();
+            if (ci.gen) ci.gen->state = SQGEN_DEAD;
+            sq_leaveframe(this, ci);
+            SQInteger t = ci.target;
+            frames.pop_back();
+            settop(t);
+        }
+        nativedepth--;
+        return false;
+    }
+    errornotified = false;
+    SQTrap trap = traps.back();
+    traps.pop_back();
+    while ((SQInteger)frames.size() - 1 > trap.frame) {
+        SQCallInfo &ci = frames.back();
+        if (ci.gen) ci.gen->state = SQGEN_DEAD;
+        sq_leaveframe(this, ci);
+        frames.pop_back();
+    }
+    closeouters(trap.sp);
+    settop(trap.sp);
+    push(e.value);
+    frames.back().pc = trap.handler;
+    return true;
+}
+
+// The interpreter loop; returns when the root frame returns or the thread suspends.
+void SQVM::run(SQInteger rootframe) {
+    (void)rootframe;
+    {
+        {
             if (pendingthrow) {
                 pendingthrow = false;
                 SQObjectPtr e = std::move(pendingerror);
@@ -1215,7 +1270,7 @@ void SQVM::execute(SQInteger rootframe) {
                 case OP_NEWARRAY: {
                     SQArray *a = new SQArray(ss, 0);
                     SQObjectPtr ao(a);
-                    a->values.reserve((size_t)in.arg);
+                    a->values.reserve((size_t)std::min<int32_t>(std::max<int32_t>(in.arg, 0), 4096));
                     push(ao);
                     break;
                 }
@@ -1344,38 +1399,6 @@ void SQVM::execute(SQInteger rootframe) {
 #undef STK
 #undef TOP
 #undef REFRESH
-        } catch (SQException &e) {
-            bool handled = !traps.empty() && traps.back().frame >= rootframe;
-            if (!errornotified && (traps.empty() || ss->notifyall)) {
-                errornotified = true;
-                lasterror = e.value;
-                if (raiseerror || ss->notifyall) callerrorhandler(e.value);
-            }
-            if (!handled) {
-                while ((SQInteger)frames.size() > rootframe) {
-                    SQCallInfo &ci = frames.back();
-                    if (ci.gen) ci.gen->state = SQGEN_DEAD;
-                    sq_leaveframe(this, ci);
-                    SQInteger t = ci.target;
-                    frames.pop_back();
-                    settop(t);
-                }
-                nativedepth--;
-                throw;
-            }
-            errornotified = false;
-            SQTrap trap = traps.back();
-            traps.pop_back();
-            while ((SQInteger)frames.size() - 1 > trap.frame) {
-                SQCallInfo &ci = frames.back();
-                if (ci.gen) ci.gen->state = SQGEN_DEAD;
-                sq_leaveframe(this, ci);
-                frames.pop_back();
-            }
-            closeouters(trap.sp);
-            settop(trap.sp);
-            push(e.value);
-            frames.back().pc = trap.handler;
         }
     }
 }

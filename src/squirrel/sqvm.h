@@ -98,6 +98,8 @@ struct SQVM : SQCollectable {
     SQInteger currentline(const SQCallInfo &ci) const;
 
     void execute(SQInteger rootframe);
+    void run(SQInteger rootframe);
+    bool unwind(SQException &e, SQInteger rootframe);
     void linehook(const SQInstruction *ip);
     bool inhook = false;
 
