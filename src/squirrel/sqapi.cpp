@@ -76,8 +76,7 @@ void sq_close(HSQUIRRELVM v) {
     if (ss->mainvm != v) return;
     ss->mainvm = nullptr;
     v->gcclear();
-    sq_objrelease(SQObjectPtr(v)); // the copy and the host's reference
-    if (--v->refs == 0) v->destroy();
+    if (--v->refs == 0) v->destroy(); // the host's reference from sq_open
     delete ss;
 }
 
@@ -107,6 +106,8 @@ SQInteger sq_getvmstate(HSQUIRRELVM v) { return v->state; }
 SQInteger sq_getversion() { return SQUIRREL_VERSION_NUMBER; }
 
 void sq_setgcstress(HSQUIRRELVM v, SQBool enable) { v->ss->gcstress = enable != 0; }
+
+void sq_setbudget(HSQUIRRELVM v, SQInteger budget) { v->budget = budget; }
 
 // ---------------------------------------------------------------- compiler
 

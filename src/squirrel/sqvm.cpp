@@ -568,6 +568,7 @@ void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQIn
 }
 
 void SQVM::enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger target, bool, bool root) {
+    spend();
     SQFunctionProto *p = c->fp();
     SQInteger nparams = p->nparams;
     if (nargs != nparams) {
@@ -841,7 +842,8 @@ void SQVM::execute(SQInteger rootframe) {
 
 // Unwinds to the innermost try block of this execute() call: true if one caught the error.
 bool SQVM::unwind(SQException &e, SQInteger rootframe) {
-    bool handled = !traps.empty() && traps.back().frame >= rootframe;
+    // a script stopped by its budget may not catch the stop
+    bool handled = !traps.empty() && traps.back().frame >= rootframe && budget != 0;
     if (!errornotified && (traps.empty() || ss->notifyall)) {
         errornotified = true;
         lasterror = e.value;
@@ -860,6 +862,7 @@ bool SQVM::unwind(SQException &e, SQInteger rootframe) {
         return false;
     }
     errornotified = false;
+    if (budget > 0) budget--;
     SQTrap trap = traps.back();
     traps.pop_back();
     while ((SQInteger)frames.size() - 1 > trap.frame) {
@@ -1174,24 +1177,35 @@ void SQVM::run(SQInteger rootframe) {
                     push(in.a ? old : nv);
                     break;
                 }
-                case OP_JMP: ip += in.arg; break;
+                case OP_JMP:
+                    if (in.arg < 0) spend();
+                    ip += in.arg;
+                    break;
                 case OP_JZ: {
                     bool f = sq_isfalse(TOP(1));
                     stack[(size_t)--top].null();
-                    if (f) ip += in.arg;
+                    if (f) {
+                        if (in.arg < 0) spend();
+                        ip += in.arg;
+                    }
                     break;
                 }
                 case OP_JNZ: {
                     bool f = sq_isfalse(TOP(1));
                     stack[(size_t)--top].null();
-                    if (!f) ip += in.arg;
+                    if (!f) {
+                        if (in.arg < 0) spend();
+                        ip += in.arg;
+                    }
                     break;
                 }
                 case OP_AND:
+                    if (in.arg < 0) spend();
                     if (sq_isfalse(TOP(1))) ip += in.arg;
                     else stack[(size_t)--top].null();
                     break;
                 case OP_OR:
+                    if (in.arg < 0) spend();
                     if (!sq_isfalse(TOP(1))) ip += in.arg;
                     else stack[(size_t)--top].null();
                     break;
@@ -1369,6 +1383,7 @@ void SQVM::run(SQInteger rootframe) {
                 case OP_FOREACH: {
                     SQInteger s = base + in.b;
                     SQObjectPtr container = stack[(size_t)s], iter = stack[(size_t)s + 1], k, v;
+                    if (in.arg < 0) spend();
                     if (!foreachnext(container, iter, k, v)) {
                         ip += in.arg;
                         break;

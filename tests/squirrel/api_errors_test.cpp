@@ -153,3 +153,20 @@ TEST_F(SqErrorTest, ArbitraryBytesNeverCrashTheCompiler) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SqVmTest, BudgetStopsRunawayScripts) {
+    const char *loops[] = {"while (true) {}", "for (;;) try { throw 1 } catch (e) {}",
+                           "function f() { return f() } f()", "do {} while (1)",
+                           "while (1) try { while (1) {} } catch (e) {}"};
+    for (const char *src : loops) {
+        sq_setbudget(v, 10000);
+        EXPECT_EQ(run(src), SQ_ERROR) << src;
+        EXPECT_EQ(lasterror(), "instruction limit reached") << src;
+    }
+    sq_setbudget(v, -1);
+    EXPECT_EQ(run("local n = 0; for (local i = 0; i < 100000; i++) n++"), SQ_OK);
+}
+
+} // namespace
