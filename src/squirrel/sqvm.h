@@ -103,7 +103,8 @@ struct SQVM : SQCollectable {
     bool unwind(SQException &e, SQInteger rootframe);
     void linehook(const SQInstruction *ip);
     void spend() {
-        if (budget >= 0 && budget-- == 0) raise("instruction limit reached");
+        if (budget == 0) raise("instruction limit reached");
+        if (budget > 0) budget--;
     }
     bool inhook = false;
 
