@@ -27,7 +27,7 @@ template <class F> SQRESULT sq_guard(SQVM *v, F f) {
         v->lasterror = e.value;
         v->errornotified = false;
         return SQ_ERROR;
-    } catch (std::bad_alloc &) {
+    } catch (std::exception &) {
         return sq_fail(v, "out of memory");
     }
 }
@@ -76,8 +76,7 @@ void sq_close(HSQUIRRELVM v) {
     if (ss->mainvm != v) return;
     ss->mainvm = nullptr;
     v->gcclear();
-    sq_objrelease(SQObjectPtr(v)); // the copy and the host's reference
-    if (--v->refs == 0) v->destroy();
+    if (--v->refs == 0) v->destroy(); // the host's reference from sq_open
     delete ss;
 }
 
@@ -108,6 +107,8 @@ SQInteger sq_getversion() { return SQUIRREL_VERSION_NUMBER; }
 
 void sq_setgcstress(HSQUIRRELVM v, SQBool enable) { v->ss->gcstress = enable != 0; }
 
+void sq_setbudget(HSQUIRRELVM v, SQInteger budget) { v->budget = budget; }
+
 // ---------------------------------------------------------------- compiler
 
 SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar *s, SQInteger size, const SQChar *sourcename,
@@ -125,7 +126,7 @@ SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar *s, SQInteger size, const 
         if (raiseerror && v->ss->compilererror)
             v->ss->compilererror(v, e.value._unVal.pString->val, name, line, col);
         return SQ_ERROR;
-    } catch (std::bad_alloc &) {
+    } catch (std::exception &) {
         return sq_fail(v, "out of memory");
     }
 }

@@ -1,5 +1,6 @@
 // Compiled-closure files: writes a function prototype tree and reads it back, refusing anything
 // that is not exactly what this engine wrote (checked down to every operand and stack depth).
+#include <algorithm>
 #include <cstring>
 
 #include "sqopcodes.h"
@@ -138,8 +139,14 @@ struct Reader {
         uint32_t n = u32();
         if (n == UINT32_MAX && allownull) return SQObjectPtr();
         if (n > kMaxCount) bad();
-        std::string s(n, '\0');
-        bytes(&s[0], n);
+        std::string s;
+        char chunk[256];
+        for (uint32_t done = 0; done < n;) {
+            uint32_t k = std::min<uint32_t>(n - done, sizeof chunk);
+            bytes(chunk, k);
+            s.append(chunk, k);
+            done += k;
+        }
         return v->ss->strobj(s.data(), (SQInteger)n);
     }
     SQObjectPtr literal() {
@@ -196,8 +203,12 @@ struct Reader {
         }
         uint32_t ncode = count();
         if (ncode == 0) bad();
-        p->code.resize(ncode);
-        bytes(p->code.data(), (SQInteger)(ncode * sizeof(SQInstruction)));
+        // read one instruction at a time: a damaged count must not allocate before the data runs out
+        for (uint32_t i = 0; i < ncode; i++) {
+            SQInstruction in;
+            bytes(&in, sizeof in);
+            p->code.push_back(in);
+        }
         for (uint32_t i = 0, n = count(); i < n; i++)
             p->functions.push_back(proto(depth + 1, p->stacksize, (SQInteger)p->outers.size()));
         verify(p);
@@ -288,6 +299,10 @@ struct Reader {
                 reach(pc + 1 + in.arg, d);
                 break;
             case OP_PUSHTRAP: reach(pc + 1 + in.arg, d + 1); break;
+            case OP_NEWARRAY:
+            case OP_POPTRAP:
+                if (in.arg < 0) bad();
+                break;
             case OP_SETTOP:
                 if (in.arg < 0 || in.arg > d) bad();
                 effect = in.arg - d;

@@ -340,6 +340,9 @@ SQUIRREL_API void sq_setnativedebughook(HSQUIRRELVM v, SQDEBUGHOOK hook);
 
 // Engine test hook: when on, every allocation first runs a full cycle collection.
 SQUIRREL_API void sq_setgcstress(HSQUIRRELVM v, SQBool enable);
+// Engine extension for fuzzing and sandboxes: after about `budget` backward jumps and calls the
+// running script raises "instruction limit reached"; a negative budget (the default) is unlimited.
+SQUIRREL_API void sq_setbudget(HSQUIRRELVM v, SQInteger budget);
 
 #define sq_isnumeric(o) ((o)._type & SQOBJECT_NUMERIC)
 #define sq_istable(o) ((o)._type == OT_TABLE)

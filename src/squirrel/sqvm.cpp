@@ -568,6 +568,7 @@ void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQIn
 }
 
 void SQVM::enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger target, bool, bool root) {
+    spend();
     SQFunctionProto *p = c->fp();
     SQInteger nparams = p->nparams;
     if (nargs != nparams) {
@@ -825,6 +826,63 @@ void SQVM::execute(SQInteger rootframe) {
     nativedepth++;
     for (;;) {
         try {
+            try {
+                run(rootframe);
+                return;
+            } catch (std::bad_alloc &) {
+                raise("out of memory");
+            } catch (std::length_error &) {
+                raise("out of memory");
+            }
+        } catch (SQException &e) {
+            if (!unwind(e, rootframe)) throw;
+        }
+    }
+}
+
+// Unwinds to the innermost try block of this execute() call: true if one caught the error.
+bool SQVM::unwind(SQException &e, SQInteger rootframe) {
+    // a script stopped by its budget may not catch the stop
+    bool handled = !traps.empty() && traps.back().frame >= rootframe && budget != 0;
+    if (!errornotified && (traps.empty() || ss->notifyall)) {
+        errornotified = true;
+        lasterror = e.value;
+        if (raiseerror || ss->notifyall) callerrorhandler(e.value);
+    }
+    if (!handled) {
+        while ((SQInteger)frames.size() > rootframe) {
+            SQCallInfo &ci = frames.back();
+            if (ci.gen) ci.gen->state = SQGEN_DEAD;
+            sq_leaveframe(this, ci);
+            SQInteger t = ci.target;
+            frames.pop_back();
+            settop(t);
+        }
+        nativedepth--;
+        return false;
+    }
+    errornotified = false;
+    if (budget > 0) budget--;
+    SQTrap trap = traps.back();
+    traps.pop_back();
+    while ((SQInteger)frames.size() - 1 > trap.frame) {
+        SQCallInfo &ci = frames.back();
+        if (ci.gen) ci.gen->state = SQGEN_DEAD;
+        sq_leaveframe(this, ci);
+        frames.pop_back();
+    }
+    closeouters(trap.sp);
+    settop(trap.sp);
+    push(e.value);
+    frames.back().pc = trap.handler;
+    return true;
+}
+
+// The interpreter loop; returns when the root frame returns or the thread suspends.
+void SQVM::run(SQInteger rootframe) {
+    (void)rootframe;
+    {
+        {
             if (pendingthrow) {
                 pendingthrow = false;
                 SQObjectPtr e = std::move(pendingerror);
@@ -1119,24 +1177,35 @@ void SQVM::execute(SQInteger rootframe) {
                     push(in.a ? old : nv);
                     break;
                 }
-                case OP_JMP: ip += in.arg; break;
+                case OP_JMP:
+                    if (in.arg < 0) spend();
+                    ip += in.arg;
+                    break;
                 case OP_JZ: {
                     bool f = sq_isfalse(TOP(1));
                     stack[(size_t)--top].null();
-                    if (f) ip += in.arg;
+                    if (f) {
+                        if (in.arg < 0) spend();
+                        ip += in.arg;
+                    }
                     break;
                 }
                 case OP_JNZ: {
                     bool f = sq_isfalse(TOP(1));
                     stack[(size_t)--top].null();
-                    if (!f) ip += in.arg;
+                    if (!f) {
+                        if (in.arg < 0) spend();
+                        ip += in.arg;
+                    }
                     break;
                 }
                 case OP_AND:
+                    if (in.arg < 0) spend();
                     if (sq_isfalse(TOP(1))) ip += in.arg;
                     else stack[(size_t)--top].null();
                     break;
                 case OP_OR:
+                    if (in.arg < 0) spend();
                     if (!sq_isfalse(TOP(1))) ip += in.arg;
                     else stack[(size_t)--top].null();
                     break;
@@ -1215,7 +1284,7 @@ void SQVM::execute(SQInteger rootframe) {
                 case OP_NEWARRAY: {
                     SQArray *a = new SQArray(ss, 0);
                     SQObjectPtr ao(a);
-                    a->values.reserve((size_t)in.arg);
+                    a->values.reserve((size_t)std::min<int32_t>(std::max<int32_t>(in.arg, 0), 4096));
                     push(ao);
                     break;
                 }
@@ -1314,6 +1383,7 @@ void SQVM::execute(SQInteger rootframe) {
                 case OP_FOREACH: {
                     SQInteger s = base + in.b;
                     SQObjectPtr container = stack[(size_t)s], iter = stack[(size_t)s + 1], k, v;
+                    if (in.arg < 0) spend();
                     if (!foreachnext(container, iter, k, v)) {
                         ip += in.arg;
                         break;
@@ -1344,38 +1414,6 @@ void SQVM::execute(SQInteger rootframe) {
 #undef STK
 #undef TOP
 #undef REFRESH
-        } catch (SQException &e) {
-            bool handled = !traps.empty() && traps.back().frame >= rootframe;
-            if (!errornotified && (traps.empty() || ss->notifyall)) {
-                errornotified = true;
-                lasterror = e.value;
-                if (raiseerror || ss->notifyall) callerrorhandler(e.value);
-            }
-            if (!handled) {
-                while ((SQInteger)frames.size() > rootframe) {
-                    SQCallInfo &ci = frames.back();
-                    if (ci.gen) ci.gen->state = SQGEN_DEAD;
-                    sq_leaveframe(this, ci);
-                    SQInteger t = ci.target;
-                    frames.pop_back();
-                    settop(t);
-                }
-                nativedepth--;
-                throw;
-            }
-            errornotified = false;
-            SQTrap trap = traps.back();
-            traps.pop_back();
-            while ((SQInteger)frames.size() - 1 > trap.frame) {
-                SQCallInfo &ci = frames.back();
-                if (ci.gen) ci.gen->state = SQGEN_DEAD;
-                sq_leaveframe(this, ci);
-                frames.pop_back();
-            }
-            closeouters(trap.sp);
-            settop(trap.sp);
-            push(e.value);
-            frames.back().pc = trap.handler;
         }
     }
 }

@@ -48,6 +48,7 @@ struct SQVM : SQCollectable {
     SQInteger suspendtarget = 0; // stack slot receiving the wakeup value
     bool suspendwantresult = false;
     bool raiseerror = true;
+    SQInteger budget = -1; // backward jumps and calls left before the script is stopped; <0: no limit
     bool pendingthrow = false; // execute() raises pendingerror first (wakeupthrow)
     SQObjectPtr pendingerror;
     bool errornotified = false;
@@ -98,7 +99,13 @@ struct SQVM : SQCollectable {
     SQInteger currentline(const SQCallInfo &ci) const;
 
     void execute(SQInteger rootframe);
+    void run(SQInteger rootframe);
+    bool unwind(SQException &e, SQInteger rootframe);
     void linehook(const SQInstruction *ip);
+    void spend() {
+        if (budget == 0) raise("instruction limit reached");
+        if (budget > 0) budget--;
+    }
     bool inhook = false;
 
   private:

@@ -1,0 +1,8 @@
+-- Nested loops with integer arithmetic.
+local s = 0
+for i = 0, 2999 do
+  for j = 0, 2999 do
+    s = (s + i * j + (i ~ j)) % 1000003
+  end
+end
+print(s)
