@@ -11,6 +11,7 @@ class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 class Settings;
+struct n64_pcb;
 
 class MainTab : public QWidget {
   Q_OBJECT
@@ -39,7 +40,7 @@ class MainTab : public QWidget {
  private:
   struct JobRequest;
   void request_job(const JobRequest& request);
-  void apply_detected(const struct n64_pcb& pcb);
+  void apply_detected(const n64_pcb& pcb);
 
   Settings* m_settings;
   Console* m_log;

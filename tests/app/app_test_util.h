@@ -2,29 +2,29 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <QApplication>
 #include <QPushButton>
 #include <QStringList>
 #include <QTextEdit>
-#include <memory>
+
+#include "text_print.h"
 
 // Each test runs in its own process; the fixture gives it an application object in the
-// "fusion" style, as the program runs.
+// "fusion" style, as the program runs. The object stays until the process ends: the offscreen
+// platform does not release its screen when the application goes.
 class AppTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     static int argc = 1;
     static char name[] = "z64aradad-test";
     static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QApplication>(argc, argv);
+    if (QApplication::instance()) return;
+    app_ = new QApplication(argc, argv);
     QApplication::setStyle("fusion");
   }
-  static void TearDownTestSuite() { app_.reset(); }
 
  private:
-  static inline std::unique_ptr<QApplication> app_;
+  static inline QApplication* app_ = nullptr;
 };
 
 // The page's log as plain lines.
@@ -43,6 +43,3 @@ inline QPushButton* button(const QWidget* page, const QString& text) {
   ADD_FAILURE() << "no button " << text.toStdString();
   return nullptr;
 }
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

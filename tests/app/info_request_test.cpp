@@ -1,9 +1,9 @@
 // The information request, against a volume of plain files, without a window.
 #include <gtest/gtest.h>
 
-#include "app_test_util.h"
 #include "fake_device.h"
 #include "info_request.h"
+#include "text_print.h"
 
 namespace {
 // The firmware text is the first 16 bytes of the identity block.

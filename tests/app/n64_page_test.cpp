@@ -1,6 +1,8 @@
 // The N64 page's information request and the requests refused before any file is asked for.
 // This binary has no mapper/n64.nut beside it.
 #include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QTest>
 
@@ -8,6 +10,7 @@
 #include "fake_device.h"
 #include "main_tab.h"
 #include "settings.h"
+#include "sim_fixture.h"
 
 namespace {
 class N64PageTest : public AppTest {
@@ -104,5 +107,75 @@ TEST_F(N64PageTest, MissingScriptIsReportedBeforeTheSaveTypeRefusal) {
   EXPECT_EQ(asked, 0);
   EXPECT_TRUE(button(&page, "Dump")->isEnabled());
   EXPECT_FALSE(button(&page, "Cancel")->isEnabled());
+}
+}  // namespace
+
+namespace {
+// The information request against the simulated dumper with its demo cartridge.
+class N64PageSimTest : public AppTest {
+ protected:
+  void SetUp() override {
+    Z64_REQUIRE_SIM();
+    ASSERT_TRUE(sim.start({"--demo"})) << sim.error();
+  }
+  z64test::SimVolume sim;
+  MainTab page;
+  const int greeting = log_lines(&page).size();
+};
+
+TEST_F(N64PageSimTest, InfoOnTheDemoCartridge) {
+  page.push_info();
+  const QStringList lines = log_lines(&page).mid(greeting);
+  EXPECT_EQ(lines.mid(0, 3), QStringList({"--Device information--", "Driver label: Z64", "Device firmware: Z64SIM 3.03"}));
+  EXPECT_TRUE(lines.contains("--N64 Cartridge information--"));
+  EXPECT_TRUE(lines.contains(QString::fromUtf8("Title: 1080° Snowboarding (Euro)")));
+  EXPECT_TRUE(lines.contains("ROM Size: 16384KB"));
+  EXPECT_TRUE(lines.contains("RAM Type: SRAM"));
+  EXPECT_TRUE(lines.contains("RAM Size: 32768B"));
+  EXPECT_EQ(separators(&page), 1);
+  auto* s = page.findChild<Settings*>();
+  QStringList texts;
+  for (QComboBox* combo : s->findChildren<QComboBox*>()) texts << combo->currentText();
+  EXPECT_EQ(texts, QStringList({"N64", "128 Mbit", "SRAM", "32 K"}));
+  EXPECT_EQ(s->getRomSize(), 16777216);
+  EXPECT_EQ(s->getRamSize(), 32768);
+}
+
+TEST_F(N64PageSimTest, InfoFindsTheDeviceAmongHundredsOfEntries) {
+  std::vector<std::string> made;
+  for (int i = 0; i < 300; ++i) {
+    made.push_back(sim.root() + "/" + std::to_string(1000 + i));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(made.back())));
+  }
+  page.push_info();
+  for (const std::string& dir : made) QDir().rmdir(QString::fromStdString(dir));
+  EXPECT_TRUE(log_lines(&page).mid(greeting).contains("Driver label: Z64"));
+  EXPECT_EQ(page.findChild<Settings*>()->getRomSize(), 16777216);
+}
+}  // namespace
+
+namespace {
+TEST_F(AppTest, InfoMovesNoMoreThanItsCommandsAndOneHeaderRead) {
+  Z64_REQUIRE_SIM();
+  QTemporaryDir dir;
+  const QString trace = dir.filePath("trace.txt");
+  z64test::SimVolume sim;
+  ASSERT_TRUE(sim.start({"--demo", "--trace", trace.toStdString()})) << sim.error();
+  MainTab page;
+  page.push_info();
+  sim.stop();
+  QFile file(trace);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+  lines.removeAll(QString());
+  ASSERT_FALSE(lines.isEmpty());
+  lines.removeFirst();  // the fixture's own look for the volume
+  // Discovery reads the identity block; then the init command, the warm-up read (through the
+  // 1024-byte scratch), the set-address command and the one header read.
+  EXPECT_EQ(lines, QStringList({"read file=V-DRIVER.DMP offset=32768 length=1024",
+                                "cmd group=0x10 op=0x01 address=0x00000000 length=0 crc=ok",
+                                "read file=DUMP.ROM offset=0 length=1024",
+                                "cmd group=0x10 op=0x02 address=0x10000000 length=0 crc=ok",
+                                "read file=DUMP.ROM offset=0 length=8192"}));
 }
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app_main.h"
 #include "app_test_util.h"
 #include "console.h"
+#include "fake_device.h"
 #include "main_tab.h"
 #include "settings.h"
 #include "tab_dialog.h"
@@ -180,6 +181,11 @@ TEST_F(WindowTest, AboutPageShowsTheProductAndOpensItsLinks) {
 
 TEST_F(WindowTest, ScreenshotsOfThePages) {
   TabDialog window(".");
+  // The N64 page as it looks after Info on a cartridge with a Japanese alternative name.
+  {
+    FakeDevice device(n64_header(0xBD8E206D, 0x98C35E1C));
+    window.findChild<MainTab*>()->push_info();
+  }
   window.setWindowFlags(Qt::Window);
   window.resize(720, 620);
   window.show();

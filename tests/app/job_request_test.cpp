@@ -1,0 +1,205 @@
+// The N64 page's job requests, end to end against the simulated dumper. This binary has the
+// dump script beside it in mapper/n64.nut.
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app_test_util.h"
+#include "fake_device.h"
+#include "main_tab.h"
+#include "settings.h"
+#include "sim_fixture.h"
+
+namespace {
+constexpr int kDeadlineMs = 60000;
+
+class JobRequestTest : public AppTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    page.show();
+    page.setFileQuestions(answer(&save_asked), answer(&open_asked));
+  }
+  // A file dialog that records its question and answers with `reply`.
+  MainTab::FileQuestion answer(QStringList* asked) {
+    return [this, asked](QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
+      EXPECT_EQ(parent, &page);
+      EXPECT_EQ(start, ".");
+      *asked << caption + " | " + filter;
+      return reply;
+    };
+  }
+  bool mount(const std::vector<std::string>& args = {"--demo"}) {
+    std::string why = z64test::SimVolume::unavailable();
+    if (!why.empty()) return false;
+    bool ok = sim.start(args);
+    EXPECT_TRUE(ok) << sim.error();
+    return ok;
+  }
+  void click(const char* text) { QTest::mouseClick(button(&page, text), Qt::LeftButton); }
+  // Waits, with the event loop running, until the job's result has come back.
+  bool finished() {
+    QElapsedTimer clock;
+    clock.start();
+    while (!button(&page, "Dump")->isEnabled() && clock.elapsed() < kDeadlineMs) QTest::qWait(20);
+    return button(&page, "Dump")->isEnabled();
+  }
+  QStringList since(int line) const { return log_lines(&page).mid(line); }
+  QByteArray read(const QString& path) const {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  Settings* settings() const { return page.findChild<Settings*>(); }
+
+  QTemporaryDir dir;
+  z64test::SimVolume sim;
+  MainTab page;
+  QString reply;
+  QStringList save_asked, open_asked;
+};
+
+QByteArray bytes(const std::vector<uint8_t>& v) { return QByteArray(reinterpret_cast<const char*>(v.data()), int(v.size())); }
+
+TEST_F(JobRequestTest, DumpFromTheWindowWritesTheRomAndReportsProgress) {
+  if (!mount({"--demo", "--rate", "8388608"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  page.push_info();
+  ASSERT_EQ(settings()->getRomSize(), 16777216);
+  reply = dir.filePath("game.n64");
+  QSignalSpy progress(page.findChild<QProgressBar*>(), SIGNAL(valueChanged(int)));
+  const int before = log_lines(&page).size();
+  click("Dump");
+  EXPECT_EQ(save_asked, QStringList{"Read ROM to... | N64 Rom (*.n64)"});
+  EXPECT_EQ(since(before).mid(0, 2), QStringList({"Reading data from ROM to file:", reply}));
+  EXPECT_FALSE(button(&page, "Info")->isEnabled());
+  EXPECT_TRUE(button(&page, "Cancel")->isEnabled());
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(since(before).contains(">Success!")) << since(before).join("\n").toStdString();
+  EXPECT_GT(progress.count(), 2);  // moved by the transfers, then rested
+  EXPECT_EQ(page.findChild<QProgressBar*>()->value(), 0);
+  EXPECT_FALSE(button(&page, "Cancel")->isEnabled());
+  EXPECT_TRUE(read(reply) == bytes(z64test::demo_rom()));
+}
+
+TEST_F(JobRequestTest, SaveReadAndWriteWithTheSettingsAtStartUp) {
+  if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  // Without Info the save selections start at SRAM and 2 K; take the demo's 32 K by hand.
+  QMetaObject::invokeMethod(settings()->findChildren<QComboBox*>()[3], "activated", Q_ARG(int, 4));
+  reply = dir.filePath("game.sav");
+  int before = log_lines(&page).size();
+  click("Read RAM");
+  EXPECT_EQ(save_asked, QStringList{"Read save to... | N64 save (*.sav)"});
+  EXPECT_EQ(since(before).mid(0, 2), QStringList({"Reading data from save to file:", reply}));
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(since(before).contains(">Success!"));
+  const QByteArray save = read(reply);
+  EXPECT_TRUE(save == bytes(z64test::demo_save()));
+
+  // Write a changed save back and read it again: two more jobs on the same thread.
+  QByteArray changed = save;
+  for (int i = 0; i < changed.size(); i += 97) changed[i] = char(~changed[i]);
+  QFile out(dir.filePath("changed.sav"));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(changed);
+  out.close();
+  reply = out.fileName();
+  before = log_lines(&page).size();
+  click("Write RAM");
+  EXPECT_EQ(open_asked, QStringList{"Get Save File. | N64 Save (*.sav)"});
+  EXPECT_EQ(since(before).mid(0, 2), QStringList({"Writing save to cartridge from file:", reply}));
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(since(before).contains(">Success!"));
+
+  reply = dir.filePath("again.sav");
+  click("Read RAM");
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(read(reply) == changed);
+}
+
+TEST_F(JobRequestTest, DumpUsesTheRomSizeOfTheSettings) {
+  if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  reply = dir.filePath("first.n64");
+  click("Dump");
+  ASSERT_TRUE(finished());
+  const QByteArray rom = read(reply);
+  EXPECT_EQ(rom.size(), 262144);  // the first row, "2 Mbit"
+  EXPECT_TRUE(rom == bytes(z64test::demo_rom()).left(262144));
+}
+
+TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilSramIsPicked) {
+  {
+    FakeDevice eeprom(n64_header(0xC9176D39, 0xEA4779D1));  // 16 Kbit EEPROM
+    page.push_info();
+  }
+  ASSERT_EQ(settings()->getEEPType(), 1);
+  ASSERT_EQ(settings()->getRamSize(), 2048);
+  reply = dir.filePath("x.sav");
+  const int before = log_lines(&page).size();
+  click("Read RAM");
+  click("Write RAM");
+  EXPECT_EQ(since(before), QStringList({"Not enabled (EEP/FRAM Read) in this client",
+                                        "Not enabled (EEP/FRAM Write) in this client"}));
+  EXPECT_EQ(separators(&page), 1);  // only Info's
+  EXPECT_TRUE(save_asked.isEmpty());
+  EXPECT_TRUE(open_asked.isEmpty());
+  settings()->_setItem2(2);
+  click("Read RAM");
+  EXPECT_TRUE(save_asked.isEmpty());
+  // Picking SRAM by hand lets the request through to its dialog.
+  QMetaObject::invokeMethod(settings()->findChildren<QComboBox*>()[2], "activated", Q_ARG(int, 0));
+  reply.clear();
+  click("Read RAM");
+  EXPECT_EQ(save_asked.size(), 1);
+}
+
+TEST_F(JobRequestTest, CancelledDialogChangesNothing) {
+  const QStringList before = log_lines(&page);
+  for (const char* text : {"Dump", "Read RAM", "Write RAM"}) click(text);
+  EXPECT_EQ(save_asked.size(), 2);
+  EXPECT_EQ(open_asked.size(), 1);
+  EXPECT_EQ(log_lines(&page), before);
+  EXPECT_TRUE(button(&page, "Dump")->isEnabled());
+  EXPECT_FALSE(button(&page, "Cancel")->isEnabled());
+}
+
+TEST_F(JobRequestTest, CancelDuringADumpLetsItFinish) {
+  // 1 MiB/s: the 2 Mbit dump lasts about a quarter of a second.
+  if (!mount({"--demo", "--rate", "1048576"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  reply = dir.filePath("cancelled.n64");
+  click("Dump");
+  const int before = log_lines(&page).size();
+  ASSERT_TRUE(button(&page, "Cancel")->isEnabled());
+  click("Cancel");
+  EXPECT_EQ(log_lines(&page).size(), before);  // the page itself says nothing
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(since(before).contains(">Success!")) << since(before).join("\n").toStdString();
+  EXPECT_EQ(read(reply).size(), 262144);
+}
+
+TEST_F(JobRequestTest, FailuresOfTheJobComeBackToAnIdlePage) {
+  // No device at all, then a target folder that does not exist.
+  {
+    QTemporaryDir empty;
+    qputenv("Z64_MOUNT_ROOT", empty.path().toLocal8Bit());
+    reply = dir.filePath("none.n64");
+    const int before = log_lines(&page).size();
+    click("Dump");
+    ASSERT_TRUE(finished());
+    EXPECT_TRUE(since(before).contains("Can not found device."));
+    EXPECT_TRUE(since(before).contains(">Operation failure."));
+    EXPECT_FALSE(QFile::exists(reply));
+    qunsetenv("Z64_MOUNT_ROOT");
+  }
+  if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  reply = dir.filePath("no/such/folder/game.n64");
+  const int before = log_lines(&page).size();
+  click("Dump");
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(since(before).contains("Save file error." + reply)) << since(before).join("\n").toStdString();
+  EXPECT_TRUE(since(before).contains(">Operation failure."));
+  EXPECT_FALSE(button(&page, "Cancel")->isEnabled());
+}
+}  // namespace
