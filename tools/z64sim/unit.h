@@ -17,6 +17,9 @@ struct Answer {
 
 class Unit {
  public:
+  Unit() = default;
+  Unit(const Unit&) = delete;
+  Unit& operator=(const Unit&) = delete;
   virtual ~Unit() = default;
   // Carries out one sector that passed its marker and CRC checks; rejections go to the trace.
   virtual void execute(const Sector& sector, Answer& answer, Trace& trace) = 0;
