@@ -1,30 +1,68 @@
 #include "famicom_thread.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
+#include <QFileInfo>
+#include <sys/mman.h>
 
+#include <cstdint>
+
+#include "blowfish.h"
 #include "job_files.h"
 #include "n64_bus.h"
 #include "script.h"
+#include "sys_cmd.h"
 #include "usb.h"
 
 namespace {
-// Device reads go uncached straight into the job buffer, which the kernel wants page-aligned.
-constexpr size_t kBufferAlign = 4096;
+// The job buffer is an anonymous mapping: page-aligned, as the uncached device reads that go
+// straight into it want, and zero-filled by the kernel, so bytes a script leaves unfilled never
+// carry stale memory into a file. Large buffers are laid on huge pages where the system offers
+// them: faulting in 64 MiB page by page costs more than the transfer itself.
+constexpr size_t kHugePage = size_t(2) << 20;
 
-struct FreeDeleter {
-  void operator()(unsigned char* p) const { free(p); }
+class JobBuffer {
+ public:
+  JobBuffer() = default;
+  JobBuffer(const JobBuffer&) = delete;
+  JobBuffer& operator=(const JobBuffer&) = delete;
+  ~JobBuffer() { release(); }
+
+  unsigned char* allocate(int32_t size) {
+    release();
+    if (size < 0) return nullptr;
+    length_ = size_t(size) + kHugePage;
+    void* p = mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+      length_ = 0;
+      return nullptr;
+    }
+    base_ = static_cast<unsigned char*>(p);
+    auto aligned = (reinterpret_cast<uintptr_t>(base_) + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+    data_ = reinterpret_cast<unsigned char*>(aligned);
+#ifdef MADV_HUGEPAGE
+    if (size_t(size) >= kHugePage) madvise(data_, size_t(size), MADV_HUGEPAGE);
+#endif
+    return data_;
+  }
+
+  void release() {
+    if (base_) munmap(base_, length_);
+    base_ = data_ = nullptr;
+    length_ = 0;
+  }
+
+ private:
+  unsigned char* base_ = nullptr;
+  unsigned char* data_ = nullptr;
+  size_t length_ = 0;
 };
-using JobBuffer = std::unique_ptr<unsigned char, FreeDeleter>;
 
-// Aligned and zero-filled, so bytes a script leaves unfilled never carry stale memory into a file.
-JobBuffer allocate_job_buffer(int32_t size) {
-  if (size < 0) return nullptr;
-  void* p = nullptr;
-  if (posix_memalign(&p, kBufferAlign, size > 0 ? size_t(size) : 1) != 0) return nullptr;
-  memset(p, 0, size_t(size));
-  return JobBuffer(static_cast<unsigned char*>(p));
+// Flash payloads are enciphered under the device key: the first 8 bytes of the serial number
+// answer. The answer's success is not looked at.
+void key_cipher_with_device_serial() {
+  constexpr int kSerialAnswer = 16;
+  unsigned char key[kSerialAnswer] = {};
+  sys_get_serial_number(key, kSerialAnswer);
+  bf_init(key);
 }
 }  // namespace
 
@@ -46,11 +84,10 @@ void FamicomThread::run() {
     emit set_progress(1, 1);
     emit error(ok ? 1 : 0);
     buffer = nullptr;
-    owned.reset();
+    owned.release();
   };
   auto allocate = [&](int32_t size) {
-    owned = allocate_job_buffer(size);
-    buffer = owned.get();
+    buffer = owned.allocate(size);
     if (!buffer) emit log(tr("Out of memory."));
     return buffer != nullptr;
   };
@@ -76,11 +113,22 @@ void FamicomThread::run() {
       if (!allocate(size)) return finish(false);
       data_size = ram_size;
       break;
+    case kJobFlashRom:
+      // The file's size, taken as a 32-bit number; a missing file has size 0.
+      size = int32_t(QFileInfo(file_path).size());
+      if (size == 0) {
+        emit log(tr("Read ROM file (") + file_path + tr(") error."));
+        return finish(false);
+      }
+      data_size = size;
+      if (!allocate(size)) return finish(false);
+      key_cipher_with_device_serial();
+      break;
     default:
       break;  // the script runner refuses the kind
   }
 
-  if (type == kJobWriteSave) {
+  if (type == kJobWriteSave || type == kJobFlashRom) {
     QFile* in = open_file_read(file_path.toUtf8().constData());
     emit log(tr("Read file :") + file_path);
     if (!in) {

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "flash_job.h"
 #include "job_signals.h"
 #include "sqstdaux.h"
 #include "sqstdio.h"
@@ -143,6 +144,7 @@ bool script_dump_execute(FamicomThread* job) {
   }
   HSQUIRRELVM v = qr_open(job);
   if (const JobScript* s = job_script(job->type)) qr_function_register_global(v, s->native_name, s->native);
+  if (job->type == kJobFlashRom) register_flash_natives(v);
   bool ok = script_dump_execute_helper(v, job);
   qr_close(v);
   return ok;
@@ -153,6 +155,7 @@ bool script_dump_execute_helper(HSQUIRRELVM v, FamicomThread* job) {
     job_log(job, job_tr("dump core script error\n"));
     return false;
   }
+  if (job->type == kJobFlashRom) return flash_rom_execute(v, job);
   const JobScript* s = job_script(job->type);
   if (!s) return false;
   job_log(job, job_tr(s->start_line));

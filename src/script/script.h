@@ -35,6 +35,13 @@ SQInteger real_gba_ram_write(HSQUIRRELVM v);
 SQInteger real_sfc_cpu_read(HSQUIRRELVM v);
 SQInteger real_sfc_cpu_write(HSQUIRRELVM v);
 SQInteger real_sfc_ram_write(HSQUIRRELVM v);
+// Natives that call a system function directly. (handle, flag): bit 0 of flag chooses the
+// Game Boy flash writer, 1 for 29LV chips. No arguments: erases the Game Boy Advance SRAM.
+SQInteger real_gb_flash_cfg(HSQUIRRELVM v);
+SQInteger real_gba_ram_erase(HSQUIRRELVM v);
+
+// Returns once at least that many milliseconds have passed; the thread keeps running meanwhile.
+void QSleep(int milliseconds);
 
 // Job script runner: loads the job's script and calls its entry functions; true when they succeeded.
 bool script_dump_execute(FamicomThread* job);

@@ -1170,7 +1170,16 @@ SQUserPointer sq_objtouserpointer(const HSQOBJECT *o) {
 SQInteger sq_collectgarbage(HSQUIRRELVM v) { return v->ss->collect(); }
 
 SQRESULT sq_resurrectunreachable(HSQUIRRELVM v) {
-    v->push(SQObjectPtr());
+    std::vector<SQObjectPtr> found;
+    v->ss->collect(&found);
+    if (found.empty()) {
+        v->push(SQObjectPtr());
+        return SQ_OK;
+    }
+    SQArray *a = new SQArray(v->ss, 0);
+    SQObjectPtr ao(a);
+    a->values = std::move(found);
+    v->push(ao);
     return SQ_OK;
 }
 
@@ -1263,8 +1272,11 @@ SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool resumedret, SQBool retval, SQBool rai
     v->raiseerror = raiseerror != 0;
     SQRESULT r = sq_guard(v, [&] {
         v->settop(v->suspendtarget);
-        if (throwerror) v->raiseobj(v->lasterror);
         v->push(wake);
+        if (throwerror) {
+            v->pendingthrow = true;
+            v->pendingerror = v->lasterror;
+        }
         v->execute(0);
     });
     v->raiseerror = saved;

@@ -62,7 +62,7 @@ void reg(SQVM *v, SQTable *t, const Reg *list) {
 
 void printto(SQVM *v, SQPRINTFUNCTION f) {
     SQObjectPtr s = v->tostring(arg(v, 2));
-    if (f) f(v, "%s\n", s._unVal.pString->val);
+    if (f) f(v, "%s", s._unVal.pString->val);
 }
 
 SQInteger base_print(HSQUIRRELVM v) {
@@ -144,8 +144,13 @@ SQInteger base_compilestring(HSQUIRRELVM v) {
 SQInteger base_collectgarbage(HSQUIRRELVM v) { return ret(v, SQObjectPtr(v->ss->collect())); }
 
 SQInteger base_resurrectunreachable(HSQUIRRELVM v) {
-    v->ss->collect();
-    return ret(v, SQObjectPtr());
+    std::vector<SQObjectPtr> found;
+    v->ss->collect(&found);
+    if (found.empty()) return ret(v, SQObjectPtr());
+    SQArray *a = new SQArray(v->ss, 0);
+    SQObjectPtr ao(a);
+    a->values = std::move(found);
+    return ret(v, ao);
 }
 
 SQInteger base_type(HSQUIRRELVM v) { return ret(v, str(v, sq_typename(arg(v, 2)._type))); }
@@ -734,12 +739,14 @@ SQInteger thread_run(SQVM *v, SQVM *t, std::vector<SQObjectPtr> args, bool start
         } else {
             t->suspendrequest = false;
             SQObjectPtr wake = args.empty() ? SQObjectPtr() : args[0];
-            if (throwerr) {
-                t->settop(t->suspendtarget);
-                t->raiseobj(wake);
-            }
             t->settop(t->suspendtarget);
-            t->push(wake);
+            t->push(SQObjectPtr());
+            if (throwerr) {
+                t->pendingthrow = true;
+                t->pendingerror = wake;
+            } else {
+                t->stack[(size_t)t->top - 1] = wake;
+            }
             if (!t->frames.empty()) t->execute(0);
         }
     } catch (SQException &e) {

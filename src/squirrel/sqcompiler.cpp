@@ -101,6 +101,16 @@ class Compiler {
         return true;
     }
 
+    // A member name after '.' or a table key: keywords are allowed there.
+    std::string membername() {
+        if (lex.tok >= TK_BASE && lex.tok <= TK_FILE) {
+            std::string s = SQLexer::tokname(lex.tok);
+            lex.next();
+            return s;
+        }
+        return identifier();
+    }
+
     std::string identifier() {
         if (lex.tok != TK_IDENTIFIER) error("expected 'IDENTIFIER'");
         std::string s = lex.sval;
@@ -125,9 +135,11 @@ class Compiler {
     }
 
     SQInteger emit(SQOpcode op, SQInteger arg = 0, int a = 0, int b = 0) {
-        if (lex.tokline != fs->lastline) {
-            fs->proto->lines.push_back(SQLineInfo{pc(), lex.tokline});
-            fs->lastline = lex.tokline;
+        // the lookahead may already sit on the next line: an instruction belongs to the token before it
+        SQInteger line = lex.lastline;
+        if (line != fs->lastline) {
+            fs->proto->lines.push_back(SQLineInfo{pc(), line});
+            fs->lastline = line;
         }
         if (arg > INT32_MAX || arg < INT32_MIN) error("too many literals or jump too far");
         fs->proto->code.push_back(SQInstruction{(uint8_t)op, (uint8_t)a, (uint16_t)b, (int32_t)arg});
@@ -437,13 +449,7 @@ class Compiler {
         for (;;) {
             if (lex.tok == '.') {
                 lex.next();
-                std::string name;
-                if (lex.tok == TK_CONSTRUCTOR) {
-                    name = "constructor";
-                    lex.next();
-                } else {
-                    name = identifier();
-                }
+                std::string name = membername();
                 bool base = e.base;
                 discharge(e);
                 e.kind = EK_FIELDK;
@@ -610,7 +616,7 @@ class Compiler {
                 if (!accept(':')) expect('=');
                 expression();
             } else {
-                std::string key = lex.tok == TK_CONSTRUCTOR ? (lex.next(), "constructor") : identifier();
+                std::string key = membername();
                 emit(OP_LOADK, strliteral(key));
                 expect('=');
                 expression();
@@ -764,6 +770,10 @@ class Compiler {
                 emit(OP_LOADNULL);
             } else {
                 commaexpr();
+                // 'return f(x)' reuses the frame, so deep tail recursion runs in constant space
+                std::vector<SQInstruction> &code = fs->proto->code;
+                if (!yield && fs->ntraps == 0 && !code.empty() && code.back().op == OP_CALL)
+                    code.back().op = OP_TAILCALL;
             }
             emit(yield ? OP_YIELD : OP_RETURN);
             break;

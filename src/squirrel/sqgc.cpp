@@ -49,7 +49,7 @@ struct Mark : SQGCVisitor {
 };
 } // namespace
 
-SQInteger SQSharedState::collect() {
+SQInteger SQSharedState::collect(std::vector<SQObjectPtr> *resurrect) {
     if (collecting) return 0;
     collecting = true;
     std::vector<SQCollectable *> all;
@@ -77,6 +77,19 @@ SQInteger SQSharedState::collect() {
             c->refs++;
             garbage.push_back(c);
         }
+    if (resurrect) {
+        // hand the unreachable objects back instead of freeing them
+        for (SQCollectable *c : garbage) {
+            SQObject o;
+            o._type = c->objtype();
+            o._unVal.raw = 0;
+            o._unVal.pRefCounted = c;
+            resurrect->push_back(SQObjectPtr(o));
+            c->refs--;
+        }
+        collecting = false;
+        return (SQInteger)garbage.size();
+    }
     for (SQCollectable *c : garbage) c->gcclear();
     for (SQCollectable *c : garbage)
         if (--c->refs == 0) c->destroy();

@@ -81,6 +81,24 @@ static int sq_hexval(int c) {
     return -1;
 }
 
+void SQLexer::appendutf8(unsigned c) {
+    if (c < 0x80) {
+        sval += (char)c;
+    } else if (c < 0x800) {
+        sval += (char)(0xC0 | (c >> 6));
+        sval += (char)(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        sval += (char)(0xE0 | (c >> 12));
+        sval += (char)(0x80 | ((c >> 6) & 0x3F));
+        sval += (char)(0x80 | (c & 0x3F));
+    } else {
+        sval += (char)(0xF0 | ((c >> 18) & 0x07));
+        sval += (char)(0x80 | ((c >> 12) & 0x3F));
+        sval += (char)(0x80 | ((c >> 6) & 0x3F));
+        sval += (char)(0x80 | (c & 0x3F));
+    }
+}
+
 int SQLexer::readstring(int quote, bool verbatim) {
     advance(); // opening quote
     sval.clear();
@@ -113,15 +131,19 @@ int SQLexer::readstring(int quote, bool verbatim) {
             case '\\': sval += '\\'; break;
             case '"': sval += '"'; break;
             case '\'': sval += '\''; break;
-            case 'x': {
+            case 'x':
+            case 'u':
+            case 'U': {
+                int maxdigits = e == 'x' ? 2 : e == 'u' ? 4 : 8;
                 advance();
                 if (sq_hexval(peekc()) < 0) error("hexadecimal number expected");
                 unsigned v = 0;
-                for (int n = 0; n < 2 && sq_hexval(peekc()) >= 0; n++) {
+                for (int n = 0; n < maxdigits && sq_hexval(peekc()) >= 0; n++) {
                     v = v * 16 + (unsigned)sq_hexval(peekc());
                     advance();
                 }
-                sval += (char)v;
+                if (e == 'x') sval += (char)v;
+                else appendutf8(v);
                 continue;
             }
             default: error("unrecognised escaper char");
@@ -191,6 +213,7 @@ int SQLexer::readnumber() {
 
 int SQLexer::next() {
     prevnewline = false;
+    lastline = tokline;
     for (;;) {
         int c = peekc();
         if (c == '\n') {

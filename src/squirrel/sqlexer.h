@@ -37,12 +37,14 @@ struct SQLexer {
     SQFloat fval = 0;
     SQInteger line = 1, col = 1;       // position of the current character
     SQInteger tokline = 1, tokcol = 1; // position of the token start
+    SQInteger lastline = 1;            // line of the token consumed before this one
     bool prevnewline = false;          // a newline came before this token
 
   private:
     int peekc(SQInteger ahead = 0) const { return p + ahead < end ? (unsigned char)p[ahead] : -1; }
     void advance();
     int readstring(int quote, bool verbatim);
+    void appendutf8(unsigned c);
     int readnumber();
     void skipblockcomment();
     const char *p, *end;

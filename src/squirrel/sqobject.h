@@ -35,6 +35,7 @@ struct SQCollectable : SQRefCounted {
     virtual void gcvisit(SQGCVisitor &v) = 0;
     // Drops every held reference; used on garbage cycles before they are freed.
     virtual void gcclear() = 0;
+    virtual SQObjectType objtype() const = 0;
 };
 
 inline void sq_objaddref(const SQObject &o) {
@@ -139,6 +140,7 @@ struct SQString : SQRefCounted {
 
 // Objects with a delegate table (tables themselves; userdata).
 struct SQTable : SQCollectable {
+    SQObjectType objtype() const override { return OT_TABLE; }
     struct Node {
         SQObjectPtr key, val;
     };
@@ -174,6 +176,7 @@ struct SQTable : SQCollectable {
 };
 
 struct SQArray : SQCollectable {
+    SQObjectType objtype() const override { return OT_ARRAY; }
     std::vector<SQObjectPtr> values;
     SQArray(SQSharedState *s, SQInteger n) : SQCollectable(s), values((size_t)n) {}
     void gcvisit(SQGCVisitor &v) override;
@@ -181,6 +184,7 @@ struct SQArray : SQCollectable {
 };
 
 struct SQUserData : SQCollectable {
+    SQObjectType objtype() const override { return OT_USERDATA; }
     SQObjectPtr delegate;
     SQUserPointer typetag = nullptr;
     SQRELEASEHOOK hook = nullptr;
@@ -243,17 +247,20 @@ struct SQFunctionProto : SQRefCounted {
 // A captured local: open while the local lives on its thread's stack, closed (holding the
 // value) once the scope ends.
 struct SQOuter : SQCollectable {
+    SQObjectType objtype() const override { return OT_OUTER; }
     SQVM *owner = nullptr; // open: stack of this thread
     SQInteger slot = 0;
     SQObjectPtr value; // closed value
     SQOuter *nextopen = nullptr;
     explicit SQOuter(SQSharedState *s) : SQCollectable(s) {}
+    ~SQOuter() override; // leaves its thread's list of open outers
     SQObjectPtr &ref();
     void gcvisit(SQGCVisitor &v) override { v.visit(value); }
     void gcclear() override { value.null(); }
 };
 
 struct SQClosure : SQCollectable {
+    SQObjectType objtype() const override { return OT_CLOSURE; }
     SQObjectPtr proto; // SQFunctionProto
     std::vector<SQObjectPtr> outers;   // SQOuter
     std::vector<SQObjectPtr> defaults; // default parameter values
@@ -267,6 +274,7 @@ struct SQClosure : SQCollectable {
 };
 
 struct SQNativeClosure : SQCollectable {
+    SQObjectType objtype() const override { return OT_NATIVECLOSURE; }
     SQFUNCTION fn;
     std::vector<SQObjectPtr> outers; // free variables pushed after the arguments
     SQInteger nparamscheck = 0;
@@ -281,6 +289,7 @@ struct SQNativeClosure : SQCollectable {
 enum SQGeneratorState { SQGEN_SUSPENDED, SQGEN_RUNNING, SQGEN_DEAD };
 
 struct SQGenerator : SQCollectable {
+    SQObjectType objtype() const override { return OT_GENERATOR; }
     SQObjectPtr closure;
     std::vector<SQObjectPtr> stack; // saved frame slots from 'this' upward
     SQInteger pc = 0;
@@ -303,6 +312,7 @@ enum SQMetaMethod {
 };
 
 struct SQClass : SQCollectable {
+    SQObjectType objtype() const override { return OT_CLASS; }
     SQObjectPtr base;
     // name -> integer: (index << 1) | 1 for a per-instance field, index << 1 for a class value
     SQObjectPtr members; // SQTable
@@ -325,6 +335,7 @@ struct SQClass : SQCollectable {
 };
 
 struct SQInstance : SQCollectable {
+    SQObjectType objtype() const override { return OT_INSTANCE; }
     SQObjectPtr cls;
     std::vector<SQObjectPtr> values;
     SQUserPointer up = nullptr;

@@ -64,6 +64,7 @@
     X(AND, 0)         /* v -> v (jump, keeping v, if false) or -> (pop and go on) */                   \
     X(OR, 0)          /* v -> v (jump, keeping v, if true) or -> (pop and go on) */                    \
     X(CALL, 0)        /* fn this args[arg-1] -> result (stack effect -arg) */                          \
+    X(TAILCALL, 0)    /* like CALL, then returns the result; reuses the frame for script functions */  \
     X(PREPCALL, 0)    /* obj key -> fn obj */                                                          \
     X(PREPCALLK, 1)   /* obj -> fn obj, fn = obj[literal[arg]] */                                      \
     X(CLOSURE, 1)     /* defaults[b] -> closure of function[arg] (stack effect 1-b) */                 \

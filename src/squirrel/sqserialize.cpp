@@ -252,6 +252,7 @@ struct Reader {
                 if (in.arg < 0 || in.arg >= (SQInteger)p->outers.size()) bad();
                 break;
             case OP_CALL:
+            case OP_TAILCALL:
                 if (in.arg < 1) bad();
                 pops = in.arg + 1;
                 effect = -in.arg;
@@ -308,6 +309,7 @@ SQRESULT sq_writeclosure(HSQUIRRELVM v, SQWRITEFUNC writef, SQUserPointer up) {
     if (sq_gettop(v) < 1 || !writef) return sq_throwerror(v, "invalid parameters");
     SQObjectPtr c = v->stack[(size_t)v->top - 1];
     if (c._type != OT_CLOSURE) return sq_throwerror(v, "the object is not a closure");
+    if (!c._unVal.pClosure->fp()->outers.empty()) return sq_throwerror(v, "cannot serialize a closure with free variables");
     try {
         Writer w{v, writef, up};
         uint16_t tag = SQ_BYTECODE_STREAM_TAG;

@@ -25,7 +25,8 @@ SQSharedState::~SQSharedState() {
     std::vector<SQObjectPtr> held;
     for (SQCollectable *c = gclist; c; c = c->gcnext) {
         SQObject o;
-        o._type = OT_TABLE; // any collectable type: only the reference count is used
+        o._type = c->objtype();
+        o._unVal.raw = 0;
         o._unVal.pRefCounted = c;
         held.push_back(SQObjectPtr(o));
     }

@@ -32,8 +32,8 @@ struct SQSharedState {
     void unlinkstring(SQString *s);
     void link(SQCollectable *c);
     void unlink(SQCollectable *c);
-    // Frees unreachable reference cycles; returns how many objects were freed.
-    SQInteger collect();
+    // Frees unreachable reference cycles (or, given resurrect, returns them there); returns how many.
+    SQInteger collect(std::vector<SQObjectPtr> *resurrect = nullptr);
     void beforealloc() {
         if (gcstress && !collecting) collect();
     }

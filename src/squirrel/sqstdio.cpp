@@ -123,8 +123,10 @@ SQInteger file_constructor(HSQUIRRELVM v)
 
 SQInteger file_close(HSQUIRRELVM v)
 {
-    if (File *f = self_file(v, 1))
-        f->Close();
+    File *f = self_file(v, 1);
+    if (!f)
+        return sq_throwerror(v, "the file is invalid");
+    f->Close();
     return 0;
 }
 

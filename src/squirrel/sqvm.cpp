@@ -11,12 +11,13 @@ namespace {
 constexpr SQInteger kMaxFrames = 20000;
 constexpr SQInteger kMaxStack = 1 << 21;
 constexpr SQInteger kMaxNativeDepth = 120;
+constexpr SQInteger kHandlerReserve = 64; // frames and native calls kept for the error handler
 } // namespace
 
-SQVM::SQVM(SQSharedState *s) : SQCollectable(s) {
+SQVM::SQVM(SQSharedState *s) : SQCollectable(s), framelimit(kMaxFrames), nativelimit(kMaxNativeDepth) {
     stack.resize(256);
     // frames never move, so the interpreter may keep a pointer to the running one
-    frames.reserve(kMaxFrames + 1);
+    frames.reserve(kMaxFrames + kHandlerReserve + 1);
 }
 
 SQVM::~SQVM() {
@@ -32,6 +33,7 @@ void SQVM::gcvisit(SQGCVisitor &v) {
     v.visit(debughook);
     v.visit(lasterror);
     v.visit(suspendvalue);
+    v.visit(pendingerror);
 }
 
 void SQVM::gcclear() {
@@ -45,6 +47,7 @@ void SQVM::gcclear() {
     debughook.null();
     lasterror.null();
     suspendvalue.null();
+    pendingerror.null();
 }
 
 SQObjectPtr sq_roottable(SQVM *v) { return v->roottable; }
@@ -112,10 +115,14 @@ void SQVM::callerrorhandler(const SQObject &err) {
     SQObjectPtr h = errorhandler;
     SQObjectPtr root = roottable;
     SQInteger savedtop = top;
+    framelimit += kHandlerReserve;
+    nativelimit += kHandlerReserve;
     try {
         callvalue(h, root, &err, 1);
     } catch (SQException &) {
     }
+    framelimit -= kHandlerReserve;
+    nativelimit -= kHandlerReserve;
     settop(savedtop);
 }
 
@@ -208,7 +215,14 @@ static bool sq_toindex(const SQObject &key, SQInteger &i) {
     return true;
 }
 
+// Weak references stored in containers read as the object they point to.
 bool SQVM::get(const SQObject &self, const SQObject &key, SQObjectPtr &out, bool raw, bool throwmissing) {
+    if (!getslot(self, key, out, raw, throwmissing)) return false;
+    if (out._type == OT_WEAKREF) out = SQObjectPtr(out._unVal.pWeakRef->obj);
+    return true;
+}
+
+bool SQVM::getslot(const SQObject &self, const SQObject &key, SQObjectPtr &out, bool raw, bool throwmissing) {
     switch (self._type) {
     case OT_TABLE: {
         SQTable *t = self._unVal.pTable;
@@ -279,6 +293,10 @@ void SQVM::set(const SQObject &self, const SQObject &key, const SQObject &val, b
     switch (self._type) {
     case OT_TABLE:
         if (self._unVal.pTable->set(key, val)) return;
+        if (!raw)
+            for (SQObjectPtr d = self._unVal.pTable->delegate; d._type == OT_TABLE;
+                 d = SQObjectPtr(d._unVal.pTable->delegate))
+                if (d._unVal.pTable->set(key, val)) return;
         break;
     case OT_ARRAY: {
         SQInteger i;
@@ -351,14 +369,12 @@ void SQVM::newslot(const SQObject &self, const SQObject &key, const SQObject &va
 SQObjectPtr SQVM::deleteslot(const SQObject &self, const SQObject &key, bool raw) {
     if (self._type != OT_TABLE) raise("cannot delete a slot from %s", sq_typename(self._type).c_str());
     SQTable *t = self._unVal.pTable;
-    SQObjectPtr old;
-    if (t->get(key, old)) {
-        t->remove(key);
-        return old;
-    }
     SQObjectPtr fn;
     if (!raw && metamethod(self, MT_DELSLOT, fn)) return callvalue(fn, self, &key, 1);
-    raiseidx(key);
+    SQObjectPtr old;
+    if (!t->get(key, old)) raiseidx(key);
+    t->remove(key);
+    return old;
 }
 
 // ---------------------------------------------------------------- arithmetic and comparison
@@ -379,7 +395,7 @@ SQObjectPtr SQVM::arith(int op, const SQObject &a, const SQObject &b) {
         case OP_MUL: return SQObjectPtr((SQInteger)(x * y));
         case OP_DIV:
             if (sy == 0) raise("division by zero");
-            if (sy == -1) return SQObjectPtr((SQInteger)(0 - x)); // wraps instead of trapping on the minimum
+            if (sy == -1 && a._unVal.nInteger == INT64_MIN) raise("integer overflow");
             return SQObjectPtr(a._unVal.nInteger / sy);
         case OP_MOD:
             if (sy == 0) raise("division by zero");
@@ -511,12 +527,11 @@ void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQIn
             raise("parameter %d has an invalid type '%s' ; expected: '%s'", (int)i, sq_typename(arg._type).c_str(),
                   "");
     }
-    if (nativedepth >= kMaxNativeDepth) raise("stack overflow");
-    if ((SQInteger)frames.size() >= kMaxFrames) raise("stack overflow");
+    if (nativedepth >= nativelimit) raise("stack overflow");
+    if ((SQInteger)frames.size() >= framelimit) raise("stack overflow");
     reserve((SQInteger)nc->outers.size() + 20);
     for (SQObjectPtr &o : nc->outers) push(o);
-    if (nc->env._type == OT_WEAKREF && nc->env._unVal.pWeakRef->obj._type != OT_NULL)
-        stack[(size_t)base] = nc->env._unVal.pWeakRef->obj;
+    if (nc->env._type == OT_WEAKREF) stack[(size_t)base] = nc->env._unVal.pWeakRef->obj;
     SQCallInfo ci;
     ci.closure = SQObjectPtr(nc);
     ci.base = base;
@@ -571,10 +586,9 @@ void SQVM::enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger
         settop(base + nparams);
         push(vo);
     }
-    if ((SQInteger)frames.size() >= kMaxFrames) raise("stack overflow");
+    if ((SQInteger)frames.size() >= framelimit) raise("stack overflow");
     reserve(p->stacksize + 8);
-    if (c->env._type == OT_WEAKREF && c->env._unVal.pWeakRef->obj._type != OT_NULL)
-        stack[(size_t)base] = c->env._unVal.pWeakRef->obj;
+    if (c->env._type == OT_WEAKREF) stack[(size_t)base] = c->env._unVal.pWeakRef->obj;
     if (p->generator) {
         SQGenerator *g = new SQGenerator(ss, c);
         SQObjectPtr go(g);
@@ -640,6 +654,13 @@ void SQVM::call(SQInteger base, SQInteger nargs, bool wantresult) {
 }
 
 // ---------------------------------------------------------------- outers
+
+SQOuter::~SQOuter() {
+    if (!owner) return;
+    SQOuter **pp = &owner->openouters;
+    while (*pp && *pp != this) pp = &(*pp)->nextopen;
+    if (*pp) *pp = nextopen;
+}
 
 SQOuter *SQVM::findouter(SQInteger slot) {
     SQOuter **pp = &openouters;
@@ -732,7 +753,7 @@ SQObjectPtr SQVM::resumegenerator(SQGenerator *g) {
     if (g->state == SQGEN_DEAD) raise("resuming dead generator");
     if (g->state == SQGEN_RUNNING) raise("resuming active generator");
     SQObjectPtr hold(g);
-    if ((SQInteger)frames.size() >= kMaxFrames) raise("stack overflow");
+    if ((SQInteger)frames.size() >= framelimit) raise("stack overflow");
     SQInteger target = top;
     reserve((SQInteger)g->stack.size() + 2);
     push(SQObjectPtr(g->closure));
@@ -760,6 +781,27 @@ SQObjectPtr SQVM::resumegenerator(SQGenerator *g) {
     return r;
 }
 
+// Calls the script debug hook with a line event when execution reaches a new line.
+void SQVM::linehook(const SQInstruction *ip) {
+    SQCallInfo &ci = frames.back();
+    SQFunctionProto *p = ci.closure._unVal.pClosure->fp();
+    SQInteger pc = ip - p->code.data();
+    bool linestart = false;
+    for (const SQLineInfo &l : p->lines)
+        if (l.pc == pc) linestart = true;
+    if (!linestart || inhook) return;
+    SQObjectPtr hook = debughook;
+    SQObjectPtr args[4] = {SQObjectPtr((SQInteger)'l'), p->source, SQObjectPtr(p->lineof(pc)), p->name};
+    inhook = true;
+    try {
+        callvalue(hook, roottable, args, 4);
+    } catch (...) {
+        inhook = false;
+        throw;
+    }
+    inhook = false;
+}
+
 // ---------------------------------------------------------------- interpreter
 
 namespace {
@@ -771,7 +813,7 @@ void sq_leaveframe(SQVM *v, SQCallInfo &ci) {
 } // namespace
 
 void SQVM::execute(SQInteger rootframe) {
-    if (nativedepth >= kMaxNativeDepth) {
+    if (nativedepth >= nativelimit) {
         // unwind the frame that was pushed for us before failing
         SQCallInfo &ci = frames.back();
         sq_leaveframe(this, ci);
@@ -783,6 +825,11 @@ void SQVM::execute(SQInteger rootframe) {
     nativedepth++;
     for (;;) {
         try {
+            if (pendingthrow) {
+                pendingthrow = false;
+                SQObjectPtr e = std::move(pendingerror);
+                raiseobj(e);
+            }
             SQCallInfo *ci = &frames.back();
             SQClosure *cl = ci->closure._unVal.pClosure;
             const SQInstruction *ip = ci->pc;
@@ -799,6 +846,7 @@ void SQVM::execute(SQInteger rootframe) {
         K = cl->fp()->literals.data();                                                                            \
     } while (0)
             for (;;) {
+                if (debughook._type != OT_NULL) linehook(ip);
                 const SQInstruction in = *ip++;
                 ci->pc = ip;
                 switch ((SQOpcode)in.op) {
@@ -1098,6 +1146,29 @@ void SQVM::execute(SQInteger rootframe) {
                     const SQObjectPtr &fn = stack[(size_t)cbase - 1];
                     if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->fp()->generator) {
                         enterclosure(cbase, nargs, fn._unVal.pClosure, cbase - 1, true, false);
+                        REFRESH();
+                    } else {
+                        call(cbase, nargs, true);
+                        if (suspendrequest) {
+                            nativedepth--;
+                            return;
+                        }
+                    }
+                    break;
+                }
+                case OP_TAILCALL: {
+                    SQInteger nargs = in.arg;
+                    SQInteger cbase = top - nargs;
+                    SQObjectPtr fn = stack[(size_t)cbase - 1];
+                    if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->fp()->generator && !ci->gen) {
+                        sq_leaveframe(this, *ci);
+                        SQInteger target = ci->target;
+                        bool root = ci->root;
+                        for (SQInteger i = 0; i <= nargs; i++)
+                            stack[(size_t)(target + i)] = std::move(stack[(size_t)(cbase - 1 + i)]);
+                        frames.pop_back();
+                        settop(target + 1 + nargs);
+                        enterclosure(target + 1, nargs, fn._unVal.pClosure, target, true, root);
                         REFRESH();
                     } else {
                         call(cbase, nargs, true);

@@ -28,6 +28,7 @@ struct SQTrap {
 };
 
 struct SQVM : SQCollectable {
+    SQObjectType objtype() const override { return OT_THREAD; }
     std::vector<SQObjectPtr> stack;
     SQInteger top = 0;
     std::vector<SQCallInfo> frames;
@@ -41,11 +42,14 @@ struct SQVM : SQCollectable {
     SQRELEASEHOOK releasehook = nullptr;
     SQInteger state = SQ_VMSTATE_IDLE;
     SQInteger nativedepth = 0; // nested execute() and native calls, bounds the C stack
+    SQInteger framelimit, nativelimit;
     bool suspendrequest = false;
     SQObjectPtr suspendvalue;
     SQInteger suspendtarget = 0; // stack slot receiving the wakeup value
     bool suspendwantresult = false;
     bool raiseerror = true;
+    bool pendingthrow = false; // execute() raises pendingerror first (wakeupthrow)
+    SQObjectPtr pendingerror;
     bool errornotified = false;
 
     explicit SQVM(SQSharedState *s);
@@ -72,6 +76,7 @@ struct SQVM : SQCollectable {
     // Calls fn(this, args...) and returns the result, for metamethods and natives.
     SQObjectPtr callvalue(const SQObject &fn, const SQObject &self, const SQObject *args, SQInteger nargs);
 
+    bool getslot(const SQObject &self, const SQObject &key, SQObjectPtr &out, bool raw, bool throwmissing);
     bool get(const SQObject &self, const SQObject &key, SQObjectPtr &out, bool raw, bool throwmissing = true);
     void set(const SQObject &self, const SQObject &key, const SQObject &val, bool raw);
     void newslot(const SQObject &self, const SQObject &key, const SQObject &val, bool isstatic, bool raw);
@@ -93,6 +98,8 @@ struct SQVM : SQCollectable {
     SQInteger currentline(const SQCallInfo &ci) const;
 
     void execute(SQInteger rootframe);
+    void linehook(const SQInstruction *ip);
+    bool inhook = false;
 
   private:
     void enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger target, bool wantresult,

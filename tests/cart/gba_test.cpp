@@ -6,6 +6,7 @@
 #include "device_dir.h"
 #include "gba_bus.h"
 #include "gba_header.h"
+#include "gba_table.h"
 #include "slots.h"
 
 namespace {
@@ -27,9 +28,6 @@ TEST(GbaHeader, GameCodeFindsItsRow) {
       // The second serial of a list; the row has no save keyword.
       {"BQJP", "2 Game Pack!: Hot Wheels - Stunt Track Challenge + Hot Wheels - World Race (Euro, USA)",
        "AGB-BQJE-USA, AGB-BQJP", 16777216, 0, 0},
-      // An empty code is in every serial list: the first row.
-      {"", "2 Game Pack!: Hot Wheels - Stunt Track Challenge + Hot Wheels - World Race (Euro, USA)",
-       "AGB-BQJE-USA, AGB-BQJP", 16777216, 0, 0},
       {"ALXP", "Ace Lightning (Euro)", "AGB-ALXP-UKV", 4194304, 512, 2},
       // "gba_eeprom_64k" holds "gba_eeprom" but is tried first.
       {"BMZP", "Zooo (Euro)", "AGB-BMZP-EUR", 8388608, 8192, 2},
@@ -46,6 +44,16 @@ TEST(GbaHeader, GameCodeFindsItsRow) {
     EXPECT_EQ(pcb.save_size, c.save_size);
     EXPECT_EQ(pcb.save_kind, c.save_kind);
   }
+}
+
+// A code whose first byte is zero is an empty text, which every serial list contains.
+TEST(GbaHeader, EmptyGameCodeFindsTheFirstRow) {
+  Bytes rom = gba_header("");
+  memcpy(rom.data() + kGbaGameCodeOffset + 1, "WRP", 3);
+  gba_pcb pcb{};
+  ASSERT_EQ(gba_cartridge_info(rom.data(), &pcb), 0);
+  EXPECT_EQ(pcb.title, QString::fromUtf8(gba_cart_table[0].title));
+  EXPECT_EQ(pcb.serials, QString::fromUtf8(gba_cart_table[0].serials));
 }
 
 TEST(GbaHeader, WrongLogoOrUnknownCodeLeavesRecordUntouched) {

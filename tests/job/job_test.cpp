@@ -220,10 +220,10 @@ TEST_F(JobTest, TwoJobsInARowEvenWhenTheSecondStartsOnTheFirstResult) {
   job.file_path = file("a.n64");
   job.start_job();
   // The result comes a moment before the first run() returns; the next start must not be lost.
-  ASSERT_TRUE(result_seen.tryAcquire(1, 60000));
+  ASSERT_TRUE(result_seen.tryAcquire(1, 20000));
   job.file_path = file("b.n64");
   job.start_job();
-  ASSERT_TRUE(result_seen.tryAcquire(1, 60000)) << "the second job never ran";
+  ASSERT_TRUE(result_seen.tryAcquire(1, 20000)) << "the second job never ran";
   job.wait();
   EXPECT_EQ(results, (QVector<int>{1, 1}));
   // Each job starts at position 0: both progress series begin with the first piece.

@@ -42,7 +42,7 @@ def parse(path):
 def check(sq, path):
     case = parse(path)
     with tempfile.TemporaryDirectory() as work:
-        proc = subprocess.run([sq, os.path.abspath(path)] + case["args"], cwd=work,
+        proc = subprocess.run([os.path.abspath(sq), os.path.abspath(path)] + case["args"], cwd=work,
                               capture_output=True, timeout=120)
     out = proc.stdout.decode("utf-8", "replace").split("\n")
     err = proc.stderr.decode("utf-8", "replace")

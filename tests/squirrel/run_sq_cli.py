@@ -49,7 +49,7 @@ def main(sq):
 
         # A runtime error: heading, call stack with function names and lines, locals.
         err = write(cwd, "err.nut", "function inner(x) {\n  local y = x * 2\n  return y.nosuch\n}\n"
-                                    "function outer() { return inner(21) }\nouter()\n")
+                                    "function outer() { local r = inner(21); return r }\nouter()\n")
         r = run(sq, [err], cwd)
         heading = "\nAN ERROR HAS OCCURED [the index 'nosuch' does not exist]\n\nCALLSTACK\n"
         expect(r[0] == 1 and heading in r[2], "the runtime error heading", r)
@@ -85,4 +85,4 @@ def main(sq):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(os.path.abspath(sys.argv[1])))

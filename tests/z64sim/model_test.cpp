@@ -268,6 +268,18 @@ TEST_F(Model, CommandWritesOnlyAtOffsetZero) {
   EXPECT_EQ(read(VolumeFile::kCmd, 0, 1024), s);
 }
 
+TEST_F(Model, ACutBatchContinuesOnlyWhereItEnded) {
+  start(demo());
+  Bytes first = batch({n64(kN64Write, kN64SramBase, {1, 1}), n64(kN64Write, kN64SramBase + 2, {2, 2})});
+  Bytes rest = n64(kN64Write, kN64SramBase + 4, {3, 3});
+  ASSERT_EQ(send(first), 1024);
+  EXPECT_EQ(device.write(VolumeFile::kCmd, 512, rest.data(), rest.size(), true), -EINVAL);   // not the end
+  EXPECT_EQ(device.write(VolumeFile::kCmd, 1024, rest.data(), rest.size(), false), -EINVAL);  // another writer
+  EXPECT_EQ(device.write(VolumeFile::kCmd, 1024, rest.data(), rest.size(), true), 512);
+  EXPECT_EQ(device.size(VolumeFile::kCmd), 1536u);
+  EXPECT_EQ(slice(sram(), 0, 8), (Bytes{1, 1, 2, 2, 3, 3, demo_save()[6], demo_save()[7]}));
+}
+
 TEST_F(Model, DriverFileLayout) {
   DeviceConfig c;
   c.label = "A FIRMWARE TEXT THAT IS LONG";

@@ -119,6 +119,22 @@ TEST_F(Volume, RefusesWhatTheDeviceCannotDo) {
   EXPECT_EQ(send(s), 512);
 }
 
+TEST_F(Volume, ABatchLargerThanOneKernelRequestRunsWhole) {
+  // 2100 word writes in one write(); the kernel hands them over in 1 MiB pieces.
+  constexpr int kSectors = 2100;
+  Bytes batch;
+  Bytes expect = z64test::demo_save();
+  for (int i = 0; i < kSectors; ++i) {
+    uint32_t offset = uint32_t(i * 2) % 32768;
+    Bytes s = sealed(0x10, 0x04, kSramBase + offset, {uint8_t(i), uint8_t(i >> 8)});
+    batch.insert(batch.end(), s.begin(), s.end());
+    expect[offset] = uint8_t(i), expect[offset + 1] = uint8_t(i >> 8);
+  }
+  ASSERT_EQ(send(batch), long(batch.size()));
+  ASSERT_EQ(send(sealed(0x10, 0x02, kSramBase)), 512);
+  EXPECT_TRUE(read("DUMP.ROM", 0, 32768) == expect);
+}
+
 TEST_F(Volume, WriteDemoRomGivesTheServedImage) {
   Scratch files;
   std::string cmd = std::string(getenv("Z64_BIN") ? getenv("Z64_BIN") : ".") + "/z64sim --write-demo-rom " +
@@ -203,11 +219,13 @@ TEST_F(VolumeOptions, TraceRecordsSectorsReadsAndRejections) {
   close(fd);
   Bytes s = sealed(0x10, 0x01);
   direct_write(sim_.path("CMD.CMD"), s.data(), s.size(), 1024);
+  EXPECT_EQ(open(sim_.path("DUMP.ROM").c_str(), O_RDWR), -1);
   std::string t = file_text(trace);
   for (const char* line : {"cmd group=0x10 op=0x01 address=0x00000000 length=0 crc=ok\n",
                            "cmd group=0x10 op=0x02 address=0x10000000 length=0 crc=bad-crc\n",
                            "read file=DUMP.ROM offset=0 length=2048\n", "violation: read of 16 bytes, below 1024\n",
-                           "reject: CMD.CMD write of 512 bytes at offset 1024 (EINVAL)\n"})
+                           "reject: CMD.CMD write of 512 bytes at offset 1024 (EINVAL)\n",
+                           "reject: open of DUMP.ROM for writing (EACCES)\n"})
     EXPECT_NE(t.find(line), std::string::npos) << line << "in:\n" << t;
 }
 

@@ -87,23 +87,25 @@ uint64_t Device::size(VolumeFile file) {
   return 0;
 }
 
-long Device::write(VolumeFile file, uint64_t offset, const uint8_t* data, size_t length) {
+long Device::write(VolumeFile file, uint64_t offset, const uint8_t* data, size_t length, bool continues) {
   std::lock_guard<std::mutex> lock(mu_);
   if (int rc = unavailable()) return rc;
   if (file != VolumeFile::kCmd) {
     trace_.line("reject: write to %s (EACCES)", file_name(file));
     return -EACCES;
   }
-  // Every command batch starts at the beginning of the file.
-  if (offset != 0) {
+  // Every command batch starts at the beginning of the file; only a cut batch goes on elsewhere.
+  bool continuation = continues && offset == last_batch_.size() && offset % sector::kSize == 0;
+  if (offset != 0 && !continuation) {
     trace_.line("reject: CMD.CMD write of %zu bytes at offset %llu (EINVAL)", length, (unsigned long long)offset);
     return -EINVAL;
   }
-  return execute_batch(data, length);
+  return execute_batch(offset, data, length);
 }
 
-long Device::execute_batch(const uint8_t* data, size_t length) {
-  last_batch_.assign(data, data + length);
+long Device::execute_batch(uint64_t offset, const uint8_t* data, size_t length) {
+  if (offset == 0) last_batch_.clear();
+  last_batch_.insert(last_batch_.end(), data, data + length);
   for (size_t at = 0; at < length; at += sector::kSize) execute_sector(decode_sector(data + at, length - at));
   return long(length);
 }

@@ -62,8 +62,11 @@ class Device {
   // Loads the save file and opens the trace; false with a message on failure.
   bool start(const DeviceConfig& config, std::string& error);
 
-  // A write into a volume file: the byte count taken or -errno.
-  long write(VolumeFile file, uint64_t offset, const uint8_t* data, size_t length);
+  // A write into a volume file: the byte count taken or -errno. Command batches start at
+  // offset 0; continues says the write goes on from the previous one through the same open
+  // file, as the kernel cuts a batch larger than its largest request, and is then taken at
+  // the end of the batch so far.
+  long write(VolumeFile file, uint64_t offset, const uint8_t* data, size_t length, bool continues = false);
   // A read of a volume file: the byte count delivered (0 at the end) or -errno.
   long read(VolumeFile file, uint64_t offset, uint8_t* out, size_t length);
   uint64_t size(VolumeFile file);
@@ -73,7 +76,7 @@ class Device {
   void reject(const char* what);
 
  private:
-  long execute_batch(const uint8_t* data, size_t length);
+  long execute_batch(uint64_t offset, const uint8_t* data, size_t length);
   void execute_sector(const Sector& sector);
   long read_dump(uint64_t offset, uint8_t* out, size_t length);
   // 0, -EIO once the volume has failed, or -ENOENT while the device restarts (its files are gone).

@@ -2,6 +2,7 @@
 // this file only maps file system requests onto it.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
+#include <fuse_lowlevel.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,20 +20,25 @@
 namespace z64sim {
 namespace {
 
-// Holds every transfer to the configured speed, as a full-speed USB link would.
+bool session_exited() { return fuse_session_exited(fuse_get_session(fuse_get_context()->fuse)) != 0; }
+
+// Holds every transfer to the configured speed, as a full-speed USB link would. The wait is
+// cut short when the daemon is told to stop, so a slow rate never delays an unmount for long.
 class Throttle {
  public:
   explicit Throttle(uint64_t rate) : rate_(rate) {}
   void pass(size_t bytes) {
     if (rate_ == 0 || bytes == 0) return;
     using Clock = std::chrono::steady_clock;
+    constexpr auto kSlice = std::chrono::milliseconds(50);
     Clock::time_point until;
     {
       std::lock_guard<std::mutex> lock(mu_);
       next_ = std::max(next_, Clock::now()) + std::chrono::microseconds(bytes * 1000000 / rate_);
       until = next_;
     }
-    std::this_thread::sleep_until(until);
+    for (auto now = Clock::now(); now < until && !session_exited(); now = Clock::now())
+      std::this_thread::sleep_for(std::min<Clock::duration>(kSlice, until - now));
   }
 
  private:
@@ -46,6 +52,12 @@ struct Volume {
   Throttle throttle;
   time_t mounted = time(nullptr);  // every file shows the time the volume appeared
   explicit Volume(uint64_t rate) : throttle(rate) {}
+};
+
+// What the adapter remembers of one open file: where its last write ended, so a command
+// batch the kernel cut into several requests is recognised as one.
+struct OpenFile {
+  uint64_t written_to = 0;
 };
 
 Volume& volume() { return *static_cast<Volume*>(fuse_get_context()->private_data); }
@@ -93,14 +105,19 @@ int op_open(const char* path, fuse_file_info* fi) {
   const VolumeEntry* e = entry_of(path);
   if (!e) return -ENOENT;
   if (int rc = volume().device.check()) return rc;
-  if ((fi->flags & O_ACCMODE) != O_RDONLY && !e->writable) return -EACCES;
+  if ((fi->flags & O_ACCMODE) != O_RDONLY && !e->writable) {
+    std::string what = std::string("open of ") + e->name + " for writing (EACCES)";
+    volume().device.reject(what.c_str());
+    return -EACCES;
+  }
   fi->direct_io = 1;
   fi->keep_cache = 0;
+  fi->fh = reinterpret_cast<uint64_t>(new OpenFile);
   return 0;
 }
 
 int op_create(const char* path, mode_t, fuse_file_info*) {
-  std::string what = std::string("create of ") + path;
+  std::string what = std::string("create of ") + path + " (EACCES)";
   volume().device.reject(what.c_str());
   return -EACCES;
 }
@@ -121,11 +138,20 @@ int op_read(const char* path, char* buf, size_t size, off_t offset, fuse_file_in
   return int(n);
 }
 
-int op_write(const char* path, const char* buf, size_t size, off_t offset, fuse_file_info*) {
+int op_write(const char* path, const char* buf, size_t size, off_t offset, fuse_file_info* fi) {
   const VolumeEntry* e = entry_of(path);
   if (!e) return -ENOENT;
   volume().throttle.pass(size);
-  return int(volume().device.write(e->file, uint64_t(offset), reinterpret_cast<const uint8_t*>(buf), size));
+  OpenFile& open_file = *reinterpret_cast<OpenFile*>(fi->fh);
+  bool continues = offset > 0 && open_file.written_to == uint64_t(offset);
+  long n = volume().device.write(e->file, uint64_t(offset), reinterpret_cast<const uint8_t*>(buf), size, continues);
+  if (n > 0) open_file.written_to = uint64_t(offset) + uint64_t(n);
+  return int(n);
+}
+
+int op_release(const char*, fuse_file_info* fi) {
+  delete reinterpret_cast<OpenFile*>(fi->fh);
+  return 0;
 }
 
 const fuse_operations kOperations = [] {
@@ -138,6 +164,7 @@ const fuse_operations kOperations = [] {
   ops.truncate = op_truncate;
   ops.read = op_read;
   ops.write = op_write;
+  ops.release = op_release;
   return ops;
 }();
 

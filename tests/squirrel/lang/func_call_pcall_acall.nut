@@ -1,6 +1,6 @@
 // The function delegate: call, pcall, acall, pacall.
-function add(a, b) { return this.base + a + b }
-local env = { base = 100 }
+function add(a, b) { return this.bias + a + b }
+local env = { bias = 100 }
 print(add.call(env, 1, 2) + "\n")       // expect: 103
 print(add.pcall(env, 3, 4) + "\n")      // expect: 107
 print(add.acall([env, 5, 6]) + "\n")    // expect: 111

@@ -20,7 +20,6 @@ do {
 } while (coro.getstatus() == "suspended")
 ::print("return passed (" + susparam + ")\n")
 print(coro.getstatus() + "\n")
-// expect: idle
 // expect: test coroutine
 // expect: suspend passed (suspend 1)
 // expect: the coroutine says ciao 1

@@ -1,0 +1,165 @@
+// z64cli as a user runs it, against a mounted z64sim: its lines, its files and its exit codes.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include "job_images.h"
+#include "sim_fixture.h"
+
+using namespace jobtest;
+
+namespace {
+const QString kDashes = "----------------------------------------";
+
+struct CliRun {
+  int code = -1;
+  QStringList lines;  // stdout
+  QString err;        // stderr
+};
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Z64_REQUIRE_SIM();
+    ASSERT_TRUE(dir.isValid());
+  }
+  bool mount(const std::vector<std::string>& args) {
+    bool ok = sim.start(args);
+    EXPECT_TRUE(ok) << sim.error();
+    return ok;
+  }
+  QString file(const char* name) const { return dir.filePath(name); }
+
+  CliRun cli(const QStringList& args) {
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(QString::fromLocal8Bit(getenv("Z64_BIN")) + "/z64cli", args);
+    CliRun r;
+    if (!p.waitForFinished(120000)) return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+    if (r.lines.last().isEmpty()) r.lines.removeLast();
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+  }
+
+  QTemporaryDir dir;
+  z64test::SimVolume sim;
+};
+
+TEST_F(CliTest, InfoShowsTheDeviceAndTheDemoCartridge) {
+  if (!mount({"--demo"})) return;
+  CliRun r = cli({"info"});
+  EXPECT_EQ(r.code, 0);
+  ASSERT_GE(r.lines.size(), 6);
+  EXPECT_EQ(r.lines.mid(0, 2), (QStringList{"--Device information--", "Driver label: Z64"}));
+  EXPECT_TRUE(r.lines.contains(QString::fromUtf8("Title: 1080\u00B0 Snowboarding (Euro)")));
+  EXPECT_TRUE(r.lines.contains("ROM Size: 16384KB"));
+  EXPECT_EQ(r.lines.last(), kDashes);
+
+  sim.stop();
+  QTemporaryDir empty;
+  qputenv("Z64_MOUNT_ROOT", empty.path().toLocal8Bit());
+  r = cli({"info"});
+  qunsetenv("Z64_MOUNT_ROOT");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.lines, QStringList{"Can not found dump device."});
+}
+
+TEST_F(CliTest, DumpReadSaveAndWriteSaveSucceed) {
+  QString backing = file("cart.sav");
+  if (!mount({"--demo", "--save", backing.toStdString()})) return;
+  CliRun r = cli({"dump", "out.n64"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.lines, (QStringList{"Reading data from ROM to file:", "out.n64", "Start dump rom...",
+                                  "Dump rom finish.", ">Success!", kDashes}));
+  EXPECT_TRUE(r.err.isEmpty()) << "no progress bar away from a terminal";
+  std::vector<uint8_t> rom = z64test::demo_rom();
+  EXPECT_TRUE(read_bytes(file("out.n64")) == QByteArray(reinterpret_cast<const char*>(rom.data()), int(rom.size())));
+
+  EXPECT_EQ(cli({"read-save", "out.sav"}).code, 0);
+  EXPECT_TRUE(read_bytes(file("out.sav")) == read_bytes(backing));
+
+  QByteArray fresh = make_rom(32768, 0, 0, 5);
+  ASSERT_TRUE(write_bytes(file("in.sav"), fresh));
+  r = cli({"write-save", "in.sav"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.lines.contains("Read 32768 Bytes"));
+  EXPECT_TRUE(read_bytes(backing) == fresh);
+}
+
+TEST_F(CliTest, ATerminalGetsAProgressBarWithSpeed) {
+  if (QStandardPaths::findExecutable("script").isEmpty()) GTEST_SKIP() << "no script(1) to lend a terminal";
+  if (!mount({"--demo"})) return;
+  QProcess p;
+  p.setWorkingDirectory(dir.path());
+  QString cmd = QString::fromLocal8Bit(getenv("Z64_BIN")) + "/z64cli dump out.n64";
+  p.start("script", {"-qec", cmd, "/dev/null"});
+  ASSERT_TRUE(p.waitForFinished(120000));
+  EXPECT_EQ(p.exitCode(), 0);
+  QString screen = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_TRUE(screen.contains("100%")) << screen.toStdString();
+  EXPECT_TRUE(screen.contains("MiB/s"));
+  EXPECT_TRUE(screen.contains(">Success!"));
+}
+
+TEST_F(CliTest, SizeComesFromTheCartridgeThenTheOptionThenTheSettings) {
+  struct Case {
+    const char* name;
+    uint32_t crc1, crc2;
+    QStringList args;
+    int expected_size;
+  } cases[] = {
+      {"identified cartridge wins", kEepCrc1, kEepCrc2, {"dump", "out.n64", "--size", "1048576"}, 0xC00000},
+      {"unknown cartridge, size given", kUnknownCrc1, kUnknownCrc2, {"dump", "out.n64", "--size", "0x100000"}, 0x100000},
+      {"unknown cartridge, settings' default", kUnknownCrc1, kUnknownCrc2, {"dump", "out.n64"}, 0x40000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray rom = make_rom(0xC00000, c.crc1, c.crc2, 9);
+    ASSERT_TRUE(write_bytes(file("image.z64"), rom));
+    if (!mount({"--rom", file("image.z64").toStdString()})) return;
+    CliRun r = cli(c.args);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(read_bytes(file("out.n64")) == rom.left(c.expected_size));
+    sim.stop();
+  }
+}
+
+TEST_F(CliTest, SaveTransfersOfAnEepromCartridgeAreRefused) {
+  ASSERT_TRUE(write_bytes(file("image.z64"), make_rom(0xC00000, kEepCrc1, kEepCrc2)));
+  if (!mount({"--rom", file("image.z64").toStdString()})) return;
+  ASSERT_TRUE(write_bytes(file("in.sav"), QByteArray(32768, 'x')));
+  CliRun r = cli({"read-save", "out.sav"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.lines, QStringList{"Not enabled (EEP/FRAM Read) in this client"});
+  EXPECT_FALSE(QFile::exists(file("out.sav")));
+  r = cli({"write-save", "in.sav"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.lines, QStringList{"Not enabled (EEP/FRAM Write) in this client"});
+}
+
+TEST_F(CliTest, FailuresExitNonZero) {
+  if (!mount({"--demo"})) return;
+  ASSERT_TRUE(write_bytes(file("bad.nut"), "function cpu_dump(job, a, b) { throw \"no\"; }"));
+  CliRun r = cli({"dump", "out.n64", "--script", file("bad.nut")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.lines.mid(r.lines.size() - 2), (QStringList{">Operation failure.", kDashes}));
+  EXPECT_FALSE(QFile::exists(file("out.n64")));
+
+  r = cli({"dump", "out.n64", "--script", file("missing.nut")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.lines, (QStringList{"Not exists script file :", file("missing.nut"), kDashes}));
+
+  for (const QStringList& args : {QStringList{}, QStringList{"dump"}, QStringList{"info", "x"},
+                                  QStringList{"dump", "a", "--size", "big"}, QStringList{"flash", "a"}}) {
+    r = cli(args);
+    EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.startsWith("usage:"));
+  }
+}
+}  // namespace
