@@ -102,16 +102,18 @@ void MainTab::setFileQuestions(FileQuestion save, FileQuestion open) {
 void MainTab::push_info() {
   const InfoReport report = n64_info_request();
   for (const QString& line : report.lines) m_log->add_line(line);
-  if (report.detected) apply_detected(report.pcb);
   if (report.closed) m_log->add_separator();
-  if (report.detected) m_settings->_setItem1(report.pcb.rom_size);
+  if (report.detected) apply_detected(report.pcb);
 }
 
 void MainTab::apply_detected(const n64_pcb& pcb) {
+  // Each selection moves only to a row carrying exactly the detected value.
   const n64_detected_settings detected = n64_settings_for(pcb);
-  if (!detected.has_save) return;
-  m_settings->_setItem2(detected.ram_type);
-  m_settings->_setItem3(detected.ram_size);
+  if (detected.has_save) {
+    m_settings->_setItem2(detected.ram_type);
+    m_settings->_setItem3(detected.ram_size);
+  }
+  m_settings->_setItem1(detected.rom_size);
 }
 
 void MainTab::push_read_rom() {

@@ -155,7 +155,9 @@ TEST_F(N64PageSimTest, InfoFindsTheDeviceAmongHundredsOfEntries) {
 }  // namespace
 
 namespace {
-TEST_F(AppTest, InfoMovesNoMoreThanItsCommandsAndOneHeaderRead) {
+using InfoTrafficTest = AppTest;
+
+TEST_F(InfoTrafficTest, OnlyItsCommandsAndOneHeaderRead) {
   Z64_REQUIRE_SIM();
   QTemporaryDir dir;
   const QString trace = dir.filePath("trace.txt");

@@ -118,7 +118,8 @@ TEST_F(SystemSim, GameBoyAdvanceRomAndSaveMemory) {
 }
 
 TEST_F(SystemSim, SuperFamicomReadsFollowTheSelectedHalf) {
-  Bytes image = pattern(0x801000, 5);
+  // 12 KB mirrored over the bus: the upper half starts at image offset 0x800000 % 0x3000 = 0x2000.
+  Bytes image = pattern(0x3000, 5);
   start("sfc", image);
   if (IsSkipped() || HasFatalFailure()) return;
   sfc_hi_state = kSfcHalfNone;
@@ -127,7 +128,7 @@ TEST_F(SystemSim, SuperFamicomReadsFollowTheSelectedHalf) {
   ASSERT_EQ(p_sfc_read(0x000010, got.data(), 1024), 1024);
   EXPECT_EQ(got, slice(image, 0x10, 1024));
   ASSERT_EQ(p_sfc_read(0x800010, got.data(), 1024), 1024);
-  EXPECT_EQ(got, slice(image, 0x800010, 1024));
+  EXPECT_EQ(got, slice(image, 0x2010, 1024));
   ASSERT_EQ(p_sfc_read(0x000400, got.data(), 1024), 1024);
   EXPECT_EQ(got, slice(image, 0x400, 1024));
   unsigned char byte = 0x5A;

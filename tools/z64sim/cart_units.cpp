@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "sector.h"
 
@@ -29,8 +28,12 @@ bool load_image(const std::string& path, std::vector<uint8_t>& image, std::strin
     error = "cannot open cartridge image " + path;
     return false;
   }
-  image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  in.seekg(0, std::ios::end);
+  image.resize(size_t(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(image.data()), std::streamsize(image.size()));
+  if (!in) error = "cannot read cartridge image " + path;
+  return bool(in);
 }
 
 bool known_cart_system(const std::string& system) {

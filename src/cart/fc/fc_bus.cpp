@@ -19,6 +19,7 @@ constexpr unsigned kAddrAt = 4;
 constexpr unsigned kLenAt = 8;
 constexpr unsigned kDataAt = 12;
 constexpr uint32_t kAddrMask = 0xFFFF;
+constexpr unsigned kChunk = 480;
 constexpr unsigned kCfgValues = 4;
 constexpr unsigned kCfgSlot = 4;
 
@@ -32,7 +33,7 @@ int byte_writes(uint8_t op, int* addresses, int* values, int count) {
 }
 
 int flash_write(uint8_t op, int address, unsigned char* source, int length) {
-  cart_cmd::BlockLayout layout{sector::kGroupFc, op, kAddrAt, 4, kAddrMask, kLenAt, 4, kDataAt, 480};
+  cart_cmd::BlockLayout layout{sector::kGroupFc, op, kAddrAt, 4, kAddrMask, kLenAt, 4, kDataAt, kChunk};
   return int(cart_cmd::send_blocks(layout, address, source, length, cart_cmd::ChunkHead::enciphered_kept));
 }
 }  // namespace

@@ -10,13 +10,17 @@ constexpr uint8_t kOpByteWrite = 0x0D;
 constexpr uint8_t kOpFlash29f = 0x0E;
 constexpr uint8_t kOpFlash29lv = 0x0F;
 
-// Byte write: address in bytes 3 and 4, the value in byte 5.
+// Every command: 16-bit address in bytes 3 and 4; a byte write's value in byte 5, a block
+// write's length in bytes 5 and 6 and its data from byte 7.
 constexpr unsigned kAddrAt = 3;
 constexpr unsigned kValueAt = 5;
+constexpr unsigned kLenAt = 5;
+constexpr unsigned kDataAt = 7;
+constexpr unsigned kChunk = 480;
 
-// Save RAM and flash writes share one layout: 16-bit address and length, data from byte 7.
+// Save RAM and flash writes share one layout.
 cart_cmd::BlockLayout block_layout(uint8_t op) {
-  return {sector::kGroupGb, op, 3, 2, 0xFFFF, 5, 2, 7, 480};
+  return {sector::kGroupGb, op, kAddrAt, 2, 0xFFFF, kLenAt, 2, kDataAt, kChunk};
 }
 }  // namespace
 
