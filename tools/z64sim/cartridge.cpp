@@ -70,12 +70,19 @@ void to_cartridge_order(std::vector<uint8_t>& image) {
 }
 
 bool load_rom(const std::string& path, std::vector<uint8_t>& rom, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) {
     error = "cannot open ROM image " + path;
     return false;
   }
-  rom.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // One sized read: a 64 MiB image loads at once even in an unoptimised build.
+  std::streamoff size = in.tellg();
+  rom.resize(size > 0 ? size_t(size) : 0);
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(rom.data()), std::streamsize(rom.size()))) {
+    error = "cannot read ROM image " + path;
+    return false;
+  }
   if (rom.empty()) {
     error = "ROM image " + path + " is empty";
     return false;
