@@ -15,6 +15,7 @@
     X(LOADBASE, 1)    /* -> base class of the running method */                                        \
     X(GETLOCAL, 1)    /* -> slot[arg] */                                                               \
     X(SETLOCAL, 0)    /* v -> v; slot[arg] = v */                                                      \
+    X(STORELOCAL, -1) /* v -> ; slot[arg] = v (an assignment used as a statement) */                   \
     X(GETOUTER, 1)    /* -> outer[arg] */                                                              \
     X(SETOUTER, 0)    /* v -> v; outer[arg] = v */                                                     \
     X(POP, -1)        /* v -> */                                                                       \

@@ -25,7 +25,7 @@ const int kStackEffect[] = {
 // Values each instruction reads from the top of the stack (variable ones are set in verify()).
 int sq_pops(SQOpcode op) {
     switch (op) {
-    case OP_SETLOCAL: case OP_SETOUTER: case OP_POP: case OP_DUP: case OP_GETK: case OP_SETVAR:
+    case OP_SETLOCAL: case OP_STORELOCAL: case OP_SETOUTER: case OP_POP: case OP_DUP: case OP_GETK: case OP_SETVAR:
     case OP_NEWSLOTVAR: case OP_UNM: case OP_NOT: case OP_BNOT: case OP_TYPEOF: case OP_CLONE:
     case OP_RESUME: case OP_JZ: case OP_JNZ: case OP_AND: case OP_OR: case OP_PREPCALLK:
     case OP_RETURN: case OP_YIELD: case OP_THROW: return 1;
@@ -256,6 +256,9 @@ struct Reader {
             case OP_SETLOCAL:
             case OP_INCLOCAL:
                 if (in.arg < 0 || in.arg >= d) bad();
+                break;
+            case OP_STORELOCAL:
+                if (in.arg < 0 || in.arg >= d - 1) bad();
                 break;
             case OP_GETOUTER:
             case OP_SETOUTER:
