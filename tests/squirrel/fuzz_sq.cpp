@@ -13,8 +13,8 @@
 
 namespace {
 
-// Enough for every loop a small input can write to run a while, little enough to stay fast.
-constexpr SQInteger kBudget = 200000;
+// Enough for loops to run a while; small, because one step may cost O(n) (a += on an n-byte string).
+constexpr SQInteger kBudget = 30000;
 
 void discard(HSQUIRRELVM, const SQChar *, ...) {}
 
