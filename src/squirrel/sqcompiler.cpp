@@ -381,9 +381,23 @@ class Compiler {
             }
             Exp r = binexpr(level + 1);
             discharge(r);
-            emit(b->op);
+            emitbinary(b->op);
         }
         return e;
+    }
+
+    // Emits a binary operator; a small integer right operand folds into the instruction.
+    void emitbinary(SQOpcode op) {
+        std::vector<SQInstruction> &code = fs->proto->code;
+        bool foldable = (op >= OP_ADD && op <= OP_MOD) || (op >= OP_LT && op <= OP_GE);
+        if (foldable && !code.empty() && code.back().op == OP_LOADINT && fs->jumptarget < pc() - 1) {
+            SQInstruction &in = code.back();
+            in.op = OP_ARITHI;
+            in.a = (uint8_t)op;
+            adjust(-1);
+            return;
+        }
+        emit(op);
     }
 
     void emitinc(Exp &e, int delta, bool postfix) {

@@ -47,6 +47,7 @@
     X(GT, -1)         /* a b -> a > b */                                                               \
     X(GE, -1)         /* a b -> a >= b */                                                              \
     X(CMP3, -1)       /* a b -> a <=> b */                                                             \
+    X(ARITHI, 0)      /* a -> a op arg, op = a (ADD..MOD, LT..GE) with an integer immediate */         \
     X(IN, -1)         /* key obj -> key in obj */                                                      \
     X(INSTANCEOF, -1) /* obj cls -> obj instanceof cls */                                              \
     X(UNM, 0)         /* a -> -a */                                                                    \

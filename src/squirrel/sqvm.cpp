@@ -66,22 +66,9 @@ void SQVM::reserve(SQInteger n) {
     stack.resize(size);
 }
 
-void SQVM::push(const SQObject &o) {
-    if (top >= (SQInteger)stack.size()) reserve(1);
-    stack[(size_t)top++] = o;
-}
-
-void SQVM::pop(SQInteger n) {
-    while (n-- > 0 && top > 0) stack[(size_t)--top].null();
-}
-
-void SQVM::settop(SQInteger t) {
-    if (t > top) {
-        reserve(t - top);
-        top = t;
-    } else {
-        while (top > t) stack[(size_t)--top].null();
-    }
+void SQVM::growtop(SQInteger t) {
+    reserve(t - top);
+    top = t;
 }
 
 // ---------------------------------------------------------------- errors
@@ -599,14 +586,14 @@ void SQVM::enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger
         if (root) return;
         return;
     }
-    SQCallInfo ci;
+    frames.emplace_back();
+    SQCallInfo &ci = frames.back();
     ci.closure = SQObjectPtr(c);
     ci.pc = p->code.data();
     ci.base = base;
     ci.target = target;
     ci.ntraps = (SQInteger)traps.size();
     ci.root = root;
-    frames.push_back(std::move(ci));
 }
 
 void SQVM::call(SQInteger base, SQInteger nargs, bool wantresult) {
@@ -1086,6 +1073,13 @@ void SQVM::run(SQInteger rootframe) {
                     if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
                         SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;
                         r = in.op == OP_LT ? x < y : in.op == OP_LE ? x <= y : in.op == OP_GT ? x > y : x >= y;
+                        if (ip->op == OP_JZ) {
+                            top -= 2;
+                            if (ip->arg < 0) spend();
+                            ip += r ? 1 : 1 + ip->arg;
+                            ci->pc = ip;
+                            break;
+                        }
                     } else if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {
                         SQFloat x = sq_tofloat(a), y = sq_tofloat(b);
                         r = in.op == OP_LT ? x < y : in.op == OP_LE ? x <= y : in.op == OP_GT ? x > y : x >= y;
@@ -1096,6 +1090,53 @@ void SQVM::run(SQInteger rootframe) {
                     }
                     pop(1);
                     setbool(TOP(1), r);
+                    break;
+                }
+                case OP_ARITHI: {
+                    SQObjectPtr &a = TOP(1);
+                    SQInteger y = in.arg;
+                    if (a._type == OT_INTEGER) {
+                        SQInteger x = a._unVal.nInteger;
+                        switch (in.a) {
+                        case OP_ADD: a._unVal.nInteger = (SQInteger)((uint64_t)x + (uint64_t)y); continue;
+                        case OP_SUB: a._unVal.nInteger = (SQInteger)((uint64_t)x - (uint64_t)y); continue;
+                        case OP_MUL: a._unVal.nInteger = (SQInteger)((uint64_t)x * (uint64_t)y); continue;
+                        case OP_DIV:
+                            if (y != 0 && y != -1) {
+                                a._unVal.nInteger = x / y;
+                                continue;
+                            }
+                            break;
+                        case OP_MOD:
+                            if (y != 0 && y != -1) {
+                                a._unVal.nInteger = x % y;
+                                continue;
+                            }
+                            break;
+                        default: {
+                            bool r = in.a == OP_LT ? x < y : in.a == OP_LE ? x <= y : in.a == OP_GT ? x > y : x >= y;
+                            if (ip->op == OP_JZ) {
+                                // the usual loop test: compare and branch without materialising the bool
+                                top--;
+                                if (ip->arg < 0) spend();
+                                ip += r ? 1 : 1 + ip->arg;
+                                ci->pc = ip;
+                                continue;
+                            }
+                            a._type = OT_BOOL;
+                            a._unVal.raw = r ? 1 : 0;
+                            continue;
+                        }
+                        }
+                    }
+                    SQObjectPtr x = a, imm(y), r;
+                    if (in.a >= OP_LT) {
+                        SQInteger c = compare(x, imm);
+                        r = sq_bool(in.a == OP_LT ? c < 0 : in.a == OP_LE ? c <= 0 : in.a == OP_GT ? c > 0 : c >= 0);
+                    } else {
+                        r = arith(in.a, x, imm);
+                    }
+                    TOP(1) = std::move(r);
                     break;
                 }
                 case OP_CMP3: {
