@@ -345,7 +345,8 @@ SQInteger obj_rawin(HSQUIRRELVM v) {
     if (self._type == OT_TABLE) found = self._unVal.pTable->find(key) != nullptr;
     else if (self._type == OT_INSTANCE) found = self._unVal.pInstance->get(key, r);
     else if (self._type == OT_CLASS) found = self._unVal.pClass->get(key, r);
-    return ret(v, sq_bool(found));
+    sq_pushbool(v, found);
+    return 1;
 }
 
 SQInteger obj_clear(HSQUIRRELVM v) {

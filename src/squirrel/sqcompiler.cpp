@@ -52,6 +52,7 @@ struct FuncState {
     SQInteger depth = 0;
     SQInteger ntraps = 0;
     SQInteger lastline = -1;
+    SQInteger jumptarget = -1; // last code position a forward jump lands on
     FuncState(FuncState *p, SQFunctionProto *fp) : parent(p), protoobj(fp), proto(fp) {}
 };
 
@@ -147,7 +148,21 @@ class Compiler {
         return pc() - 1;
     }
 
-    void patch(SQInteger at) { fs->proto->code[(size_t)at].arg = (int32_t)(pc() - at - 1); }
+    void patch(SQInteger at) {
+        fs->proto->code[(size_t)at].arg = (int32_t)(pc() - at - 1);
+        fs->jumptarget = pc();
+    }
+
+    // Drops the value of an expression statement; a trailing local store absorbs the pop.
+    void popstatement() {
+        std::vector<SQInstruction> &code = fs->proto->code;
+        if (!code.empty() && code.back().op == OP_SETLOCAL && fs->jumptarget != pc()) {
+            code.back().op = OP_STORELOCAL;
+            adjust(-1);
+            return;
+        }
+        emit(OP_POP);
+    }
     void jumpback(SQOpcode op, SQInteger target) { emit(op, target - pc() - 1); }
 
     SQInteger literal(const SQObjectPtr &o) {
@@ -366,9 +381,23 @@ class Compiler {
             }
             Exp r = binexpr(level + 1);
             discharge(r);
-            emit(b->op);
+            emitbinary(b->op);
         }
         return e;
+    }
+
+    // Emits a binary operator; a small integer right operand folds into the instruction.
+    void emitbinary(SQOpcode op) {
+        std::vector<SQInstruction> &code = fs->proto->code;
+        bool foldable = (op >= OP_ADD && op <= OP_MOD) || (op >= OP_LT && op <= OP_GE);
+        if (foldable && !code.empty() && code.back().op == OP_LOADINT && fs->jumptarget < pc() - 1) {
+            SQInstruction &in = code.back();
+            in.op = OP_ARITHI;
+            in.a = (uint8_t)op;
+            adjust(-1);
+            return;
+        }
+        emit(op);
     }
 
     void emitinc(Exp &e, int delta, bool postfix) {
@@ -785,7 +814,7 @@ class Compiler {
             break;
         default:
             commaexpr();
-            emit(OP_POP);
+            popstatement();
             break;
         }
         endofstatement();

@@ -15,6 +15,7 @@
     X(LOADBASE, 1)    /* -> base class of the running method */                                        \
     X(GETLOCAL, 1)    /* -> slot[arg] */                                                               \
     X(SETLOCAL, 0)    /* v -> v; slot[arg] = v */                                                      \
+    X(STORELOCAL, -1) /* v -> ; slot[arg] = v (an assignment used as a statement) */                   \
     X(GETOUTER, 1)    /* -> outer[arg] */                                                              \
     X(SETOUTER, 0)    /* v -> v; outer[arg] = v */                                                     \
     X(POP, -1)        /* v -> */                                                                       \
@@ -46,6 +47,7 @@
     X(GT, -1)         /* a b -> a > b */                                                               \
     X(GE, -1)         /* a b -> a >= b */                                                              \
     X(CMP3, -1)       /* a b -> a <=> b */                                                             \
+    X(ARITHI, 0)      /* a -> a op arg, op = a (ADD..MOD, LT..GE) with an integer immediate */         \
     X(IN, -1)         /* key obj -> key in obj */                                                      \
     X(INSTANCEOF, -1) /* obj cls -> obj instanceof cls */                                              \
     X(UNM, 0)         /* a -> -a */                                                                    \

@@ -25,9 +25,9 @@ const int kStackEffect[] = {
 // Values each instruction reads from the top of the stack (variable ones are set in verify()).
 int sq_pops(SQOpcode op) {
     switch (op) {
-    case OP_SETLOCAL: case OP_SETOUTER: case OP_POP: case OP_DUP: case OP_GETK: case OP_SETVAR:
+    case OP_SETLOCAL: case OP_STORELOCAL: case OP_SETOUTER: case OP_POP: case OP_DUP: case OP_GETK: case OP_SETVAR:
     case OP_NEWSLOTVAR: case OP_UNM: case OP_NOT: case OP_BNOT: case OP_TYPEOF: case OP_CLONE:
-    case OP_RESUME: case OP_JZ: case OP_JNZ: case OP_AND: case OP_OR: case OP_PREPCALLK:
+    case OP_RESUME: case OP_ARITHI: case OP_JZ: case OP_JNZ: case OP_AND: case OP_OR: case OP_PREPCALLK:
     case OP_RETURN: case OP_YIELD: case OP_THROW: return 1;
     case OP_DUP2: case OP_GET: case OP_DELETE: case OP_INCFIELD: case OP_PREPCALL: case OP_APPEND: return 2;
     case OP_SET: case OP_NEWSLOT: case OP_TABLESLOT: return 3;
@@ -257,6 +257,9 @@ struct Reader {
             case OP_INCLOCAL:
                 if (in.arg < 0 || in.arg >= d) bad();
                 break;
+            case OP_STORELOCAL:
+                if (in.arg < 0 || in.arg >= d - 1) bad();
+                break;
             case OP_GETOUTER:
             case OP_SETOUTER:
             case OP_INCOUTER:
@@ -299,6 +302,9 @@ struct Reader {
                 reach(pc + 1 + in.arg, d);
                 break;
             case OP_PUSHTRAP: reach(pc + 1 + in.arg, d + 1); break;
+            case OP_ARITHI:
+                if (!((in.a >= OP_ADD && in.a <= OP_MOD) || (in.a >= OP_LT && in.a <= OP_GE))) bad();
+                break;
             case OP_NEWARRAY:
             case OP_POPTRAP:
                 if (in.arg < 0) bad();

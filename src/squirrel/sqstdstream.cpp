@@ -23,6 +23,7 @@ SQStream *self_stream(HSQUIRRELVM v)
     if (!s)                                                 \
         return sq_throwerror(v, "the stream is invalid");
 
+// Reads up to `size` bytes in chunks, so that a huge request on a pipe allocates only what arrives.
 SQInteger stream_readblob(HSQUIRRELVM v)
 {
     SELF_STREAM(v, s);
@@ -30,25 +31,32 @@ SQInteger stream_readblob(HSQUIRRELVM v)
     sqstd_tointeger(v, 2, &size);
     if (size < 0)
         return sq_throwerror(v, "negative size");
-    SQInteger avail = s->Len() - s->Tell();
-    if (avail <= 0 && size > 0)
+    // Seekable streams know what is left; pipes report nothing and are simply read.
+    SQInteger len = s->Len(), pos = s->Tell();
+    if (pos >= 0 && len > pos && size > len - pos)
+        size = len - pos;
+    std::vector<unsigned char> buf;
+    const SQInteger kChunk = 65536;
+    while ((SQInteger)buf.size() < size) {
+        SQInteger want = size - (SQInteger)buf.size() < kChunk ? size - (SQInteger)buf.size() : kChunk;
+        size_t at = buf.size();
+        buf.resize(at + (size_t)want);
+        SQInteger got = s->Read(buf.data() + at, want);
+        buf.resize(at + (size_t)(got > 0 ? got : 0));
+        if (got < want)
+            break;
+    }
+    if (buf.empty() && size > 0)
         return sq_throwerror(v, "no data left to read");
-    if (size > avail)
-        size = avail;
-    // Read first: a file may deliver less than its length promised.
-    std::vector<unsigned char> buf((size_t)size);
-    SQInteger got = size ? s->Read(buf.data(), size) : 0;
-    if (got < 0)
-        got = 0;
-    SQUserPointer data = sqstd_createblob(v, got);
+    SQUserPointer data = sqstd_createblob(v, (SQInteger)buf.size());
     if (!data)
         return SQ_ERROR;
-    if (got)
-        memcpy(data, buf.data(), (size_t)got);
+    if (!buf.empty())
+        memcpy(data, buf.data(), buf.size());
     return 1;
 }
 
-// Reads exactly n bytes or raises "io error".
+// True when exactly n bytes arrived.
 bool read_exact(SQStream *s, void *dst, SQInteger n)
 {
     return s->Read(dst, n) == n;

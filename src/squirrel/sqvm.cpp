@@ -66,22 +66,9 @@ void SQVM::reserve(SQInteger n) {
     stack.resize(size);
 }
 
-void SQVM::push(const SQObject &o) {
-    if (top >= (SQInteger)stack.size()) reserve(1);
-    stack[(size_t)top++] = o;
-}
-
-void SQVM::pop(SQInteger n) {
-    while (n-- > 0 && top > 0) stack[(size_t)--top].null();
-}
-
-void SQVM::settop(SQInteger t) {
-    if (t > top) {
-        reserve(t - top);
-        top = t;
-    } else {
-        while (top > t) stack[(size_t)--top].null();
-    }
+void SQVM::growtop(SQInteger t) {
+    reserve(t - top);
+    top = t;
 }
 
 // ---------------------------------------------------------------- errors
@@ -599,14 +586,14 @@ void SQVM::enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger
         if (root) return;
         return;
     }
-    SQCallInfo ci;
+    frames.emplace_back();
+    SQCallInfo &ci = frames.back();
     ci.closure = SQObjectPtr(c);
     ci.pc = p->code.data();
     ci.base = base;
     ci.target = target;
     ci.ntraps = (SQInteger)traps.size();
     ci.root = root;
-    frames.push_back(std::move(ci));
 }
 
 void SQVM::call(SQInteger base, SQInteger nargs, bool wantresult) {
@@ -806,6 +793,12 @@ void SQVM::linehook(const SQInstruction *ip) {
 // ---------------------------------------------------------------- interpreter
 
 namespace {
+inline void setbool(SQObjectPtr &o, bool b) {
+    if (ISREFCOUNTED(o._type)) o.null();
+    o._type = OT_BOOL;
+    o._unVal.raw = b ? 1 : 0;
+}
+
 // Leaves the frame on top of the stack: closes its captured locals and drops its traps.
 void sq_leaveframe(SQVM *v, SQCallInfo &ci) {
     v->closeouters(ci.base);
@@ -927,7 +920,15 @@ void SQVM::run(SQInteger rootframe) {
                     push(b);
                     break;
                 }
-                case OP_GETLOCAL: push(SQObjectPtr(STK(in.arg))); break;
+                case OP_GETLOCAL:
+                    if (top >= (SQInteger)stack.size()) reserve(1);
+                    stack[(size_t)top] = STK(in.arg);
+                    top++;
+                    break;
+                case OP_STORELOCAL:
+                    STK(in.arg) = std::move(TOP(1));
+                    top--;
+                    break;
                 case OP_SETLOCAL: STK(in.arg) = TOP(1); break;
                 case OP_GETOUTER: push(SQObjectPtr(cl->outers[(size_t)in.arg]._unVal.pOuter->ref())); break;
                 case OP_SETOUTER: cl->outers[(size_t)in.arg]._unVal.pOuter->ref() = TOP(1); break;
@@ -1012,9 +1013,16 @@ void SQVM::run(SQInteger rootframe) {
                 case OP_MOD: {
                     SQObjectPtr &a = TOP(2);
                     const SQObjectPtr &b = TOP(1);
-                    if (a._type == OT_INTEGER && b._type == OT_INTEGER && in.op <= OP_MUL) {
+                    if (a._type == OT_INTEGER && b._type == OT_INTEGER &&
+                        (in.op <= OP_MUL || (b._unVal.nInteger != 0 && b._unVal.nInteger != -1))) {
                         uint64_t x = (uint64_t)a._unVal.nInteger, y = (uint64_t)b._unVal.nInteger;
-                        a._unVal.nInteger = (SQInteger)(in.op == OP_ADD ? x + y : in.op == OP_SUB ? x - y : x * y);
+                        switch (in.op) {
+                        case OP_ADD: a._unVal.nInteger = (SQInteger)(x + y); break;
+                        case OP_SUB: a._unVal.nInteger = (SQInteger)(x - y); break;
+                        case OP_MUL: a._unVal.nInteger = (SQInteger)(x * y); break;
+                        case OP_DIV: a._unVal.nInteger /= b._unVal.nInteger; break;
+                        default: a._unVal.nInteger %= b._unVal.nInteger; break;
+                        }
                     } else if (a._type == OT_FLOAT && b._type == OT_FLOAT && in.op <= OP_DIV) {
                         SQFloat x = a._unVal.fFloat, y = b._unVal.fFloat;
                         a._unVal.fFloat = in.op == OP_ADD ? x + y : in.op == OP_SUB ? x - y : in.op == OP_MUL ? x * y : x / y;
@@ -1045,15 +1053,15 @@ void SQVM::run(SQInteger rootframe) {
                     case OP_SHR: r = x >> (y & 63); break;
                     default: r = (SQInteger)((uint64_t)x >> (y & 63)); break;
                     }
-                    pop(2);
-                    push(SQObjectPtr(r));
+                    top--;
+                    TOP(1)._unVal.nInteger = r; // both operands are integers: no references to drop
                     break;
                 }
                 case OP_EQ:
                 case OP_NE: {
                     bool r = equal(TOP(2), TOP(1)) == (in.op == OP_EQ);
-                    pop(2);
-                    push(sq_bool(r));
+                    pop(1);
+                    setbool(TOP(1), r);
                     break;
                 }
                 case OP_LT:
@@ -1065,6 +1073,13 @@ void SQVM::run(SQInteger rootframe) {
                     if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
                         SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;
                         r = in.op == OP_LT ? x < y : in.op == OP_LE ? x <= y : in.op == OP_GT ? x > y : x >= y;
+                        if (ip->op == OP_JZ) {
+                            top -= 2;
+                            if (ip->arg < 0) spend();
+                            ip += r ? 1 : 1 + ip->arg;
+                            ci->pc = ip;
+                            break;
+                        }
                     } else if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {
                         SQFloat x = sq_tofloat(a), y = sq_tofloat(b);
                         r = in.op == OP_LT ? x < y : in.op == OP_LE ? x <= y : in.op == OP_GT ? x > y : x >= y;
@@ -1073,8 +1088,55 @@ void SQVM::run(SQInteger rootframe) {
                         SQInteger c = compare(x, y);
                         r = in.op == OP_LT ? c < 0 : in.op == OP_LE ? c <= 0 : in.op == OP_GT ? c > 0 : c >= 0;
                     }
-                    pop(2);
-                    push(sq_bool(r));
+                    pop(1);
+                    setbool(TOP(1), r);
+                    break;
+                }
+                case OP_ARITHI: {
+                    SQObjectPtr &a = TOP(1);
+                    SQInteger y = in.arg;
+                    if (a._type == OT_INTEGER) {
+                        SQInteger x = a._unVal.nInteger;
+                        switch (in.a) {
+                        case OP_ADD: a._unVal.nInteger = (SQInteger)((uint64_t)x + (uint64_t)y); continue;
+                        case OP_SUB: a._unVal.nInteger = (SQInteger)((uint64_t)x - (uint64_t)y); continue;
+                        case OP_MUL: a._unVal.nInteger = (SQInteger)((uint64_t)x * (uint64_t)y); continue;
+                        case OP_DIV:
+                            if (y != 0 && y != -1) {
+                                a._unVal.nInteger = x / y;
+                                continue;
+                            }
+                            break;
+                        case OP_MOD:
+                            if (y != 0 && y != -1) {
+                                a._unVal.nInteger = x % y;
+                                continue;
+                            }
+                            break;
+                        default: {
+                            bool r = in.a == OP_LT ? x < y : in.a == OP_LE ? x <= y : in.a == OP_GT ? x > y : x >= y;
+                            if (ip->op == OP_JZ) {
+                                // the usual loop test: compare and branch without materialising the bool
+                                top--;
+                                if (ip->arg < 0) spend();
+                                ip += r ? 1 : 1 + ip->arg;
+                                ci->pc = ip;
+                                continue;
+                            }
+                            a._type = OT_BOOL;
+                            a._unVal.raw = r ? 1 : 0;
+                            continue;
+                        }
+                        }
+                    }
+                    SQObjectPtr x = a, imm(y), r;
+                    if (in.a >= OP_LT) {
+                        SQInteger c = compare(x, imm);
+                        r = sq_bool(in.a == OP_LT ? c < 0 : in.a == OP_LE ? c <= 0 : in.a == OP_GT ? c > 0 : c >= 0);
+                    } else {
+                        r = arith(in.a, x, imm);
+                    }
+                    TOP(1) = std::move(r);
                     break;
                 }
                 case OP_CMP3: {

@@ -62,10 +62,20 @@ struct SQVM : SQCollectable {
     SQInteger apibase() const;
     SQObjectPtr &at(SQInteger idx);
     SQInteger absindex(SQInteger idx) const { return idx > 0 ? apibase() + idx - 1 : top + idx; }
-    void push(const SQObject &o);
-    void pop(SQInteger n = 1);
+    void push(const SQObject &o) {
+        if (top >= (SQInteger)stack.size()) reserve(1);
+        stack[(size_t)top++] = o;
+    }
+    void pop(SQInteger n = 1) {
+        while (n-- > 0 && top > 0) stack[(size_t)--top].null();
+    }
     void reserve(SQInteger n);
-    void settop(SQInteger t);
+    void settop(SQInteger t) {
+        if (t > top) growtop(t);
+        else
+            while (top > t) stack[(size_t)--top].null();
+    }
+    void growtop(SQInteger t);
 
     [[noreturn]] void raise(const char *fmt, ...);
     [[noreturn]] void raiseobj(const SQObject &o);

@@ -20,7 +20,7 @@ SQInteger read_buf(SQUserPointer up, SQUserPointer p, SQInteger n) {
     auto *b = static_cast<Buffer *>(up);
     SQInteger avail = (SQInteger)(b->data.size() - b->pos);
     if (n > avail) n = avail;
-    memcpy(p, b->data.data() + b->pos, (size_t)n);
+    if (n > 0) memcpy(p, b->data.data() + b->pos, (size_t)n);
     b->pos += (size_t)n;
     return n;
 }

@@ -66,6 +66,11 @@ def main(sq):
         r = run(sq, [bom], cwd)
         expect(r == (0, "bom ok\n", ""), "a UTF-8 byte order mark is skipped", r)
 
+        # Regression: a pipe has no length, readblob used to cap the read at one byte.
+        pipe = write(cwd, "pipe.nut", "local b = stdin.readblob(100)\nprint(b.len() + \" \" + b[0] + \"\\n\")\n")
+        r = run(sq, [pipe], cwd, stdin=b"hello")
+        expect(r == (0, "5 104\n", ""), "stdin.readblob reads what the pipe holds", r)
+
         r = run(sq, [], cwd, stdin=b"x <- 20\n=x + 22\nquit\n")
         expect(r[0] == 0 and "42" in r[1], "interactive lines run and '=' prints", r)
 
