@@ -1,10 +1,10 @@
 // Array push, sort and iteration.
-local total = 0, seed = 1
+local total = 0, salt = 1
 for (local r = 0; r < 6; r++) {
     local a = []
     for (local i = 0; i < 200000; i++) {
-        seed = (seed * 1103515245 + 12345) % 2147483648
-        a.push(seed % 100000)
+        salt = (salt * 1103515245 + 12345) % 2147483648
+        a.push(salt % 100000)
     }
     a.sort()
     foreach (i, v in a) total += v * (i % 7)

@@ -55,11 +55,11 @@ inline bool bank_good(const uint8_t* bank, int n) {
 // The plain synthetic firmware with the given label: no code, only the layout above with
 // filler that depends on the label, so two labels never share a bank.
 inline void build_plain_firmware(const std::string& label, uint8_t* image) {
-  uint32_t seed = 2166136261u;  // FNV-1a of the label
-  for (unsigned char c : label) seed = (seed ^ c) * 16777619u;
+  uint32_t salt = 2166136261u;  // FNV-1a of the label
+  for (unsigned char c : label) salt = (salt ^ c) * 16777619u;
   for (int n = 0; n < kBanks; ++n) {
     uint8_t* bank = image + n * kBankSize;
-    uint32_t x = seed ^ uint32_t(n + 1) * 0x9E3779B9u;
+    uint32_t x = salt ^ uint32_t(n + 1) * 0x9E3779B9u;
     for (int i = 0; i < kCheckAt; ++i) {
       x ^= x << 13;  // xorshift32
       x ^= x >> 17;

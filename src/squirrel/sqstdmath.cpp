@@ -69,9 +69,9 @@ void state_set(HSQUIRRELVM v, SQInteger s)
 
 SQInteger math_srand(HSQUIRRELVM v)
 {
-    SQInteger seed = 0;
-    sqstd_tointeger(v, 2, &seed);
-    state_set(v, seed);
+    SQInteger salt = 0;
+    sqstd_tointeger(v, 2, &salt);
+    state_set(v, salt);
     return 0;
 }
 

@@ -93,8 +93,8 @@ std::vector<Bytes> DeviceDir::last_batch() {
 
 Bytes span(const Bytes& sector, unsigned lo, unsigned hi) { return Bytes(sector.begin() + lo, sector.begin() + hi + 1); }
 
-Bytes pattern(unsigned length, unsigned seed) {
+Bytes pattern(unsigned length, unsigned salt) {
   Bytes b(length);
-  for (unsigned i = 0; i < length; ++i) b[i] = uint8_t(i * 7 + seed);
+  for (unsigned i = 0; i < length; ++i) b[i] = uint8_t(i * 7 + salt);
   return b;
 }

@@ -35,5 +35,5 @@ class DeviceDir : public ::testing::Test {
 std::vector<Bytes> split_sectors(const Bytes& batch);
 // Bytes lo..hi of a sector, for comparing with a literal list.
 Bytes span(const Bytes& sector, unsigned lo, unsigned hi);
-// A recognisable pattern: byte i = (i * 7 + seed) & 0xFF.
-Bytes pattern(unsigned length, unsigned seed = 0);
+// A recognisable pattern: byte i = (i * 7 + salt) & 0xFF.
+Bytes pattern(unsigned length, unsigned salt = 0);

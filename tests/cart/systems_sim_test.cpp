@@ -22,9 +22,9 @@
 namespace {
 using Bytes = std::vector<uint8_t>;
 
-Bytes pattern(size_t length, unsigned seed) {
+Bytes pattern(size_t length, unsigned salt) {
   Bytes b(length);
-  for (size_t i = 0; i < length; ++i) b[i] = uint8_t((i * 13 + seed) % 251);  // never 0xFF
+  for (size_t i = 0; i < length; ++i) b[i] = uint8_t((i * 13 + salt) % 251);  // never 0xFF
   return b;
 }
 

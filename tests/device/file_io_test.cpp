@@ -8,9 +8,9 @@
 #include "usb.h"
 
 namespace {
-std::vector<unsigned char> pattern(size_t n, unsigned seed) {
+std::vector<unsigned char> pattern(size_t n, unsigned salt) {
   std::vector<unsigned char> v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = uint8_t((i * 131 + seed) >> 3);
+  for (size_t i = 0; i < n; ++i) v[i] = uint8_t((i * 131 + salt) >> 3);
   return v;
 }
 

@@ -10,9 +10,9 @@ namespace jobtest {
 
 // A ROM image in cartridge order: header 80 37 with the given checksum words, then a
 // deterministic pseudo-random body.
-inline QByteArray make_rom(int size, uint32_t crc1, uint32_t crc2, uint32_t seed = 1) {
+inline QByteArray make_rom(int size, uint32_t crc1, uint32_t crc2, uint32_t salt = 1) {
   QByteArray rom(size, 0);
-  uint32_t x = seed * 2654435761u + 1;
+  uint32_t x = salt * 2654435761u + 1;
   for (int i = 0; i < size; i += 4) {
     x ^= x << 13;
     x ^= x >> 17;

@@ -132,11 +132,11 @@ TEST_F(SqErrorTest, CompileErrorsReachTheHandlerWithPosition) {
 
 TEST_F(SqErrorTest, ArbitraryBytesNeverCrashTheCompiler) {
     // a deterministic sweep of mutated programs; any result is fine as long as the engine survives
-    std::string seed = "local a = [1, 2.5, \"s\", {k = @(x) x * 2}]; foreach (i, v in a) { try { a[i] <- v } "
+    std::string salt = "local a = [1, 2.5, \"s\", {k = @(x) x * 2}]; foreach (i, v in a) { try { a[i] <- v } "
                        "catch (e) {} } class C extends D { constructor(x) { base.constructor(x) } }";
     uint32_t rng = 12345;
     for (int i = 0; i < 3000; i++) {
-        std::string s = seed;
+        std::string s = salt;
         for (int k = 0; k < 4; k++) {
             rng = rng * 1103515245u + 12345u;
             size_t pos = (rng >> 8) % s.size();

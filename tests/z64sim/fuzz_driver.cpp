@@ -1,5 +1,5 @@
 // Runs the fuzz entry without libFuzzer (for compilers that lack it): every file of the corpus
-// directories, then mutations of them and random inputs from a fixed seed.
+// directories, then mutations of them and random inputs from a fixed salt.
 #include <dirent.h>
 
 #include <cstdint>

@@ -32,8 +32,8 @@ struct Xorshift {
   }
 };
 
-void fill_random(uint8_t* p, size_t n, uint32_t seed) {
-  Xorshift rng{seed};
+void fill_random(uint8_t* p, size_t n, uint32_t salt) {
+  Xorshift rng{salt};
   for (size_t i = 0; i + 4 <= n; i += 4) {
     uint32_t v = rng.next();
     p[i] = uint8_t(v >> 24);

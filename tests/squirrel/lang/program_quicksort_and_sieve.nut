@@ -11,8 +11,8 @@ function quicksort(a, lo, hi) {
     quicksort(a, i, hi)
 }
 local a = []
-local seed = 7
-for (local k = 0; k < 50; k++) { seed = (seed * 1103515245 + 12345) % 2147483648; a.append(seed % 1000) }
+local salt = 7
+for (local k = 0; k < 50; k++) { salt = (salt * 1103515245 + 12345) % 2147483648; a.append(salt % 1000) }
 quicksort(a, 0, a.len() - 1)
 local sorted = true
 for (local k = 1; k < a.len(); k++) if (a[k - 1] > a[k]) sorted = false
