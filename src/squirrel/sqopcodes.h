@@ -1,7 +1,8 @@
 // Bytecode: every opcode of the stack machine with its operands and stack effect.
 //
 // Instructions are {op, a, b, arg}. Slots are relative to the frame base (slot 0 is 'this');
-// jumps are relative to the next instruction.
+// jumps are relative to the next instruction. The ARITH* forms fuse a binary operator with the
+// load of its right operand (and of its left one, for the L? forms) to save dispatches.
 #pragma once
 
 // X(name, stack effect) -- comment describes operands and effect
@@ -47,7 +48,12 @@
     X(GT, -1)         /* a b -> a > b */                                                               \
     X(GE, -1)         /* a b -> a >= b */                                                              \
     X(CMP3, -1)       /* a b -> a <=> b */                                                             \
-    X(ARITHI, 0)      /* a -> a op arg, op = a (ADD..MOD, LT..GE) with an integer immediate */         \
+    X(ARITHI, 0)      /* a -> a op arg, op = a (ADD..CMP3) with an integer immediate */                \
+    X(ARITHK, 0)      /* a -> a op literal[arg], op = a */                                             \
+    X(ARITHL, 0)      /* a -> a op slot[arg], op = a */                                                \
+    X(ARITHLI, 1)     /* -> slot[b] op arg (integer immediate), op = a */                              \
+    X(ARITHLK, 1)     /* -> slot[b] op literal[arg], op = a */                                         \
+    X(ARITHLL, 1)     /* -> slot[b] op slot[arg], op = a */                                            \
     X(IN, -1)         /* key obj -> key in obj */                                                      \
     X(INSTANCEOF, -1) /* obj cls -> obj instanceof cls */                                              \
     X(UNM, 0)         /* a -> -a */                                                                    \
@@ -60,6 +66,7 @@
     X(INCOUTER, 1)    /* -> value; outer[arg] += b-1 */                                                \
     X(INCFIELD, -1)   /* obj key -> value; obj[key] += b-1 */                                          \
     X(INCVAR, 1)      /* -> value; this[literal[arg]] += b-1 */                                        \
+    X(STEPLOCAL, 0)   /* slot[arg] += b-1 (a statement: nothing pushed) */                             \
     X(JMP, 0)         /* pc += arg */                                                                  \
     X(JZ, -1)         /* v -> ; if !v: pc += arg */                                                    \
     X(JNZ, -1)        /* v -> ; if v: pc += arg */                                                     \

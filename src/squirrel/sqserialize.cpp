@@ -10,7 +10,7 @@ namespace {
 
 // Layout: tag (uint16 0xFAFA), signature "Z64SQ", format version, sizeof checks, then the prototype.
 const char kSignature[5] = {'Z', '6', '4', 'S', 'Q'};
-constexpr uint32_t kFormatVersion = 1;
+constexpr uint32_t kFormatVersion = 2;
 constexpr uint32_t kMaxCount = 1u << 24; // bounds every length read from a file
 constexpr int kMaxNesting = 200;
 
@@ -27,7 +27,7 @@ int sq_pops(SQOpcode op) {
     switch (op) {
     case OP_SETLOCAL: case OP_STORELOCAL: case OP_SETOUTER: case OP_POP: case OP_DUP: case OP_GETK: case OP_SETVAR:
     case OP_NEWSLOTVAR: case OP_UNM: case OP_NOT: case OP_BNOT: case OP_TYPEOF: case OP_CLONE:
-    case OP_RESUME: case OP_ARITHI: case OP_JZ: case OP_JNZ: case OP_AND: case OP_OR: case OP_PREPCALLK:
+    case OP_RESUME: case OP_ARITHI: case OP_ARITHK: case OP_ARITHL: case OP_JZ: case OP_JNZ: case OP_AND: case OP_OR: case OP_PREPCALLK:
     case OP_RETURN: case OP_YIELD: case OP_THROW: return 1;
     case OP_DUP2: case OP_GET: case OP_DELETE: case OP_INCFIELD: case OP_PREPCALL: case OP_APPEND: return 2;
     case OP_SET: case OP_NEWSLOT: case OP_TABLESLOT: return 3;
@@ -255,6 +255,7 @@ struct Reader {
             case OP_GETLOCAL:
             case OP_SETLOCAL:
             case OP_INCLOCAL:
+            case OP_STEPLOCAL:
                 if (in.arg < 0 || in.arg >= d) bad();
                 break;
             case OP_STORELOCAL:
@@ -303,8 +304,18 @@ struct Reader {
                 break;
             case OP_PUSHTRAP: reach(pc + 1 + in.arg, d + 1); break;
             case OP_ARITHI:
-                if (!((in.a >= OP_ADD && in.a <= OP_MOD) || (in.a >= OP_LT && in.a <= OP_GE))) bad();
+            case OP_ARITHK:
+            case OP_ARITHL:
+            case OP_ARITHLI:
+            case OP_ARITHLK:
+            case OP_ARITHLL: {
+                if (in.a < OP_ADD || in.a > OP_CMP3) bad();
+                bool withlocal = in.op >= OP_ARITHLI;
+                if (withlocal && in.b >= d) bad();
+                if ((in.op == OP_ARITHK || in.op == OP_ARITHLK) && (in.arg < 0 || in.arg >= nlit)) bad();
+                if ((in.op == OP_ARITHL || in.op == OP_ARITHLL) && (in.arg < 0 || in.arg >= d)) bad();
                 break;
+            }
             case OP_NEWARRAY:
             case OP_POPTRAP:
                 if (in.arg < 0) bad();

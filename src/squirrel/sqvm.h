@@ -119,6 +119,8 @@ struct SQVM : SQCollectable {
     bool inhook = false;
 
   private:
+    // A binary operator on operands the interpreter's fast path does not handle.
+    SQObjectPtr binopslow(int op, const SQObject &a, const SQObject &b);
     void enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger target, bool wantresult,
                       bool root);
     void callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQInteger target, bool wantresult);
