@@ -298,7 +298,7 @@ void SQGenerator::gcclear() {
 
 // ---------------------------------------------------------------- classes
 
-SQClass::SQClass(SQSharedState *s, SQClass *b) : SQCollectable(s) {
+SQClass::SQClass(SQSharedState *s, SQClass *b) : SQCollectable(s), serial(++s->classserials) {
     members = SQObjectPtr(new SQTable(s));
     if (!b) return;
     base = SQObjectPtr(b);

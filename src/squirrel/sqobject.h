@@ -226,6 +226,12 @@ struct SQLineInfo {
     SQInteger pc, line;
 };
 
+// What a member-access instruction last found: the class (by serial) and the member's handle.
+struct SQMemberCache {
+    uint64_t serial = 0;
+    SQInteger handle = 0;
+};
+
 struct SQFunctionProto : SQRefCounted {
     SQObjectPtr name, source;
     std::vector<SQInstruction> code;
@@ -235,6 +241,7 @@ struct SQFunctionProto : SQRefCounted {
     std::vector<SQLocalVarInfo> locals;
     std::vector<SQLineInfo> lines;
     std::vector<SQObjectPtr> paramnames;
+    std::vector<SQMemberCache> membercache; // per instruction, made on first use
     SQInteger nparams = 1;   // including 'this'
     SQInteger ndefaults = 0; // trailing parameters with default values
     SQInteger stacksize = 0;
@@ -324,7 +331,8 @@ struct SQClass : SQCollectable {
     SQUserPointer typetag = nullptr;
     SQRELEASEHOOK hook = nullptr;
     SQInteger udsize = 0;
-    bool locked = false;
+    bool locked = false; // set by the first instance: from then on no member is added or moved
+    uint64_t serial;     // unique for the shared state's lifetime, unlike the address
     SQClass(SQSharedState *s, SQClass *b);
     SQTable *memtab() const { return members._unVal.pTable; }
     // Adds or replaces a member; functions and statics live in the class, other values per instance.

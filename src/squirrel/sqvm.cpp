@@ -934,6 +934,25 @@ static inline __attribute__((always_inline)) bool fastbinop(int op, const SQObje
     return false;
 }
 
+// The slot of an instance member named by an instruction's literal. The instruction's cache keeps
+// the handle found last time, good while the class is the same: a class with instances never
+// adds or moves a member.
+static inline SQObjectPtr *instancemember(SQClosure *cl, const SQInstruction *ip, SQInstance *inst,
+                                          const SQObject &key) {
+    SQClass *k = inst->klass();
+    if (!k) return nullptr;
+    SQFunctionProto *p = cl->fp();
+    if (p->membercache.empty()) p->membercache.resize(p->code.size());
+    SQMemberCache &c = p->membercache[(size_t)(ip - 1 - p->code.data())];
+    if (c.serial != k->serial) {
+        SQTable::Node *n = k->memtab()->find(key);
+        if (!n) return nullptr;
+        c.serial = k->serial;
+        c.handle = n->val._unVal.nInteger;
+    }
+    return (c.handle & 1) ? &inst->values[(size_t)(c.handle >> 1)] : &k->classvals[(size_t)(c.handle >> 1)].val;
+}
+
 SQObjectPtr SQVM::binopslow(int op, const SQObject &a, const SQObject &b) {
     switch (op) {
     case OP_ADD:
@@ -999,6 +1018,12 @@ void SQVM::run(SQInteger rootframe) {
         if (hooked) PROTECT(linehook(ip));                                                                        \
         in = *ip++;                                                                                               \
         goto *kDispatch[in.op];                                                                                   \
+    } while (0)
+// Reads a member as a script sees it: a weak reference reads as its target.
+#define GETMEMBER(d, m)                                                                                           \
+    do {                                                                                                          \
+        if ((m)._type == OT_WEAKREF) (d) = SQObjectPtr((m)._unVal.pWeakRef->obj);                                 \
+        else (d) = (m);                                                                                           \
     } while (0)
 #define SPEND()                                                                                                   \
     do {                                                                                                          \
@@ -1106,11 +1131,18 @@ op_DUP2:
     sp[1] = sp[-1];
     sp += 2;
     NEXT();
-op_GETK: {
-    SQObjectPtr r, obj = std::move(TOP(1));
-    PROTECT(get(obj, K[in.arg], r, false));
-    TOP(1) = std::move(r);
-}
+op_GETK:
+    if (TOP(1)._type == OT_INSTANCE) {
+        if (SQObjectPtr *m = instancemember(cl, ip, TOP(1)._unVal.pInstance, K[in.arg])) {
+            GETMEMBER(TOP(1), *m);
+            NEXT();
+        }
+    }
+    {
+        SQObjectPtr r, obj = std::move(TOP(1));
+        PROTECT(get(obj, K[in.arg], r, false));
+        TOP(1) = std::move(r);
+    }
     NEXT();
 op_GET: {
     SQObjectPtr r, obj = TOP(2), key = TOP(1);
@@ -1138,7 +1170,13 @@ op_DELETE: {
     NEXT();
 op_GETVAR: {
     const SQObject &key = K[in.arg];
-    if (sq_rawequal(STK(0), roottable)) {
+    if (STK(0)._type == OT_INSTANCE) {
+        if (SQObjectPtr *m = instancemember(cl, ip, STK(0)._unVal.pInstance, key)) {
+            GETMEMBER(*sp, *m);
+            sp++;
+            NEXT(); // nothing to destroy yet: the threaded jump may leave the block
+        }
+    } else if (sq_rawequal(STK(0), roottable)) {
         if (SQTable::Node *n = roottable._unVal.pTable->find(key)) {
             PUSH(n->val);
             NEXT(); // nothing to destroy yet: the threaded jump may leave the block
@@ -1155,7 +1193,12 @@ op_SETVAR: {
     const SQObject &key = K[in.arg];
     const SQObjectPtr &self = STK(0);
     // a member of this (instance field or table slot) takes the value directly
-    if (self._type == OT_INSTANCE && self._unVal.pInstance->set(key, TOP(1))) NEXT();
+    if (self._type == OT_INSTANCE) {
+        if (SQObjectPtr *m = instancemember(cl, ip, self._unVal.pInstance, key)) {
+            *m = TOP(1);
+            NEXT();
+        }
+    }
     if (self._type == OT_TABLE && self._unVal.pTable->set(key, TOP(1))) NEXT();
     SQObjectPtr v = TOP(1), selfv = self, probe;
     bool done = false;
@@ -1427,8 +1470,17 @@ op_TAILCALL: {
     }
 }
     NEXT();
-op_PREPCALL:
-op_PREPCALLK: {
+op_PREPCALLK:
+    if (TOP(1)._type == OT_INSTANCE) {
+        if (SQObjectPtr *m = instancemember(cl, ip, TOP(1)._unVal.pInstance, K[in.arg])) {
+            *sp = TOP(1); // the receiver becomes 'this'; it keeps the instance alive
+            GETMEMBER(TOP(1), *m);
+            sp++;
+            NEXT();
+        }
+    }
+    // fall through
+op_PREPCALL: {
     SQObjectPtr fn;
     if (in.op == OP_PREPCALLK) {
         SQObjectPtr obj = TOP(1);
@@ -1611,6 +1663,7 @@ op_SETTOP:
 #undef POP
 #undef NEXT
 #undef SPEND
+#undef GETMEMBER
 #undef JUMP
 #undef FINISH
 #undef ARITH
