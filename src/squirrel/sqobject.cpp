@@ -257,8 +257,6 @@ SQInteger SQFunctionProto::lineof(SQInteger pc) const {
     return line;
 }
 
-SQObjectPtr &SQOuter::ref() { return owner ? owner->stack[(size_t)slot] : value; }
-
 void SQClosure::gcvisit(SQGCVisitor &v) {
     for (SQObjectPtr &o : outers) v.visit(o);
     for (SQObjectPtr &o : defaults) v.visit(o);

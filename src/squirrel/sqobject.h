@@ -38,11 +38,14 @@ struct SQCollectable : SQRefCounted {
     virtual SQObjectType objtype() const = 0;
 };
 
-inline void sq_objaddref(const SQObject &o) {
+// Reference counting runs on every value move: always inline, even inside the interpreter's big loop.
+#define SQ_HOT inline __attribute__((always_inline))
+
+SQ_HOT void sq_objaddref(const SQObject &o) {
     if (ISREFCOUNTED(o._type)) ++o._unVal.pRefCounted->refs;
 }
 void sq_objdestroy(SQRefCounted *r);
-inline void sq_objrelease(const SQObject &o) {
+SQ_HOT void sq_objrelease(const SQObject &o) {
     if (ISREFCOUNTED(o._type) && --o._unVal.pRefCounted->refs == 0) sq_objdestroy(o._unVal.pRefCounted);
 }
 
@@ -74,8 +77,8 @@ struct SQObjectPtr : SQObject {
     SQObjectPtr(SQOuter *p);
     SQObjectPtr(SQVM *p);
     ~SQObjectPtr() { sq_objrelease(*this); }
-    SQObjectPtr &operator=(const SQObjectPtr &o) { return assign(o); }
-    SQObjectPtr &operator=(const SQObject &o) { return assign(o); }
+    SQ_HOT SQObjectPtr &operator=(const SQObjectPtr &o) { return assign(o); }
+    SQ_HOT SQObjectPtr &operator=(const SQObject &o) { return assign(o); }
     SQObjectPtr &operator=(SQObjectPtr &&o) noexcept {
         if (this != &o) {
             SQObject old = *this;
@@ -87,7 +90,7 @@ struct SQObjectPtr : SQObject {
         }
         return *this;
     }
-    SQObjectPtr &assign(const SQObject &o) {
+    SQ_HOT SQObjectPtr &assign(const SQObject &o) {
         SQObject old = *this;
         _type = o._type;
         _unVal = o._unVal;
@@ -95,7 +98,7 @@ struct SQObjectPtr : SQObject {
         sq_objrelease(old);
         return *this;
     }
-    void null() {
+    SQ_HOT void null() {
         SQObject old = *this;
         _type = OT_NULL;
         _unVal.raw = 0;

@@ -1433,6 +1433,25 @@ op_CALL: {
     SQInteger cbase = (sp - stk) - in.arg;
     const SQObjectPtr &fn = stk[cbase - 1];
     SYNC();
+    if (fn._type == OT_CLOSURE) {
+        // the common call, inline: exact arguments, room on the stack, nothing to set up
+        SQClosure *c = fn._unVal.pClosure;
+        SQFunctionProto *p = c->fp();
+        if (in.arg == p->nparams && !p->varargs && !p->generator && c->env._type == OT_NULL && budget < 0 &&
+            (SQInteger)frames.size() < framelimit && top + p->stacksize + 8 <= (SQInteger)stack.size()) {
+            frames.emplace_back();
+            ci = &frames.back();
+            ci->closure = fn;
+            ci->pc = ip = p->code.data();
+            ci->base = base = cbase;
+            ci->target = cbase - 1;
+            ci->ntraps = (SQInteger)traps.size();
+            cl = c;
+            K = p->literals.data();
+            bp = stk + base;
+            NEXT(); // nothing to destroy: the threaded jump may leave the block
+        }
+    }
     if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->fp()->generator) {
         enterclosure(cbase, in.arg, fn._unVal.pClosure, cbase - 1, true, false);
         REFRESH();
@@ -1581,6 +1600,20 @@ op_RETURNNULL: {
     if (in.op == OP_RETURN) {
         ret = std::move(TOP(1));
         sp--;
+    }
+    if (!ci->root && !ci->gen && (SQInteger)traps.size() == ci->ntraps && !(openouters && openouters->slot >= base)) {
+        // back to a script caller with nothing to close: drop the frame's slots, callee included
+        SQObjectPtr *target = stk + ci->target;
+        while (sp > target) (--sp)->null();
+        *sp++ = std::move(ret);
+        frames.pop_back();
+        ci = &frames.back();
+        cl = ci->closure._unVal.pClosure;
+        ip = ci->pc;
+        base = ci->base;
+        K = cl->fp()->literals.data();
+        bp = stk + base;
+        goto dispatch;
     }
     SYNC();
     if (ci->gen) ci->gen->state = SQGEN_DEAD;

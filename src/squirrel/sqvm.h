@@ -126,6 +126,8 @@ struct SQVM : SQCollectable {
     void callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQInteger target, bool wantresult);
 };
 
+inline SQObjectPtr &SQOuter::ref() { return owner ? owner->stack[(size_t)slot] : value; }
+
 SQObjectPtr sq_roottable(SQVM *v);
 // Compiles source text into a function prototype; throws SQException with the formatted message.
 SQObjectPtr sq_compilesource(SQVM *v, const char *src, SQInteger len, const char *sourcename, SQInteger *line,
