@@ -437,10 +437,11 @@ class Compiler {
         case OP_LOADINT: fused = OP_ARITHI, withlocal = OP_ARITHLI; break;
         case OP_LOADK: fused = OP_ARITHK, withlocal = OP_ARITHLK; break;
         case OP_GETLOCAL: fused = OP_ARITHL, withlocal = OP_ARITHLL; break;
+        case OP_GETOUTER: fused = OP_ARITHO, withlocal = OP_COUNT; break;
         default: emit(op); return;
         }
         droplast();
-        if (!code.empty() && code.back().op == OP_GETLOCAL && code.back().arg <= UINT16_MAX && fs->jumptarget < pc()) {
+        if (withlocal != OP_COUNT && !code.empty() && code.back().op == OP_GETLOCAL && code.back().arg <= UINT16_MAX && fs->jumptarget < pc()) {
             int left = code.back().arg;
             droplast();
             emit(withlocal, right.arg, op, left);

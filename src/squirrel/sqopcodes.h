@@ -51,6 +51,7 @@
     X(ARITHI, 0)      /* a -> a op arg, op = a (ADD..CMP3) with an integer immediate */                \
     X(ARITHK, 0)      /* a -> a op literal[arg], op = a */                                             \
     X(ARITHL, 0)      /* a -> a op slot[arg], op = a */                                                \
+    X(ARITHO, 0)      /* a -> a op outer[arg], op = a */                                               \
     X(ARITHLI, 1)     /* -> slot[b] op arg (integer immediate), op = a */                              \
     X(ARITHLK, 1)     /* -> slot[b] op literal[arg], op = a */                                         \
     X(ARITHLL, 1)     /* -> slot[b] op slot[arg], op = a */                                            \

@@ -27,7 +27,7 @@ int sq_pops(SQOpcode op) {
     switch (op) {
     case OP_SETLOCAL: case OP_STORELOCAL: case OP_SETOUTER: case OP_POP: case OP_DUP: case OP_GETK: case OP_SETVAR:
     case OP_NEWSLOTVAR: case OP_UNM: case OP_NOT: case OP_BNOT: case OP_TYPEOF: case OP_CLONE:
-    case OP_RESUME: case OP_ARITHI: case OP_ARITHK: case OP_ARITHL: case OP_JZ: case OP_JNZ: case OP_AND: case OP_OR: case OP_PREPCALLK:
+    case OP_RESUME: case OP_ARITHI: case OP_ARITHK: case OP_ARITHL: case OP_ARITHO: case OP_JZ: case OP_JNZ: case OP_AND: case OP_OR: case OP_PREPCALLK:
     case OP_RETURN: case OP_YIELD: case OP_THROW: return 1;
     case OP_DUP2: case OP_GET: case OP_DELETE: case OP_INCFIELD: case OP_PREPCALL: case OP_APPEND: return 2;
     case OP_SET: case OP_NEWSLOT: case OP_TABLESLOT: return 3;
@@ -306,6 +306,7 @@ struct Reader {
             case OP_ARITHI:
             case OP_ARITHK:
             case OP_ARITHL:
+            case OP_ARITHO:
             case OP_ARITHLI:
             case OP_ARITHLK:
             case OP_ARITHLL: {
@@ -314,6 +315,7 @@ struct Reader {
                 if (withlocal && in.b >= d) bad();
                 if ((in.op == OP_ARITHK || in.op == OP_ARITHLK) && (in.arg < 0 || in.arg >= nlit)) bad();
                 if ((in.op == OP_ARITHL || in.op == OP_ARITHLL) && (in.arg < 0 || in.arg >= d)) bad();
+                if (in.op == OP_ARITHO && (in.arg < 0 || in.arg >= (SQInteger)p->outers.size())) bad();
                 break;
             }
             case OP_NEWARRAY:

@@ -84,6 +84,8 @@ void SQVM::raise(const char *fmt, ...) {
 
 void SQVM::raiseobj(const SQObject &o) { throw SQException{SQObjectPtr(o)}; }
 
+void SQVM::stop() { throw SQException{ss->strobj("instruction limit reached"), true}; }
+
 void SQVM::raiseidx(const SQObject &key) {
     if (key._type == OT_STRING)
         raise("the index '%s' does not exist", key._unVal.pString->val);
@@ -835,8 +837,9 @@ void SQVM::execute(SQInteger rootframe) {
 
 // Unwinds to the innermost try block of this execute() call: true if one caught the error.
 bool SQVM::unwind(SQException &e, SQInteger rootframe) {
-    // a script stopped by its budget may not catch the stop
-    bool handled = !traps.empty() && traps.back().frame >= rootframe && budget != 0;
+    // a script out of budget stops, whatever error is on its way (it may have come through a native)
+    if (budget == 0 && !e.stop) e = SQException{ss->strobj("instruction limit reached"), true};
+    bool handled = !traps.empty() && traps.back().frame >= rootframe && !e.stop;
     if (!errornotified && (traps.empty() || ss->notifyall)) {
         errornotified = true;
         lasterror = e.value;
@@ -1280,6 +1283,9 @@ op_ARITHK:
     NEXT();
 op_ARITHL:
     ARITH(in.a, TOP(1), STK(in.arg), TOP(1), 1);
+    NEXT();
+op_ARITHO:
+    ARITH(in.a, TOP(1), cl->outers[(size_t)in.arg]._unVal.pOuter->ref(), TOP(1), 1);
     NEXT();
 op_ARITHLI: {
     SQObject imm;

@@ -8,6 +8,7 @@
 // A script exception travelling through the engine; the API boundary turns it into SQ_ERROR.
 struct SQException {
     SQObjectPtr value;
+    bool stop = false; // the budget's stop, which no try block may catch
 };
 
 struct SQCallInfo {
@@ -80,6 +81,7 @@ struct SQVM : SQCollectable {
     [[noreturn]] void raise(const char *fmt, ...);
     [[noreturn]] void raiseobj(const SQObject &o);
     [[noreturn]] void raiseidx(const SQObject &key);
+    [[noreturn]] void stop();
 
     // Calls the value at stack[base-1] with nargs values from stack[base] (this included);
     // the result replaces the callee slot and the stack top drops to just above it.
@@ -113,7 +115,7 @@ struct SQVM : SQCollectable {
     bool unwind(SQException &e, SQInteger rootframe);
     void linehook(const SQInstruction *ip);
     void spend() {
-        if (budget == 0) raise("instruction limit reached");
+        if (budget == 0) stop();
         if (budget > 0) budget--;
     }
     bool inhook = false;

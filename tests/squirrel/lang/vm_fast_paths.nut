@@ -60,3 +60,13 @@ w.ref = target.weakref()
 print(typeof w.ref + " " + w.ref.len() + "\n") // expect: array 2
 target = null
 print(typeof w.ref + "\n") // expect: null
+
+// a for loop's condition and increment keep their own lines though their code follows the body
+function at() { return getstackinfos(1).line }
+local lines = []
+for (local k = 0;
+     lines.append(at()) == null && k < 2;
+     k++, lines.append(at())) {
+    lines.append(at())
+}
+print(lines.reduce(@(p, q) p + " " + q) + "\n") // expect: 68 70 69 68 70 69 68
