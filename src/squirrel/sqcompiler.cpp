@@ -193,6 +193,15 @@ class Compiler {
     // Drops the value of an expression statement; a trailing local store absorbs the pop.
     void popstatement() {
         std::vector<SQInstruction> &code = fs->proto->code;
+        if (code.size() >= 2 && code.back().op == OP_SETLOCAL && fs->jumptarget < pc() - 1 &&
+            code.back().arg < UINT16_MAX && sq_storesinlocal(code[code.size() - 2])) {
+            // 'local = a op b' as a statement: the operator stores its result itself
+            int slot = code.back().arg;
+            droplast();
+            code.back().b = (uint16_t)(slot + 1);
+            adjust(-1);
+            return;
+        }
         if (!code.empty() && fs->jumptarget != pc() && (code.back().op == OP_SETLOCAL || code.back().op == OP_INCLOCAL)) {
             code.back().op = code.back().op == OP_SETLOCAL ? OP_STORELOCAL : OP_STEPLOCAL;
             adjust(-1);
@@ -337,7 +346,7 @@ class Compiler {
             bool local = e.kind == EK_LOCAL;
             if (op != '=') emit(local ? OP_GETLOCAL : OP_GETOUTER, e.idx);
             expression();
-            if (op != '=') emit(compoundop(op));
+            if (op != '=') emitbinary(compoundop(op));
             emit(local ? OP_SETLOCAL : OP_SETOUTER, e.idx);
             break;
         }
@@ -347,13 +356,13 @@ class Compiler {
                 emit(OP_GET);
             }
             expression();
-            if (op != '=' && op != TK_NEWSLOT) emit(compoundop(op));
+            if (op != '=' && op != TK_NEWSLOT) emitbinary(compoundop(op));
             emit(op == TK_NEWSLOT ? OP_NEWSLOT : OP_SET);
             break;
         case EK_VAR:
             if (op != '=' && op != TK_NEWSLOT) emit(OP_GETVAR, e.idx);
             expression();
-            if (op != '=' && op != TK_NEWSLOT) emit(compoundop(op));
+            if (op != '=' && op != TK_NEWSLOT) emitbinary(compoundop(op));
             emit(op == TK_NEWSLOT ? OP_NEWSLOTVAR : OP_SETVAR, e.idx);
             break;
         case EK_FIELDK: break;

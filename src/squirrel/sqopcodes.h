@@ -5,6 +5,8 @@
 // load of its right operand (and of its left one, for the L? forms) to save dispatches.
 #pragma once
 
+#include "sqobject.h"
+
 // X(name, stack effect) -- comment describes operands and effect
 #define SQ_OPCODES(X)                                                                                  \
     X(LOADNULL, 1)    /* -> null */                                                                    \
@@ -99,3 +101,10 @@ enum SQOpcode {
 #undef SQ_OPENUM
         OP_COUNT
 };
+
+// Binary operators whose result may go straight to a local: b = slot + 1 stores it there and
+// pops it (b = 0 leaves it on the stack).
+inline bool sq_storesinlocal(const SQInstruction &in) {
+    return in.b == 0 && ((in.op >= OP_ADD && in.op <= OP_CMP3) || in.op == OP_ARITHI || in.op == OP_ARITHK ||
+                         in.op == OP_ARITHL || in.op == OP_ARITHO);
+}

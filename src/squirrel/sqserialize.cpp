@@ -303,6 +303,14 @@ struct Reader {
                 reach(pc + 1 + in.arg, d);
                 break;
             case OP_PUSHTRAP: reach(pc + 1 + in.arg, d + 1); break;
+            case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_MOD: case OP_BAND: case OP_BOR:
+            case OP_BXOR: case OP_SHL: case OP_SHR: case OP_USHR: case OP_EQ: case OP_NE: case OP_LT: case OP_LE:
+            case OP_GT: case OP_GE: case OP_CMP3:
+                if (in.b) { // result stored in slot b-1, below both operands
+                    if (in.b - 1 >= d - 2) bad();
+                    effect--;
+                }
+                break;
             case OP_ARITHI:
             case OP_ARITHK:
             case OP_ARITHL:
@@ -313,6 +321,10 @@ struct Reader {
                 if (in.a < OP_ADD || in.a > OP_CMP3) bad();
                 bool withlocal = in.op >= OP_ARITHLI;
                 if (withlocal && in.b >= d) bad();
+                if (!withlocal && in.b) { // result stored in slot b-1, below the operand
+                    if (in.b - 1 >= d - 1) bad();
+                    effect--;
+                }
                 if ((in.op == OP_ARITHK || in.op == OP_ARITHLK) && (in.arg < 0 || in.arg >= nlit)) bad();
                 if ((in.op == OP_ARITHL || in.op == OP_ARITHLL) && (in.arg < 0 || in.arg >= d)) bad();
                 if (in.op == OP_ARITHO && (in.arg < 0 || in.arg >= (SQInteger)p->outers.size())) bad();

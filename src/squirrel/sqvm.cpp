@@ -1075,6 +1075,15 @@ void SQVM::run(SQInteger rootframe) {
         ARITH(op, TOP(2), TOP(1), TOP(2), 2);                                                                     \
         if (sp - stk - 1 == rhs_) POP();                                                                          \
         else stk[rhs_]._type = OT_NULL;                                                                           \
+        STORED();                                                                                                 \
+    } while (0)
+// A result the instruction stores in a local (see sq_storesinlocal) leaves the stack.
+#define STORED()                                                                                                  \
+    do {                                                                                                          \
+        if (in.b) {                                                                                               \
+            STK(in.b - 1) = std::move(TOP(1));                                                                    \
+            sp--;                                                                                                 \
+        }                                                                                                         \
     } while (0)
 
     REFRESH();
@@ -1276,16 +1285,20 @@ op_ARITHI: {
     imm._type = OT_INTEGER;
     imm._unVal.nInteger = in.arg;
     ARITH(in.a, TOP(1), imm, TOP(1), 1);
+    STORED();
 }
     NEXT();
 op_ARITHK:
     ARITH(in.a, TOP(1), K[in.arg], TOP(1), 1);
+    STORED();
     NEXT();
 op_ARITHL:
     ARITH(in.a, TOP(1), STK(in.arg), TOP(1), 1);
+    STORED();
     NEXT();
 op_ARITHO:
     ARITH(in.a, TOP(1), cl->outers[(size_t)in.arg]._unVal.pOuter->ref(), TOP(1), 1);
+    STORED();
     NEXT();
 op_ARITHLI: {
     SQObject imm;
@@ -1707,4 +1720,5 @@ op_SETTOP:
 #undef FINISH
 #undef ARITH
 #undef BINARY
+#undef STORED
 }

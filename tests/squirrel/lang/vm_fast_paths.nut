@@ -70,3 +70,17 @@ for (local k = 0;
     lines.append(at())
 }
 print(lines.reduce(@(p, q) p + " " + q) + "\n") // expect: 68 70 69 68 70 69 68
+
+// statements storing an operator's result in a local, also through a metamethod or a failure
+local x = 1, y = 2.5, z = null
+x = x * 3
+x += 4
+y = y * 2 + x
+z = a + b
+print(x + " " + y + " " + z.v + "\n") // expect: 7 12 3
+x /= 2
+x %= 2
+y -= 0.5
+z = "s" + z.v
+print(x + " " + y + " " + z + "\n") // expect: 1 11.5 s3
+try { x = x / 0 } catch (e) { print(e + " " + x + "\n") } // expect: division by zero 1
