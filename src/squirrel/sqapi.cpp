@@ -1231,10 +1231,14 @@ const SQChar *sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInte
 void sq_setdebughook(HSQUIRRELVM v) {
     if (sq_gettop(v) < 1) return;
     v->debughook = sq_topobj(v);
+    v->nativehook = nullptr;
     v->pop();
 }
 
-void sq_setnativedebughook(HSQUIRRELVM, SQDEBUGHOOK) {}
+void sq_setnativedebughook(HSQUIRRELVM v, SQDEBUGHOOK hook) {
+    v->nativehook = hook;
+    v->debughook.null();
+}
 
 // ---------------------------------------------------------------- generators and suspension
 

@@ -97,6 +97,7 @@ SQInteger base_seterrorhandler(HSQUIRRELVM v) {
 
 SQInteger base_setdebughook(HSQUIRRELVM v) {
     v->debughook = arg(v, 2);
+    v->nativehook = nullptr;
     return 0;
 }
 

@@ -596,6 +596,7 @@ void SQVM::enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger
     ci.target = target;
     ci.ntraps = (SQInteger)traps.size();
     ci.root = root;
+    if (hooked()) hook('c', p->lineof(0));
 }
 
 void SQVM::call(SQInteger base, SQInteger nargs, bool wantresult) {
@@ -779,12 +780,22 @@ void SQVM::linehook(const SQInstruction *ip) {
     bool linestart = false;
     for (const SQLineInfo &l : p->lines)
         if (l.pc == pc) linestart = true;
-    if (!linestart || inhook) return;
-    SQObjectPtr hook = debughook;
-    SQObjectPtr args[4] = {SQObjectPtr((SQInteger)'l'), p->source, SQObjectPtr(p->lineof(pc)), p->name};
+    if (linestart) hook('l', p->lineof(pc));
+}
+
+void SQVM::hook(SQInteger type, SQInteger line) {
+    if (inhook) return; // the hook's own calls and lines are not reported
+    SQFunctionProto *p = frames.back().closure._unVal.pClosure->fp();
     inhook = true;
     try {
-        callvalue(hook, roottable, args, 4);
+        if (nativehook) {
+            nativehook(this, type, p->source._type == OT_STRING ? p->source._unVal.pString->val : nullptr, line,
+                       p->name._type == OT_STRING ? p->name._unVal.pString->val : nullptr);
+        } else {
+            SQObjectPtr fn = debughook;
+            SQObjectPtr args[4] = {SQObjectPtr(type), p->source, SQObjectPtr(line), p->name};
+            callvalue(fn, roottable, args, 4);
+        }
     } catch (...) {
         inhook = false;
         throw;
@@ -999,10 +1010,10 @@ void SQVM::run(SQInteger rootframe) {
     SQInteger base;
     const SQObjectPtr *K;
     SQObjectPtr *stk, *sp, *bp;
-    bool hooked;
+    bool hooking;
     SQInstruction in;
 #define SYNC() (top = sp - stk, ci->pc = ip)
-#define RELOAD() (stk = stack.data(), sp = stk + top, bp = stk + base, hooked = debughook._type != OT_NULL)
+#define RELOAD() (stk = stack.data(), sp = stk + top, bp = stk + base, hooking = hooked())
 #define REFRESH()                                                                                                 \
     (ci = &frames.back(), cl = ci->closure._unVal.pClosure, ip = ci->pc, base = ci->base,                         \
      K = cl->fp()->literals.data(), RELOAD())
@@ -1018,7 +1029,7 @@ void SQVM::run(SQInteger rootframe) {
 #define POP() ((--sp)->null())
 #define NEXT()                                                                                                    \
     do {                                                                                                          \
-        if (hooked) PROTECT(linehook(ip));                                                                        \
+        if (hooking) PROTECT(linehook(ip));                                                                        \
         in = *ip++;                                                                                               \
         goto *kDispatch[in.op];                                                                                   \
     } while (0)
@@ -1456,7 +1467,7 @@ op_CALL: {
         // the common call, inline: exact arguments, room on the stack, nothing to set up
         SQClosure *c = fn._unVal.pClosure;
         SQFunctionProto *p = c->fp();
-        if (in.arg == p->nparams && !p->varargs && !p->generator && c->env._type == OT_NULL && budget < 0 &&
+        if (in.arg == p->nparams && !p->varargs && !p->generator && c->env._type == OT_NULL && budget < 0 && !hooking &&
             (SQInteger)frames.size() < framelimit && top + p->stacksize + 8 <= (SQInteger)stack.size()) {
             frames.emplace_back();
             ci = &frames.back();
@@ -1620,7 +1631,8 @@ op_RETURNNULL: {
         ret = std::move(TOP(1));
         sp--;
     }
-    if (!ci->root && !ci->gen && (SQInteger)traps.size() == ci->ntraps && !(openouters && openouters->slot >= base)) {
+    if (!ci->root && !ci->gen && !hooking && (SQInteger)traps.size() == ci->ntraps &&
+        !(openouters && openouters->slot >= base)) {
         // back to a script caller with nothing to close: drop the frame's slots, callee included
         SQObjectPtr *target = stk + ci->target;
         while (sp > target) (--sp)->null();
@@ -1635,6 +1647,7 @@ op_RETURNNULL: {
         goto dispatch;
     }
     SYNC();
+    if (hooking) hook('r', currentline(*ci));
     if (ci->gen) ci->gen->state = SQGEN_DEAD;
     sq_leaveframe(this, *ci);
     bool root = ci->root;

@@ -38,6 +38,7 @@ struct SQVM : SQCollectable {
     SQObjectPtr roottable;
     SQObjectPtr errorhandler;
     SQObjectPtr debughook;
+    SQDEBUGHOOK nativehook = nullptr; // set instead of debughook, never both
     SQObjectPtr lasterror;
     SQUserPointer foreign = nullptr;
     SQRELEASEHOOK releasehook = nullptr;
@@ -113,7 +114,10 @@ struct SQVM : SQCollectable {
     void execute(SQInteger rootframe);
     void run(SQInteger rootframe);
     bool unwind(SQException &e, SQInteger rootframe);
+    bool hooked() const { return debughook._type != OT_NULL || nativehook; }
     void linehook(const SQInstruction *ip);
+    // Tells the debug hook about event 'l', 'c' or 'r' at a line of the innermost (script) frame.
+    void hook(SQInteger type, SQInteger line);
     void spend() {
         if (budget == 0) stop();
         if (budget > 0) budget--;

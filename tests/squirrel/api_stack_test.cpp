@@ -240,4 +240,24 @@ TEST_F(SqVmTest, ToStringFormatsLikeTheLanguage) {
     }
 }
 
+// A native debug hook hears the same events a script hook does; setting a script hook replaces it.
+std::string g_hookevents;
+void native_hook(HSQUIRRELVM, SQInteger type, const SQChar *src, SQInteger line, const SQChar *fname) {
+    if (std::string(src ? src : "") != "test") return;
+    g_hookevents += (char)type + std::to_string(line) + (fname ? fname : "-") + " ";
+}
+
+TEST_F(SqVmTest, NativeDebugHookHearsLinesCallsAndReturns) {
+    g_hookevents.clear();
+    sq_setnativedebughook(v, native_hook);
+    ASSERT_EQ(run("function f(x) {\n return x * 2\n}\nr <- f(4)"), SQ_OK);
+    EXPECT_EQ(g_hookevents, "c3main l3main l4main c2f l2f r2f r4main ");
+    EXPECT_EQ(global("r"), "8");
+    g_hookevents.clear();
+    sq_pushnull(v);
+    sq_setdebughook(v);
+    ASSERT_EQ(run("r <- 1"), SQ_OK);
+    EXPECT_EQ(g_hookevents, "");
+}
+
 } // namespace
