@@ -82,41 +82,70 @@ SQHash sq_hashobj(const SQObject &o) {
 
 // ---------------------------------------------------------------- strings
 
-static SQHash sq_hashstr(const char *s, SQInteger len) {
-    uint64_t h = 1469598103934665603ULL;
-    for (SQInteger i = 0; i < len; i++) h = (h ^ (unsigned char)s[i]) * 1099511628211ULL;
-    return h;
+// Strings up to kHashAll bytes hash every byte; longer ones hash kHashSamples bytes spread evenly from
+// the end (where strings built by appending differ) plus the length, so interning a long string costs
+// the same as a short one. Equal hashes still compare every byte.
+static const SQInteger kHashAll = 32;
+static const SQInteger kHashSamples = 32;
+static const uint64_t kFnvBasis = 1469598103934665603ULL, kFnvPrime = 1099511628211ULL;
+
+// Hash of the concatenation of a[0..la) and b[0..lb).
+static SQHash sq_hashstr(const char *a, SQInteger la, const char *b, SQInteger lb) {
+    SQInteger len = la + lb;
+    uint64_t h = kFnvBasis ^ (uint64_t)len;
+    if (len <= kHashAll) {
+        for (SQInteger i = 0; i < la; i++) h = (h ^ (unsigned char)a[i]) * kFnvPrime;
+        for (SQInteger i = 0; i < lb; i++) h = (h ^ (unsigned char)b[i]) * kFnvPrime;
+    } else {
+        SQInteger step = len / kHashSamples;
+        for (SQInteger k = 0, i = len - 1; k < kHashSamples; k++, i -= step) {
+            unsigned char c = (unsigned char)(i < la ? a[i] : b[i - la]);
+            h = (h ^ c) * kFnvPrime;
+        }
+    }
+    // FNV's low bits depend only on the low bits of each byte; buckets and table slots use the low bits.
+    return h ^ (h >> 29);
 }
 
 SQString *SQSharedState::str(const char *s, SQInteger len) {
     if (len < 0) len = (SQInteger)strlen(s);
-    SQHash h = sq_hashstr(s, len);
-    size_t b = h & (strtab.size() - 1);
-    for (SQString *p = strtab[b]; p; p = p->next)
-        if (p->hash == h && p->len == len && memcmp(p->val, s, (size_t)len) == 0) return p;
+    return concat(s, len, "", 0);
+}
+
+SQString *SQSharedState::concat(const char *a, SQInteger la, const char *b, SQInteger lb) {
+    SQInteger len = la + lb;
+    SQHash h = sq_hashstr(a, la, b, lb);
+    size_t bucket = h & (strtab.size() - 1);
+    for (SQString *p = strtab[bucket]; p; p = p->next)
+        if (p->hash == h && p->len == len && memcmp(p->val, a, (size_t)la) == 0 &&
+            memcmp(p->val + la, b, (size_t)lb) == 0)
+            return p;
     void *mem = malloc(sizeof(SQString) + (size_t)len);
     if (!mem) throw std::bad_alloc();
     SQString *n = new (mem) SQString();
     n->ss = this;
     n->len = len;
     n->hash = h;
-    memcpy(n->val, s, (size_t)len);
+    memcpy(n->val, a, (size_t)la);
+    memcpy(n->val + la, b, (size_t)lb);
     n->val[len] = 0;
-    n->next = strtab[b];
-    strtab[b] = n;
-    if (++nstrings > (SQInteger)strtab.size()) {
-        std::vector<SQString *> nt(strtab.size() * 2, nullptr);
-        for (SQString *head : strtab)
-            for (SQString *p = head; p;) {
-                SQString *nx = p->next;
-                size_t nb = p->hash & (nt.size() - 1);
-                p->next = nt[nb];
-                nt[nb] = p;
-                p = nx;
-            }
-        strtab.swap(nt);
-    }
+    n->next = strtab[bucket];
+    strtab[bucket] = n;
+    if (++nstrings > (SQInteger)strtab.size()) growstrings();
     return n;
+}
+
+void SQSharedState::growstrings() {
+    std::vector<SQString *> nt(strtab.size() * 2, nullptr);
+    for (SQString *head : strtab)
+        for (SQString *p = head; p;) {
+            SQString *nx = p->next;
+            size_t nb = p->hash & (nt.size() - 1);
+            p->next = nt[nb];
+            nt[nb] = p;
+            p = nx;
+        }
+    strtab.swap(nt);
 }
 
 SQObjectPtr SQSharedState::strobj(const char *s, SQInteger len) { return SQObjectPtr(str(s, len)); }

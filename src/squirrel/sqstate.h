@@ -28,8 +28,11 @@ struct SQSharedState {
     SQSharedState();
     ~SQSharedState();
     SQString *str(const char *s, SQInteger len = -1);
+    // Interns a[0..la) followed by b[0..lb) without building the joined text first.
+    SQString *concat(const char *a, SQInteger la, const char *b, SQInteger lb);
     SQObjectPtr strobj(const char *s, SQInteger len = -1);
     void unlinkstring(SQString *s);
+    void growstrings();
     void link(SQCollectable *c);
     void unlink(SQCollectable *c);
     // Frees unreachable reference cycles (or, given resurrect, returns them there); returns how many.
