@@ -1,0 +1,26 @@
+// Long strings stay interned however they are built, strings that differ in a single byte stay apart,
+// and concatenation formats every operand type.
+local function build(n, c) { local s = ""; for (local i = 0; i < n; i++) s += c; return s }
+local long = build(1000, "x")
+local halves = build(500, "x") + build(500, "x")
+local t = {}
+t[long] <- "found"
+print((long == halves) + " " + t[halves] + " " + (halves in t) + "\n") // expect: true found true
+
+// Same length, one byte changed at every position: each must be its own key.
+local keys = {}
+for (local i = 0; i < 1000; i += 7) keys[long.slice(0, i) + "y" + long.slice(i + 1)] <- i
+local ok = keys.len() == 143
+for (local i = 0; i < 1000; i += 7) ok = ok && keys[long.slice(0, i) + "y" + long.slice(i + 1)] == i
+print(ok + " " + (long in keys) + "\n") // expect: true false
+
+// Strings released and built again are found again.
+keys = null
+local again = build(1000, "x").slice(0, 3) + "y" + long.slice(4)
+print(again.len() + " " + (again == long.slice(0, 3) + "y" + long.slice(4)) + "\n") // expect: 1000 true
+
+class Named { function _tostring() { return "<named>" } }
+print("i" + (-9223372036854775807 - 1) + " " + 0 + -5 + "\n")     // expect: i-9223372036854775808 0-5
+print(true + "|" + false + "|" + null + "|" + 2.5 + "|" + 1e20 + "\n") // expect: true|false|null|2.5|1e+20
+print("" + Named() + Named() + "\n")                             // expect: <named><named>
+print(("" + {}).slice(0, 9) + "|" + ("" + "").len() + "\n")      // expect: (table : |0
