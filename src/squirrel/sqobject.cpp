@@ -82,29 +82,31 @@ SQHash sq_hashobj(const SQObject &o) {
 
 // ---------------------------------------------------------------- strings
 
-// Strings up to kHashAll bytes hash every byte; longer ones hash kHashSamples bytes spread evenly from
-// the end (where strings built by appending differ) plus the length, so interning a long string costs
-// the same as a short one. Equal hashes still compare every byte.
-static const SQInteger kHashAll = 32;
-static const SQInteger kHashSamples = 32;
-static const uint64_t kFnvBasis = 1469598103934665603ULL, kFnvPrime = 1099511628211ULL;
+// The hash covers kHashBytes bytes: a string that short entirely, a longer one through bytes sampled
+// evenly from its end (where strings built by appending differ), always with the length, so interning a
+// long string costs the same as a short one. Equal hashes still compare every byte.
+static const SQInteger kHashBytes = 32;
 
 // Hash of the concatenation of a[0..la) and b[0..lb).
 static SQHash sq_hashstr(const char *a, SQInteger la, const char *b, SQInteger lb) {
     SQInteger len = la + lb;
-    uint64_t h = kFnvBasis ^ (uint64_t)len;
-    if (len <= kHashAll) {
-        for (SQInteger i = 0; i < la; i++) h = (h ^ (unsigned char)a[i]) * kFnvPrime;
-        for (SQInteger i = 0; i < lb; i++) h = (h ^ (unsigned char)b[i]) * kFnvPrime;
+    unsigned char key[kHashBytes] = {};
+    if (len <= kHashBytes) {
+        memcpy(key, a, (size_t)la);
+        memcpy(key + la, b, (size_t)lb);
     } else {
-        SQInteger step = len / kHashSamples;
-        for (SQInteger k = 0, i = len - 1; k < kHashSamples; k++, i -= step) {
-            unsigned char c = (unsigned char)(i < la ? a[i] : b[i - la]);
-            h = (h ^ c) * kFnvPrime;
-        }
+        SQInteger step = len / kHashBytes;
+        for (SQInteger k = 0, i = len - 1; k < kHashBytes; k++, i -= step)
+            key[k] = (unsigned char)(i < la ? a[i] : b[i - la]);
     }
-    // FNV's low bits depend only on the low bits of each byte; buckets and table slots use the low bits.
-    return h ^ (h >> 29);
+    uint64_t h = (uint64_t)len;
+    for (SQInteger w = 0; w < kHashBytes; w += 8) {
+        uint64_t x;
+        memcpy(&x, key + w, 8);
+        h = (h ^ x) * 0x9e3779b97f4a7c15ULL;
+        h ^= h >> 32;
+    }
+    return sq_mix(h);
 }
 
 SQString *SQSharedState::str(const char *s, SQInteger len) {
