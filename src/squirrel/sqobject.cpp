@@ -183,12 +183,19 @@ SQTable::Node *SQTable::find(const SQObject &key) {
     }
 }
 
+// Compacts deleted nodes away (keeping insertion order) and rebuilds the index with cap slots. The nodes
+// get room for as many entries as the index admits, so they never grow between two rehashes.
 void SQTable::rehash(size_t cap) {
-    std::vector<Node> live;
-    live.reserve(count + 1);
-    for (Node &n : nodes)
-        if (n.key._type != OT_NULL) live.push_back(std::move(n));
-    nodes.swap(live);
+    if ((SQInteger)nodes.size() != count) {
+        size_t live = 0;
+        for (size_t k = 0; k < nodes.size(); k++)
+            if (nodes[k].key._type != OT_NULL) {
+                if (live != k) nodes[live] = std::move(nodes[k]);
+                live++;
+            }
+        nodes.erase(nodes.begin() + (ptrdiff_t)live, nodes.end());
+    }
+    nodes.reserve(cap * 3 / 4);
     index.assign(cap, -1);
     size_t mask = cap - 1;
     for (size_t k = 0; k < nodes.size(); k++) {
