@@ -170,17 +170,35 @@ void SQString::destroy() {
 SQTable::SQTable(SQSharedState *s, SQInteger cap) : SQCollectable(s) {
     size_t c = 4;
     while ((SQInteger)c < cap * 4 / 3 + 1) c <<= 1;
-    index.assign(c, -1);
+    index.assign(c, Slot{0, kEmpty});
     nodes.reserve(cap > 0 ? (size_t)cap : 0);
 }
 
-SQTable::Node *SQTable::find(const SQObject &key) {
+// The slot position comes from the low bits of the hash, the tag from the high ones.
+static uint32_t sq_tag(SQHash h) { return (uint32_t)(h >> 32); }
+
+SQInteger SQTable::lookup(const SQObject &key) const {
+    SQHash h = sq_hashobj(key);
+    uint32_t tag = sq_tag(h);
     size_t mask = index.size() - 1;
-    for (size_t i = sq_hashobj(key) & mask;; i = (i + 1) & mask) {
-        int32_t n = index[i];
-        if (n == -1) return nullptr;
-        if (n >= 0 && sq_rawequal(nodes[(size_t)n].key, key)) return &nodes[(size_t)n];
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        const Slot &s = index[i];
+        if (s.node == kEmpty) return -1;
+        if (s.tag == tag && s.node >= 0 && sq_rawequal(nodes[(size_t)s.node].key, key)) return (SQInteger)i;
     }
+}
+
+SQTable::Node *SQTable::find(const SQObject &key) {
+    SQInteger i = lookup(key);
+    return i < 0 ? nullptr : &nodes[(size_t)index[(size_t)i].node];
+}
+
+void SQTable::place(const SQObject &key, size_t node) {
+    SQHash h = sq_hashobj(key);
+    size_t mask = index.size() - 1;
+    size_t i = h & mask;
+    while (index[i].node >= 0) i = (i + 1) & mask;
+    index[i] = Slot{sq_tag(h), (int32_t)node};
 }
 
 // Compacts deleted nodes away (keeping insertion order) and rebuilds the index with cap slots. The nodes
@@ -196,13 +214,8 @@ void SQTable::rehash(size_t cap) {
         nodes.erase(nodes.begin() + (ptrdiff_t)live, nodes.end());
     }
     nodes.reserve(cap * 3 / 4);
-    index.assign(cap, -1);
-    size_t mask = cap - 1;
-    for (size_t k = 0; k < nodes.size(); k++) {
-        size_t i = sq_hashobj(nodes[k].key) & mask;
-        while (index[i] != -1) i = (i + 1) & mask;
-        index[i] = (int32_t)k;
-    }
+    index.assign(cap, Slot{0, kEmpty});
+    for (size_t k = 0; k < nodes.size(); k++) place(nodes[k].key, k);
 }
 
 void SQTable::newslot(const SQObject &key, const SQObject &val) {
@@ -215,28 +228,21 @@ void SQTable::newslot(const SQObject &key, const SQObject &val) {
         while ((SQInteger)(count + 1) * 2 > (SQInteger)cap) cap <<= 1;
         rehash(cap);
     }
-    size_t mask = index.size() - 1;
-    size_t i = sq_hashobj(key) & mask;
-    while (index[i] >= 0) i = (i + 1) & mask;
-    index[i] = (int32_t)nodes.size();
+    place(key, nodes.size());
     nodes.push_back(Node{SQObjectPtr(key), SQObjectPtr(val)});
     count++;
 }
 
 bool SQTable::remove(const SQObject &key) {
-    size_t mask = index.size() - 1;
-    for (size_t i = sq_hashobj(key) & mask;; i = (i + 1) & mask) {
-        int32_t n = index[i];
-        if (n == -1) return false;
-        if (n >= 0 && sq_rawequal(nodes[(size_t)n].key, key)) {
-            index[i] = -2;
-            Node old = std::move(nodes[(size_t)n]);
-            nodes[(size_t)n].key.null();
-            nodes[(size_t)n].val.null();
-            count--;
-            return true;
-        }
-    }
+    SQInteger i = lookup(key);
+    if (i < 0) return false;
+    Slot &s = index[(size_t)i];
+    // The node is cleared before its key and value are released: a destructor run by the release may
+    // reach this table again.
+    Node old = std::move(nodes[(size_t)s.node]);
+    s.node = kDeleted;
+    count--;
+    return true;
 }
 
 SQInteger SQTable::next(SQInteger pos, SQObjectPtr &key, SQObjectPtr &val) {
@@ -252,7 +258,7 @@ SQInteger SQTable::next(SQInteger pos, SQObjectPtr &key, SQObjectPtr &val) {
 void SQTable::clear() {
     std::vector<Node> old;
     old.swap(nodes);
-    index.assign(4, -1);
+    index.assign(4, Slot{0, kEmpty});
     count = 0;
 }
 

@@ -144,8 +144,15 @@ struct SQTable : SQCollectable {
     struct Node {
         SQObjectPtr key, val;
     };
-    std::vector<Node> nodes;    // insertion order; a deleted node has a null key
-    std::vector<int32_t> index; // open addressing into nodes; -1 empty, -2 deleted
+    // Open addressing into nodes. The tag holds other bits of the key's hash, so probing past other
+    // keys rarely has to load their nodes.
+    struct Slot {
+        uint32_t tag;
+        int32_t node; // position in nodes, kEmpty or kDeleted
+    };
+    static const int32_t kEmpty = -1, kDeleted = -2;
+    std::vector<Node> nodes; // insertion order; a deleted node has a null key
+    std::vector<Slot> index;
     SQInteger count = 0;
     SQObjectPtr delegate;
     explicit SQTable(SQSharedState *s, SQInteger cap = 0);
@@ -172,6 +179,10 @@ struct SQTable : SQCollectable {
     void gcclear() override;
 
   private:
+    // Position in index of the slot holding key, or -1.
+    SQInteger lookup(const SQObject &key) const;
+    // Points a free slot for key at nodes[node].
+    void place(const SQObject &key, size_t node);
     void rehash(size_t cap);
 };
 
