@@ -211,7 +211,7 @@ void SQTable::rehash(size_t cap) {
                 if (live != k) nodes[live] = std::move(nodes[k]);
                 live++;
             }
-        nodes.erase(nodes.begin() + (ptrdiff_t)live, nodes.end());
+        nodes.truncate(live);
     }
     nodes.reserve(cap * 3 / 4);
     index.assign(cap, Slot{0, kEmpty});
@@ -229,7 +229,7 @@ void SQTable::newslot(const SQObject &key, const SQObject &val) {
         rehash(cap);
     }
     place(key, nodes.size());
-    nodes.push_back(Node{SQObjectPtr(key), SQObjectPtr(val)});
+    nodes.emplace_back(key, val);
     count++;
 }
 
@@ -256,7 +256,7 @@ SQInteger SQTable::next(SQInteger pos, SQObjectPtr &key, SQObjectPtr &val) {
 }
 
 void SQTable::clear() {
-    std::vector<Node> old;
+    SQRelocArray<Node> old;
     old.swap(nodes);
     index.assign(4, Slot{0, kEmpty});
     count = 0;
