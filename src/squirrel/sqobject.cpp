@@ -82,31 +82,55 @@ SQHash sq_hashobj(const SQObject &o) {
 
 // ---------------------------------------------------------------- strings
 
-// The hash covers kHashBytes bytes: a string that short entirely, a longer one through bytes sampled
-// evenly from its end (where strings built by appending differ), always with the length, so interning a
-// long string costs the same as a short one. Equal hashes still compare every byte.
+// The hash covers at most kHashBytes bytes: a string that short entirely, a longer one through bytes
+// sampled evenly from its end (where strings built by appending differ), always with the length, so
+// interning a long string costs the same as a short one. Equal hashes still compare every byte.
 static const SQInteger kHashBytes = 32;
+
+// Packs bytes into 64-bit words in a register (first byte lowest, whatever the machine's byte order) and
+// mixes each full word into the hash; a string hashes the same however it is split into pieces.
+struct SQStrHasher {
+    uint64_t h, w = 0;
+    unsigned shift = 0;
+    explicit SQStrHasher(SQInteger len) : h((uint64_t)len) {}
+    void byte(unsigned char c) {
+        w |= (uint64_t)c << shift;
+        shift += 8;
+        if (shift == 64) word();
+    }
+    void bytes(const char *p, SQInteger n) {
+        for (; n > 0 && shift; n--) byte((unsigned char)*p++);
+        for (; n >= 8; n -= 8, p += 8) {
+            for (unsigned i = 0; i < 8; i++) w |= (uint64_t)(unsigned char)p[i] << (8 * i);
+            word();
+        }
+        for (; n > 0; n--) byte((unsigned char)*p++);
+    }
+    void word() {
+        h = (h ^ w) * 0x9e3779b97f4a7c15ULL;
+        h ^= h >> 32;
+        w = 0;
+        shift = 0;
+    }
+    SQHash done() {
+        if (shift) word();
+        return sq_mix(h);
+    }
+};
 
 // Hash of the concatenation of a[0..la) and b[0..lb).
 static SQHash sq_hashstr(const char *a, SQInteger la, const char *b, SQInteger lb) {
     SQInteger len = la + lb;
-    unsigned char key[kHashBytes] = {};
+    SQStrHasher hs(len);
     if (len <= kHashBytes) {
-        memcpy(key, a, (size_t)la);
-        memcpy(key + la, b, (size_t)lb);
+        hs.bytes(a, la);
+        hs.bytes(b, lb);
     } else {
         SQInteger step = len / kHashBytes;
         for (SQInteger k = 0, i = len - 1; k < kHashBytes; k++, i -= step)
-            key[k] = (unsigned char)(i < la ? a[i] : b[i - la]);
+            hs.byte((unsigned char)(i < la ? a[i] : b[i - la]));
     }
-    uint64_t h = (uint64_t)len;
-    for (SQInteger w = 0; w < kHashBytes; w += 8) {
-        uint64_t x;
-        memcpy(&x, key + w, 8);
-        h = (h ^ x) * 0x9e3779b97f4a7c15ULL;
-        h ^= h >> 32;
-    }
-    return sq_mix(h);
+    return hs.done();
 }
 
 SQString *SQSharedState::str(const char *s, SQInteger len) {
