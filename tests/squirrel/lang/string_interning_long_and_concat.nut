@@ -7,6 +7,17 @@ local t = {}
 t[long] <- "found"
 print((long == halves) + " " + t[halves] + " " + (halves in t) + "\n") // expect: true found true
 
+// Every way of splitting a string into two pieces gives the same interned string (lengths around the
+// point where the hash starts sampling).
+local splits = true
+foreach (n in [7, 8, 9, 24, 32, 33, 100]) {
+    local whole = "", seen = {}
+    for (local i = 0; i < n; i++) whole += (i % 10).tostring()
+    seen[whole] <- n
+    for (local i = 0; i <= n; i++) splits = splits && seen[whole.slice(0, i) + whole.slice(i)] == n
+}
+print(splits + "\n") // expect: true
+
 // Same length, one byte changed at every position: each must be its own key.
 local keys = {}
 for (local i = 0; i < 1000; i += 7) keys[long.slice(0, i) + "y" + long.slice(i + 1)] <- i
