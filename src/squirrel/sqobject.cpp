@@ -191,11 +191,16 @@ void SQString::destroy() {
 
 // ---------------------------------------------------------------- tables
 
+// A capacity asked for through the API is a hint; beyond this the table grows as it fills, so a wild
+// hint cannot allocate gigabytes up front.
+static const SQInteger kMaxPresize = 1 << 16;
+
 SQTable::SQTable(SQSharedState *s, SQInteger cap) : SQCollectable(s) {
+    cap = std::min(std::max(cap, (SQInteger)0), kMaxPresize);
     size_t c = 4;
     while ((SQInteger)c < cap * 4 / 3 + 1) c <<= 1;
     index.assign(c, Slot{0, kEmpty});
-    nodes.reserve(cap > 0 ? (size_t)cap : 0);
+    nodes.reserve((size_t)cap);
 }
 
 // The slot position comes from the low bits of the hash, the tag from the high ones.

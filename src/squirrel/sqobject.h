@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -162,6 +163,7 @@ template <class T> class SQRelocArray {
     T *end() { return data_ + size_; }
     void reserve(size_t cap) {
         if (cap <= cap_) return;
+        if (cap > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
         void *p = realloc(static_cast<void *>(data_), cap * sizeof(T));
         if (!p) throw std::bad_alloc();
         data_ = static_cast<T *>(p);
