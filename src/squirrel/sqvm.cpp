@@ -129,7 +129,8 @@ static SQInteger sq_text(const SQObject &o, char *buf) {
     case OT_BOOL: return o._unVal.nInteger ? (memcpy(buf, "true", 4), 4) : (memcpy(buf, "false", 5), 5);
     case OT_NULL: memcpy(buf, "null", 4); return 4;
     default:
-        return snprintf(buf, kTextMax, "(%s : 0x%p)", sq_typename(o._type).c_str(), o._unVal.pUserPointer);
+        int n = snprintf(buf, kTextMax, "(%s : 0x%p)", sq_typename(o._type).c_str(), o._unVal.pUserPointer);
+        return std::min(n, (int)kTextMax - 1);
     }
     return r.ptr - buf;
 }
@@ -156,21 +157,17 @@ SQObjectPtr SQVM::tostring(const SQObject &o) {
     return ss->strobj(buf, sq_text(o, buf));
 }
 
-// One operand of a string concatenation as text: a string as it is (the caller holds it), a value with a
-// possible _tostring through tostring (hold keeps the result alive), anything else formatted into buf so
-// no temporary string is interned.
+// One operand of a string concatenation as text: a string as it is, a value with a possible _tostring
+// through tostring, anything else formatted into buf so no temporary string is interned. hold keeps a
+// string alive while the other operand's _tostring runs script code.
 static const char *sq_concattext(SQVM *vm, const SQObject &o, char *buf, SQObjectPtr &hold, SQInteger &len) {
-    if (o._type == OT_STRING) {
-        len = o._unVal.pString->len;
-        return o._unVal.pString->val;
+    if (o._type != OT_STRING && !sq_hastostring(o)) {
+        len = sq_text(o, buf);
+        return buf;
     }
-    if (sq_hastostring(o)) {
-        hold = vm->tostring(o);
-        len = hold._unVal.pString->len;
-        return hold._unVal.pString->val;
-    }
-    len = sq_text(o, buf);
-    return buf;
+    hold = o._type == OT_STRING ? SQObjectPtr(o) : vm->tostring(o);
+    len = hold._unVal.pString->len;
+    return hold._unVal.pString->val;
 }
 
 SQObjectPtr SQVM::typeof_(const SQObject &o) {
