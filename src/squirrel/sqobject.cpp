@@ -195,10 +195,15 @@ void SQString::destroy() {
 // hint cannot allocate gigabytes up front.
 static const SQInteger kMaxPresize = 1 << 16;
 
+// Nodes an index of cap slots admits. Probing walks 8-byte slots that share cache lines and compares
+// tags before touching nodes, so a fuller, smaller index costs less than the cache misses of a sparser
+// one; a slot always stays free to end a probe.
+static size_t sq_maxnodes(size_t cap) { return cap * 7 / 8; }
+
 SQTable::SQTable(SQSharedState *s, SQInteger cap) : SQCollectable(s) {
     cap = std::min(std::max(cap, (SQInteger)0), kMaxPresize);
     size_t c = 4;
-    while ((SQInteger)c < cap * 4 / 3 + 1) c <<= 1;
+    while ((SQInteger)sq_maxnodes(c) < cap) c <<= 1;
     index.assign(c, Slot{0, kEmpty});
     nodes.reserve((size_t)cap);
 }
@@ -242,7 +247,7 @@ void SQTable::rehash(size_t cap) {
             }
         nodes.truncate(live);
     }
-    nodes.reserve(cap * 3 / 4);
+    nodes.reserve(sq_maxnodes(cap));
     index.assign(cap, Slot{0, kEmpty});
     for (size_t k = 0; k < nodes.size(); k++) place(nodes[k].key, k);
 }
@@ -252,7 +257,7 @@ void SQTable::newslot(const SQObject &key, const SQObject &val) {
         n->val = val;
         return;
     }
-    if ((nodes.size() + 1) * 4 > index.size() * 3) {
+    if (nodes.size() + 1 > sq_maxnodes(index.size())) {
         size_t cap = index.size();
         while ((SQInteger)(count + 1) * 2 > (SQInteger)cap) cap <<= 1;
         rehash(cap);
