@@ -82,17 +82,13 @@ SQHash sq_hashobj(const SQObject &o) {
 
 // ---------------------------------------------------------------- strings
 
-// The hash covers at most kHashBytes bytes: a string that short entirely, a longer one through bytes
-// sampled evenly from its end (where strings built by appending differ), always with the length, so
-// interning a long string costs the same as a short one. Equal hashes still compare every byte.
-static const SQInteger kHashBytes = 32;
-
-// Packs bytes into 64-bit words in a register (first byte lowest, whatever the machine's byte order) and
-// mixes each full word into the hash; a string hashes the same however it is split into pieces.
+// Hashes every byte, a 64-bit word at a time: bytes are packed into a word in a register (first byte
+// lowest, whatever the machine's byte order) and each full word is mixed into h. A string hashes the
+// same however it is split into pieces, and h after a string's whole words (SQString::wordhash) lets a
+// concatenation resume from its left operand and hash only the bytes it adds.
 struct SQStrHasher {
-    uint64_t h, w = 0;
+    uint64_t h = 0x243f6a8885a308d3ULL, w = 0;
     unsigned shift = 0;
-    explicit SQStrHasher(SQInteger len) : h((uint64_t)len) {}
     void byte(unsigned char c) {
         w |= (uint64_t)c << shift;
         shift += 8;
@@ -106,32 +102,18 @@ struct SQStrHasher {
         }
         for (; n > 0; n--) byte((unsigned char)*p++);
     }
-    void word() {
+    static uint64_t fold(uint64_t h, uint64_t w) {
         h = (h ^ w) * 0x9e3779b97f4a7c15ULL;
-        h ^= h >> 32;
+        return h ^ (h >> 32);
+    }
+    void word() {
+        h = fold(h, w);
         w = 0;
         shift = 0;
     }
-    SQHash done() {
-        if (shift) word();
-        return sq_mix(h);
-    }
+    // The hash of everything fed so far, len bytes; h stays the state after the whole words.
+    SQHash done(SQInteger len) const { return sq_mix(fold(h, w) ^ (uint64_t)len); }
 };
-
-// Hash of the concatenation of a[0..la) and b[0..lb).
-static SQHash sq_hashstr(const char *a, SQInteger la, const char *b, SQInteger lb) {
-    SQInteger len = la + lb;
-    SQStrHasher hs(len);
-    if (len <= kHashBytes) {
-        hs.bytes(a, la);
-        hs.bytes(b, lb);
-    } else {
-        SQInteger step = len / kHashBytes;
-        for (SQInteger k = 0, i = len - 1; k < kHashBytes; k++, i -= step)
-            hs.byte((unsigned char)(i < la ? a[i] : b[i - la]));
-    }
-    return hs.done();
-}
 
 SQString *SQSharedState::str(const char *s, SQInteger len) {
     if (len < 0) len = (SQInteger)strlen(s);
@@ -139,8 +121,24 @@ SQString *SQSharedState::str(const char *s, SQInteger len) {
 }
 
 SQString *SQSharedState::concat(const char *a, SQInteger la, const char *b, SQInteger lb) {
+    SQStrHasher hs;
+    hs.bytes(a, la);
+    hs.bytes(b, lb);
+    return intern(a, la, b, lb, hs.h, hs.done(la + lb));
+}
+
+SQString *SQSharedState::append(const SQString *a, const char *b, SQInteger lb) {
+    SQStrHasher hs;
+    hs.h = a->wordhash;
+    SQInteger whole = a->len & ~(SQInteger)7;
+    hs.bytes(a->val + whole, a->len - whole);
+    hs.bytes(b, lb);
+    return intern(a->val, a->len, b, lb, hs.h, hs.done(a->len + lb));
+}
+
+SQString *SQSharedState::intern(const char *a, SQInteger la, const char *b, SQInteger lb, uint64_t wordhash,
+                                SQHash h) {
     SQInteger len = la + lb;
-    SQHash h = sq_hashstr(a, la, b, lb);
     size_t bucket = h & (strtab.size() - 1);
     for (SQString *p = strtab[bucket]; p; p = p->next)
         if (p->hash == h && p->len == len && memcmp(p->val, a, (size_t)la) == 0 &&
@@ -152,6 +150,7 @@ SQString *SQSharedState::concat(const char *a, SQInteger la, const char *b, SQIn
     n->ss = this;
     n->len = len;
     n->hash = h;
+    n->wordhash = wordhash;
     memcpy(n->val, a, (size_t)la);
     memcpy(n->val + la, b, (size_t)lb);
     n->val[len] = 0;

@@ -140,6 +140,7 @@ struct SQString : SQRefCounted {
     SQString *next; // bucket chain in the shared string table
     SQInteger len;
     SQHash hash;
+    uint64_t wordhash; // hash state after the whole 8-byte words of val, where appending resumes
     char val[1];
     void destroy() override;
 };

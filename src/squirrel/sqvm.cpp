@@ -436,6 +436,7 @@ SQObjectPtr SQVM::arith(int op, const SQObject &a, const SQObject &b) {
         SQInteger la, lb;
         const char *x = sq_concattext(this, a, bufa, holda, la);
         const char *y = sq_concattext(this, b, bufb, holdb, lb);
+        if (holda._type == OT_STRING) return SQObjectPtr(ss->append(holda._unVal.pString, y, lb));
         return SQObjectPtr(ss->concat(x, la, y, lb));
     }
     static const SQMetaMethod mms[] = {MT_ADD, MT_SUB, MT_MUL, MT_DIV, MT_MODULO};

@@ -7,14 +7,16 @@ local t = {}
 t[long] <- "found"
 print((long == halves) + " " + t[halves] + " " + (halves in t) + "\n") // expect: true found true
 
-// Every way of splitting a string into two pieces gives the same interned string (lengths around the
-// point where the hash starts sampling).
+// Every way of splitting a string into two pieces gives the same interned string, whether the left
+// piece is a string or a number (lengths around the 8-byte words the hash works in).
 local splits = true
-foreach (n in [7, 8, 9, 24, 32, 33, 100]) {
+foreach (n in [7, 8, 9, 15, 16, 17, 100]) {
     local whole = "", seen = {}
     for (local i = 0; i < n; i++) whole += (i % 10).tostring()
     seen[whole] <- n
+    seen["7" + whole] <- -n
     for (local i = 0; i <= n; i++) splits = splits && seen[whole.slice(0, i) + whole.slice(i)] == n
+    splits = splits && seen[7 + whole] == -n && seen[(7 + whole.slice(0, n / 2)) + whole.slice(n / 2)] == -n
 }
 print(splits + "\n") // expect: true
 
