@@ -86,6 +86,7 @@ SQHash sq_hashobj(const SQObject &o) {
 // lowest, whatever the machine's byte order) and each full word is mixed into h. A string hashes the
 // same however it is split into pieces, and h after a string's whole words (SQString::wordhash) lets a
 // concatenation resume from its left operand and hash only the bytes it adds.
+namespace {
 struct SQStrHasher {
     uint64_t h = 0x243f6a8885a308d3ULL, w = 0;
     unsigned shift = 0;
@@ -114,6 +115,7 @@ struct SQStrHasher {
     // The hash of everything fed so far, len bytes; h stays the state after the whole words.
     SQHash done(SQInteger len) const { return sq_mix(fold(h, w) ^ (uint64_t)len); }
 };
+} // namespace
 
 SQString *SQSharedState::str(const char *s, SQInteger len) {
     if (len < 0) len = (SQInteger)strlen(s);
