@@ -1,6 +1,6 @@
 -- Array push, sort and iteration.
 local total, salt = 0, 1
-for r = 0, 5 do
+for r = 0, 11 do
   local a = {}
   for i = 0, 199999 do
     salt = (salt * 1103515245 + 12345) % 2147483648

@@ -1,3 +1,3 @@
 -- Recursive fibonacci: call overhead.
 local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
-print(fib(32))
+print(fib(35))

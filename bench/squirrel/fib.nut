@@ -1,3 +1,3 @@
 // Recursive fibonacci: call overhead.
 function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2) }
-print(fib(32) + "\n")
+print(fib(35) + "\n")

@@ -1,7 +1,7 @@
 -- Nested loops with integer arithmetic.
 local s = 0
-for i = 0, 2999 do
-  for j = 0, 2999 do
+for i = 0, 6999 do
+  for j = 0, 6999 do
     s = (s + i * j + (i ~ j)) % 1000003
   end
 end

@@ -1,7 +1,7 @@
 // Nested loops with integer arithmetic.
 local s = 0
-for (local i = 0; i < 3000; i++) {
-    for (local j = 0; j < 3000; j++) {
+for (local i = 0; i < 7000; i++) {
+    for (local j = 0; j < 7000; j++) {
         s = (s + i * j + (i ^ j)) % 1000003
     }
 }

@@ -9,7 +9,7 @@ function Point:norm1()
   return ax + ay
 end
 local p, d, sum = Point.new(0, 0), Point.new(1, -2), 0
-for i = 0, 2999999 do
+for i = 0, 8999999 do
   p:add(d)
   sum = sum + p:norm1() % 10
 end

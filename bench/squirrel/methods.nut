@@ -6,7 +6,7 @@ class Point {
     function norm1() { return (x < 0 ? -x : x) + (y < 0 ? -y : y) }
 }
 local p = Point(0, 0), d = Point(1, -2), sum = 0
-for (local i = 0; i < 3000000; i++) {
+for (local i = 0; i < 9000000; i++) {
     p.add(d)
     sum += p.norm1() % 10
 }

@@ -1,6 +1,6 @@
 -- String building and concatenation.
 local total, s = 0, ""
-for i = 0, 1499999 do
+for i = 0, 2999999 do
   local piece = "item" .. i .. ":" .. (i * 3) .. ";"
   s = s .. piece
   total = total + #piece

@@ -1,6 +1,6 @@
 // String building and concatenation.
 local total = 0, s = ""
-for (local i = 0; i < 1500000; i++) {
+for (local i = 0; i < 3000000; i++) {
     local piece = "item" + i + ":" + (i * 3) + ";"
     s += piece
     total += piece.len()

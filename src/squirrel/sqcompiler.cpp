@@ -1,4 +1,5 @@
 // Compiler: parses script text and emits stack-machine bytecode in one pass.
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -153,11 +154,56 @@ class Compiler {
         fs->jumptarget = pc();
     }
 
+    // Removes the last instruction, which no jump may land on, with its stack effect and line entry.
+    void droplast() {
+        std::vector<SQInstruction> &code = fs->proto->code;
+        adjust(-kStackEffect[code.back().op]);
+        code.pop_back();
+        std::vector<SQLineInfo> &lines = fs->proto->lines;
+        while (!lines.empty() && lines.back().pc >= pc()) lines.pop_back();
+        fs->lastline = lines.empty() ? -1 : lines.back().line;
+    }
+
+    // A stretch of compiled code cut out to be placed later (for-loop condition and increment).
+    struct CodeBlock {
+        std::vector<SQInstruction> code;
+        std::vector<SQLineInfo> lines; // pc relative to the block
+    };
+    CodeBlock cut(SQInteger from, size_t firstline) {
+        SQFunctionProto *p = fs->proto;
+        CodeBlock b;
+        b.code.assign(p->code.begin() + from, p->code.end());
+        for (size_t i = firstline; i < p->lines.size(); i++)
+            b.lines.push_back(SQLineInfo{std::max<SQInteger>(p->lines[i].pc - from, 0), p->lines[i].line});
+        p->code.resize((size_t)from);
+        p->lines.resize(firstline);
+        fs->lastline = -1;
+        return b;
+    }
+    // Jumps inside a block are relative and stay within it, so it can move as a whole.
+    void paste(const CodeBlock &b) {
+        SQFunctionProto *p = fs->proto;
+        SQInteger at = pc();
+        for (const SQLineInfo &l : b.lines) p->lines.push_back(SQLineInfo{at + l.pc, l.line});
+        p->code.insert(p->code.end(), b.code.begin(), b.code.end());
+        fs->lastline = -1;
+        fs->jumptarget = pc(); // no fusing across the seam
+    }
+
     // Drops the value of an expression statement; a trailing local store absorbs the pop.
     void popstatement() {
         std::vector<SQInstruction> &code = fs->proto->code;
-        if (!code.empty() && code.back().op == OP_SETLOCAL && fs->jumptarget != pc()) {
-            code.back().op = OP_STORELOCAL;
+        if (code.size() >= 2 && code.back().op == OP_SETLOCAL && fs->jumptarget < pc() - 1 &&
+            code.back().arg < UINT16_MAX && sq_storesinlocal(code[code.size() - 2])) {
+            // 'local = a op b' as a statement: the operator stores its result itself
+            int slot = code.back().arg;
+            droplast();
+            code.back().b = (uint16_t)(slot + 1);
+            adjust(-1);
+            return;
+        }
+        if (!code.empty() && fs->jumptarget != pc() && (code.back().op == OP_SETLOCAL || code.back().op == OP_INCLOCAL)) {
+            code.back().op = code.back().op == OP_SETLOCAL ? OP_STORELOCAL : OP_STEPLOCAL;
             adjust(-1);
             return;
         }
@@ -300,7 +346,7 @@ class Compiler {
             bool local = e.kind == EK_LOCAL;
             if (op != '=') emit(local ? OP_GETLOCAL : OP_GETOUTER, e.idx);
             expression();
-            if (op != '=') emit(compoundop(op));
+            if (op != '=') emitbinary(compoundop(op));
             emit(local ? OP_SETLOCAL : OP_SETOUTER, e.idx);
             break;
         }
@@ -310,13 +356,13 @@ class Compiler {
                 emit(OP_GET);
             }
             expression();
-            if (op != '=' && op != TK_NEWSLOT) emit(compoundop(op));
+            if (op != '=' && op != TK_NEWSLOT) emitbinary(compoundop(op));
             emit(op == TK_NEWSLOT ? OP_NEWSLOT : OP_SET);
             break;
         case EK_VAR:
             if (op != '=' && op != TK_NEWSLOT) emit(OP_GETVAR, e.idx);
             expression();
-            if (op != '=' && op != TK_NEWSLOT) emit(compoundop(op));
+            if (op != '=' && op != TK_NEWSLOT) emitbinary(compoundop(op));
             emit(op == TK_NEWSLOT ? OP_NEWSLOTVAR : OP_SETVAR, e.idx);
             break;
         case EK_FIELDK: break;
@@ -386,18 +432,31 @@ class Compiler {
         return e;
     }
 
-    // Emits a binary operator; a small integer right operand folds into the instruction.
+    // Emits a binary operator, fused with the load of its right operand (an integer, a literal or a
+    // local) and then with a local left operand, when no jump lands between them.
     void emitbinary(SQOpcode op) {
         std::vector<SQInstruction> &code = fs->proto->code;
-        bool foldable = (op >= OP_ADD && op <= OP_MOD) || (op >= OP_LT && op <= OP_GE);
-        if (foldable && !code.empty() && code.back().op == OP_LOADINT && fs->jumptarget < pc() - 1) {
-            SQInstruction &in = code.back();
-            in.op = OP_ARITHI;
-            in.a = (uint8_t)op;
-            adjust(-1);
+        if (op < OP_ADD || op > OP_CMP3 || code.empty() || fs->jumptarget >= pc()) {
+            emit(op);
             return;
         }
-        emit(op);
+        SQInstruction right = code.back();
+        SQOpcode fused, withlocal;
+        switch (right.op) {
+        case OP_LOADINT: fused = OP_ARITHI, withlocal = OP_ARITHLI; break;
+        case OP_LOADK: fused = OP_ARITHK, withlocal = OP_ARITHLK; break;
+        case OP_GETLOCAL: fused = OP_ARITHL, withlocal = OP_ARITHLL; break;
+        case OP_GETOUTER: fused = OP_ARITHO, withlocal = OP_COUNT; break;
+        default: emit(op); return;
+        }
+        droplast();
+        if (withlocal != OP_COUNT && !code.empty() && code.back().op == OP_GETLOCAL && code.back().arg <= UINT16_MAX && fs->jumptarget < pc()) {
+            int left = code.back().arg;
+            droplast();
+            emit(withlocal, right.arg, op, left);
+        } else {
+            emit(fused, right.arg, op);
+        }
     }
 
     void emitinc(Exp &e, int delta, bool postfix) {
@@ -898,31 +957,36 @@ class Compiler {
             emit(OP_POP);
         }
         expect(';');
-        SQInteger start = pc();
-        SQInteger jend = -1;
-        if (lex.tok != ';') {
-            commaexpr();
-            jend = emit(OP_JZ);
-        }
+        // condition and increment are compiled here but run after the body, so each pass ends in
+        // one conditional jump back: move their code there
+        SQInteger condstart = pc();
+        fs->jumptarget = condstart; // nothing fuses with the code before the loop
+        size_t condlines = fs->proto->lines.size();
+        bool hascond = lex.tok != ';';
+        if (hascond) commaexpr();
         expect(';');
-        // the increment is compiled here but must run after the body: move its code there
+        CodeBlock cond = cut(condstart, condlines);
+        SQInteger depth = fs->depth;
+        if (hascond) adjust(-1);
         SQInteger incstart = pc();
-        size_t lines = fs->proto->lines.size();
+        size_t inclines = fs->proto->lines.size();
         if (lex.tok != ')') {
             commaexpr();
-            emit(OP_POP);
+            popstatement();
         }
         expect(')');
-        std::vector<SQInstruction> inc(fs->proto->code.begin() + incstart, fs->proto->code.end());
-        fs->proto->code.resize((size_t)incstart);
-        fs->proto->lines.resize(lines);
-        fs->lastline = -1;
+        CodeBlock inc = cut(incstart, inclines);
+        SQInteger jcond = emit(OP_JMP);
+        SQInteger start = pc();
+        fs->jumptarget = start;
         beginloop();
         body();
         SQInteger cont = pc();
-        for (SQInstruction &i : inc) fs->proto->code.push_back(i);
-        jumpback(OP_JMP, start);
-        if (jend >= 0) patch(jend);
+        paste(inc);
+        patch(jcond);
+        paste(cond);
+        fs->depth = depth;
+        jumpback(hascond ? OP_JNZ : OP_JMP, start);
         endloop(cont, pc());
         poplocals(n);
     }

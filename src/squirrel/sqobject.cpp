@@ -336,8 +336,6 @@ SQInteger SQFunctionProto::lineof(SQInteger pc) const {
     return line;
 }
 
-SQObjectPtr &SQOuter::ref() { return owner ? owner->stack[(size_t)slot] : value; }
-
 void SQClosure::gcvisit(SQGCVisitor &v) {
     for (SQObjectPtr &o : outers) v.visit(o);
     for (SQObjectPtr &o : defaults) v.visit(o);
@@ -377,7 +375,7 @@ void SQGenerator::gcclear() {
 
 // ---------------------------------------------------------------- classes
 
-SQClass::SQClass(SQSharedState *s, SQClass *b) : SQCollectable(s) {
+SQClass::SQClass(SQSharedState *s, SQClass *b) : SQCollectable(s), serial(++s->classserials) {
     members = SQObjectPtr(new SQTable(s));
     if (!b) return;
     base = SQObjectPtr(b);

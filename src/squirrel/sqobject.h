@@ -44,11 +44,14 @@ struct SQCollectable : SQRefCounted {
     virtual SQObjectType objtype() const = 0;
 };
 
-inline void sq_objaddref(const SQObject &o) {
+// Reference counting runs on every value move: always inline, even inside the interpreter's big loop.
+#define SQ_HOT inline __attribute__((always_inline))
+
+SQ_HOT void sq_objaddref(const SQObject &o) {
     if (ISREFCOUNTED(o._type)) ++o._unVal.pRefCounted->refs;
 }
 void sq_objdestroy(SQRefCounted *r);
-inline void sq_objrelease(const SQObject &o) {
+SQ_HOT void sq_objrelease(const SQObject &o) {
     if (ISREFCOUNTED(o._type) && --o._unVal.pRefCounted->refs == 0) sq_objdestroy(o._unVal.pRefCounted);
 }
 
@@ -80,8 +83,8 @@ struct SQObjectPtr : SQObject {
     SQObjectPtr(SQOuter *p);
     SQObjectPtr(SQVM *p);
     ~SQObjectPtr() { sq_objrelease(*this); }
-    SQObjectPtr &operator=(const SQObjectPtr &o) { return assign(o); }
-    SQObjectPtr &operator=(const SQObject &o) { return assign(o); }
+    SQ_HOT SQObjectPtr &operator=(const SQObjectPtr &o) { return assign(o); }
+    SQ_HOT SQObjectPtr &operator=(const SQObject &o) { return assign(o); }
     SQObjectPtr &operator=(SQObjectPtr &&o) noexcept {
         if (this != &o) {
             SQObject old = *this;
@@ -93,7 +96,7 @@ struct SQObjectPtr : SQObject {
         }
         return *this;
     }
-    SQObjectPtr &assign(const SQObject &o) {
+    SQ_HOT SQObjectPtr &assign(const SQObject &o) {
         SQObject old = *this;
         _type = o._type;
         _unVal = o._unVal;
@@ -101,7 +104,7 @@ struct SQObjectPtr : SQObject {
         sq_objrelease(old);
         return *this;
     }
-    void null() {
+    SQ_HOT void null() {
         SQObject old = *this;
         _type = OT_NULL;
         _unVal.raw = 0;
@@ -296,6 +299,12 @@ struct SQLineInfo {
     SQInteger pc, line;
 };
 
+// What a member-access instruction last found: the class (by serial) and the member's handle.
+struct SQMemberCache {
+    uint64_t serial = 0;
+    SQInteger handle = 0;
+};
+
 struct SQFunctionProto : SQRefCounted {
     SQObjectPtr name, source;
     std::vector<SQInstruction> code;
@@ -305,6 +314,7 @@ struct SQFunctionProto : SQRefCounted {
     std::vector<SQLocalVarInfo> locals;
     std::vector<SQLineInfo> lines;
     std::vector<SQObjectPtr> paramnames;
+    std::vector<SQMemberCache> membercache; // per instruction, made on first use
     SQInteger nparams = 1;   // including 'this'
     SQInteger ndefaults = 0; // trailing parameters with default values
     SQInteger stacksize = 0;
@@ -394,7 +404,8 @@ struct SQClass : SQCollectable {
     SQUserPointer typetag = nullptr;
     SQRELEASEHOOK hook = nullptr;
     SQInteger udsize = 0;
-    bool locked = false;
+    bool locked = false; // set by the first instance: from then on no member is added or moved
+    uint64_t serial;     // unique for the shared state's lifetime, unlike the address
     SQClass(SQSharedState *s, SQClass *b);
     SQTable *memtab() const { return members._unVal.pTable; }
     // Adds or replaces a member; functions and statics live in the class, other values per instance.

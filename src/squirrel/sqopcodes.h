@@ -1,8 +1,11 @@
 // Bytecode: every opcode of the stack machine with its operands and stack effect.
 //
 // Instructions are {op, a, b, arg}. Slots are relative to the frame base (slot 0 is 'this');
-// jumps are relative to the next instruction.
+// jumps are relative to the next instruction. The ARITH* forms fuse a binary operator with the
+// load of its right operand (and of its left one, for the L? forms) to save dispatches.
 #pragma once
+
+#include "sqobject.h"
 
 // X(name, stack effect) -- comment describes operands and effect
 #define SQ_OPCODES(X)                                                                                  \
@@ -47,7 +50,13 @@
     X(GT, -1)         /* a b -> a > b */                                                               \
     X(GE, -1)         /* a b -> a >= b */                                                              \
     X(CMP3, -1)       /* a b -> a <=> b */                                                             \
-    X(ARITHI, 0)      /* a -> a op arg, op = a (ADD..MOD, LT..GE) with an integer immediate */         \
+    X(ARITHI, 0)      /* a -> a op arg, op = a (ADD..CMP3) with an integer immediate */                \
+    X(ARITHK, 0)      /* a -> a op literal[arg], op = a */                                             \
+    X(ARITHL, 0)      /* a -> a op slot[arg], op = a */                                                \
+    X(ARITHO, 0)      /* a -> a op outer[arg], op = a */                                               \
+    X(ARITHLI, 1)     /* -> slot[b] op arg (integer immediate), op = a */                              \
+    X(ARITHLK, 1)     /* -> slot[b] op literal[arg], op = a */                                         \
+    X(ARITHLL, 1)     /* -> slot[b] op slot[arg], op = a */                                            \
     X(IN, -1)         /* key obj -> key in obj */                                                      \
     X(INSTANCEOF, -1) /* obj cls -> obj instanceof cls */                                              \
     X(UNM, 0)         /* a -> -a */                                                                    \
@@ -60,6 +69,7 @@
     X(INCOUTER, 1)    /* -> value; outer[arg] += b-1 */                                                \
     X(INCFIELD, -1)   /* obj key -> value; obj[key] += b-1 */                                          \
     X(INCVAR, 1)      /* -> value; this[literal[arg]] += b-1 */                                        \
+    X(STEPLOCAL, 0)   /* slot[arg] += b-1 (a statement: nothing pushed) */                             \
     X(JMP, 0)         /* pc += arg */                                                                  \
     X(JZ, -1)         /* v -> ; if !v: pc += arg */                                                    \
     X(JNZ, -1)        /* v -> ; if v: pc += arg */                                                     \
@@ -91,3 +101,10 @@ enum SQOpcode {
 #undef SQ_OPENUM
         OP_COUNT
 };
+
+// Binary operators whose result may go straight to a local: b = slot + 1 stores it there and
+// pops it (b = 0 leaves it on the stack).
+inline bool sq_storesinlocal(const SQInstruction &in) {
+    return in.b == 0 && ((in.op >= OP_ADD && in.op <= OP_CMP3) || in.op == OP_ARITHI || in.op == OP_ARITHK ||
+                         in.op == OP_ARITHL || in.op == OP_ARITHO);
+}

@@ -10,7 +10,7 @@ namespace {
 
 // Layout: tag (uint16 0xFAFA), signature "Z64SQ", format version, sizeof checks, then the prototype.
 const char kSignature[5] = {'Z', '6', '4', 'S', 'Q'};
-constexpr uint32_t kFormatVersion = 1;
+constexpr uint32_t kFormatVersion = 2;
 constexpr uint32_t kMaxCount = 1u << 24; // bounds every length read from a file
 constexpr int kMaxNesting = 200;
 
@@ -27,7 +27,7 @@ int sq_pops(SQOpcode op) {
     switch (op) {
     case OP_SETLOCAL: case OP_STORELOCAL: case OP_SETOUTER: case OP_POP: case OP_DUP: case OP_GETK: case OP_SETVAR:
     case OP_NEWSLOTVAR: case OP_UNM: case OP_NOT: case OP_BNOT: case OP_TYPEOF: case OP_CLONE:
-    case OP_RESUME: case OP_ARITHI: case OP_JZ: case OP_JNZ: case OP_AND: case OP_OR: case OP_PREPCALLK:
+    case OP_RESUME: case OP_ARITHI: case OP_ARITHK: case OP_ARITHL: case OP_ARITHO: case OP_JZ: case OP_JNZ: case OP_AND: case OP_OR: case OP_PREPCALLK:
     case OP_RETURN: case OP_YIELD: case OP_THROW: return 1;
     case OP_DUP2: case OP_GET: case OP_DELETE: case OP_INCFIELD: case OP_PREPCALL: case OP_APPEND: return 2;
     case OP_SET: case OP_NEWSLOT: case OP_TABLESLOT: return 3;
@@ -255,6 +255,7 @@ struct Reader {
             case OP_GETLOCAL:
             case OP_SETLOCAL:
             case OP_INCLOCAL:
+            case OP_STEPLOCAL:
                 if (in.arg < 0 || in.arg >= d) bad();
                 break;
             case OP_STORELOCAL:
@@ -302,9 +303,33 @@ struct Reader {
                 reach(pc + 1 + in.arg, d);
                 break;
             case OP_PUSHTRAP: reach(pc + 1 + in.arg, d + 1); break;
-            case OP_ARITHI:
-                if (!((in.a >= OP_ADD && in.a <= OP_MOD) || (in.a >= OP_LT && in.a <= OP_GE))) bad();
+            case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_MOD: case OP_BAND: case OP_BOR:
+            case OP_BXOR: case OP_SHL: case OP_SHR: case OP_USHR: case OP_EQ: case OP_NE: case OP_LT: case OP_LE:
+            case OP_GT: case OP_GE: case OP_CMP3:
+                if (in.b) { // result stored in slot b-1, below both operands
+                    if (in.b - 1 >= d - 2) bad();
+                    effect--;
+                }
                 break;
+            case OP_ARITHI:
+            case OP_ARITHK:
+            case OP_ARITHL:
+            case OP_ARITHO:
+            case OP_ARITHLI:
+            case OP_ARITHLK:
+            case OP_ARITHLL: {
+                if (in.a < OP_ADD || in.a > OP_CMP3) bad();
+                bool withlocal = in.op >= OP_ARITHLI;
+                if (withlocal && in.b >= d) bad();
+                if (!withlocal && in.b) { // result stored in slot b-1, below the operand
+                    if (in.b - 1 >= d - 1) bad();
+                    effect--;
+                }
+                if ((in.op == OP_ARITHK || in.op == OP_ARITHLK) && (in.arg < 0 || in.arg >= nlit)) bad();
+                if ((in.op == OP_ARITHL || in.op == OP_ARITHLL) && (in.arg < 0 || in.arg >= d)) bad();
+                if (in.op == OP_ARITHO && (in.arg < 0 || in.arg >= (SQInteger)p->outers.size())) bad();
+                break;
+            }
             case OP_NEWARRAY:
             case OP_POPTRAP:
                 if (in.arg < 0) bad();

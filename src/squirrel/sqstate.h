@@ -24,6 +24,7 @@ struct SQSharedState {
     SQRELEASEHOOK releasehook = nullptr;
     std::vector<char> scratch;
     SQVM *mainvm = nullptr;
+    uint64_t classserials = 0; // numbers every class ever made, for the member caches
 
     SQSharedState();
     ~SQSharedState();

@@ -85,6 +85,8 @@ void SQVM::raise(const char *fmt, ...) {
 
 void SQVM::raiseobj(const SQObject &o) { throw SQException{SQObjectPtr(o)}; }
 
+void SQVM::stop() { throw SQException{ss->strobj("instruction limit reached"), true}; }
+
 void SQVM::raiseidx(const SQObject &key) {
     if (key._type == OT_STRING)
         raise("the index '%s' does not exist", key._unVal.pString->val);
@@ -866,8 +868,9 @@ void SQVM::execute(SQInteger rootframe) {
 
 // Unwinds to the innermost try block of this execute() call: true if one caught the error.
 bool SQVM::unwind(SQException &e, SQInteger rootframe) {
-    // a script stopped by its budget may not catch the stop
-    bool handled = !traps.empty() && traps.back().frame >= rootframe && budget != 0;
+    // a script out of budget stops, whatever error is on its way (it may have come through a native)
+    if (budget == 0 && !e.stop) e = SQException{ss->strobj("instruction limit reached"), true};
+    bool handled = !traps.empty() && traps.back().frame >= rootframe && !e.stop;
     if (!errornotified && (traps.empty() || ss->notifyall)) {
         errornotified = true;
         lasterror = e.value;
@@ -903,610 +906,850 @@ bool SQVM::unwind(SQException &e, SQInteger rootframe) {
 }
 
 // The interpreter loop; returns when the root frame returns or the thread suspends.
+// Integer and float operands of a binary operator; false leaves the rest (strings, metamethods,
+// errors, mixed equality) to binopslow.
+static inline __attribute__((always_inline)) bool fastbinop(int op, const SQObject &a, const SQObject &b,
+                                                            SQObject &r) {
+    if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
+        SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;
+        uint64_t ux = (uint64_t)x, uy = (uint64_t)y;
+        r._type = OT_INTEGER;
+        switch (op) {
+        case OP_ADD: r._unVal.nInteger = (SQInteger)(ux + uy); return true;
+        case OP_SUB: r._unVal.nInteger = (SQInteger)(ux - uy); return true;
+        case OP_MUL: r._unVal.nInteger = (SQInteger)(ux * uy); return true;
+        case OP_DIV:
+            if (y == 0 || y == -1) return false;
+            r._unVal.nInteger = x / y;
+            return true;
+        case OP_MOD:
+            if (y == 0 || y == -1) return false;
+            r._unVal.nInteger = x % y;
+            return true;
+        case OP_BAND: r._unVal.nInteger = x & y; return true;
+        case OP_BOR: r._unVal.nInteger = x | y; return true;
+        case OP_BXOR: r._unVal.nInteger = x ^ y; return true;
+        case OP_SHL: r._unVal.nInteger = (SQInteger)(ux << (y & 63)); return true;
+        case OP_SHR: r._unVal.nInteger = x >> (y & 63); return true;
+        case OP_USHR: r._unVal.nInteger = (SQInteger)(ux >> (y & 63)); return true;
+        case OP_CMP3: r._unVal.nInteger = x < y ? -1 : x > y ? 1 : 0; return true;
+        }
+        r._type = OT_BOOL;
+        switch (op) {
+        case OP_EQ: r._unVal.raw = x == y; return true;
+        case OP_NE: r._unVal.raw = x != y; return true;
+        case OP_LT: r._unVal.raw = x < y; return true;
+        case OP_LE: r._unVal.raw = x <= y; return true;
+        case OP_GT: r._unVal.raw = x > y; return true;
+        case OP_GE: r._unVal.raw = x >= y; return true;
+        }
+        return false;
+    }
+    if (!((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC))) return false;
+    if ((op == OP_EQ || op == OP_NE) && a._type != b._type) return false;
+    SQFloat x = sq_tofloat(a), y = sq_tofloat(b);
+    r._unVal.raw = 0;
+    r._type = OT_FLOAT;
+    switch (op) {
+    case OP_ADD: r._unVal.fFloat = x + y; return true;
+    case OP_SUB: r._unVal.fFloat = x - y; return true;
+    case OP_MUL: r._unVal.fFloat = x * y; return true;
+    case OP_DIV: r._unVal.fFloat = x / y; return true;
+    }
+    r._type = OT_BOOL;
+    switch (op) {
+    case OP_EQ: r._unVal.raw = x == y; return true;
+    case OP_NE: r._unVal.raw = x != y; return true;
+    case OP_LT: r._unVal.raw = x < y; return true;
+    case OP_LE: r._unVal.raw = x <= y; return true;
+    case OP_GT: r._unVal.raw = x > y; return true;
+    case OP_GE: r._unVal.raw = x >= y; return true;
+    }
+    return false;
+}
+
+// The slot of an instance member named by an instruction's literal. The instruction's cache keeps
+// the handle found last time, good while the class is the same: a class with instances never
+// adds or moves a member.
+static inline SQObjectPtr *instancemember(SQClosure *cl, const SQInstruction *ip, SQInstance *inst,
+                                          const SQObject &key) {
+    SQClass *k = inst->klass();
+    if (!k) return nullptr;
+    SQFunctionProto *p = cl->fp();
+    if (p->membercache.empty()) p->membercache.resize(p->code.size());
+    SQMemberCache &c = p->membercache[(size_t)(ip - 1 - p->code.data())];
+    if (c.serial != k->serial) {
+        SQTable::Node *n = k->memtab()->find(key);
+        if (!n) return nullptr;
+        c.serial = k->serial;
+        c.handle = n->val._unVal.nInteger;
+    }
+    return (c.handle & 1) ? &inst->values[(size_t)(c.handle >> 1)] : &k->classvals[(size_t)(c.handle >> 1)].val;
+}
+
+SQObjectPtr SQVM::binopslow(int op, const SQObject &a, const SQObject &b) {
+    switch (op) {
+    case OP_ADD:
+    case OP_SUB:
+    case OP_MUL:
+    case OP_DIV:
+    case OP_MOD: return arith(op, a, b);
+    case OP_EQ: return sq_bool(equal(a, b));
+    case OP_NE: return sq_bool(!equal(a, b));
+    case OP_CMP3: return SQObjectPtr(compare(a, b));
+    case OP_LT: return sq_bool(compare(a, b) < 0);
+    case OP_LE: return sq_bool(compare(a, b) <= 0);
+    case OP_GT: return sq_bool(compare(a, b) > 0);
+    case OP_GE: return sq_bool(compare(a, b) >= 0);
+    default:
+        raise("bitwise op between '%s' and '%s'", sq_typename(a._type).c_str(), sq_typename(b._type).c_str());
+    }
+}
+
+// The loop keeps the stack array, its top and the frame base in locals. SYNC stores the top and the
+// pc back before anything that may run other code, push on the stack or raise (metamethods, calls,
+// errors); RELOAD fetches them after, since a call may have grown (moved) the stack. Frames reserve
+// their verified stack size on entry, so pushes inside a frame need no bounds check, and slots above
+// the top are always null. A threaded jump (NEXT) out of a block skips its destructors, so blocks
+// holding object handles end before their NEXT, or leave early by the plain 'goto dispatch'.
 void SQVM::run(SQInteger rootframe) {
     (void)rootframe;
-    {
-        {
-            if (pendingthrow) {
-                pendingthrow = false;
-                SQObjectPtr e = std::move(pendingerror);
-                raiseobj(e);
-            }
-            SQCallInfo *ci = &frames.back();
-            SQClosure *cl = ci->closure._unVal.pClosure;
-            const SQInstruction *ip = ci->pc;
-            SQInteger base = ci->base;
-            const SQObjectPtr *K = cl->fp()->literals.data();
-#define STK(i) stack[(size_t)(base + (i))]
-#define TOP(n) stack[(size_t)(top - (n))]
+    if (pendingthrow) {
+        pendingthrow = false;
+        SQObjectPtr e = std::move(pendingerror);
+        raiseobj(e);
+    }
+    static const void *const kDispatch[] = {
+#define SQ_OPLABEL(name, effect) &&op_##name,
+        SQ_OPCODES(SQ_OPLABEL)
+#undef SQ_OPLABEL
+    };
+    SQCallInfo *ci;
+    SQClosure *cl;
+    const SQInstruction *ip;
+    SQInteger base;
+    const SQObjectPtr *K;
+    SQObjectPtr *stk, *sp, *bp;
+    bool hooked;
+    SQInstruction in;
+#define SYNC() (top = sp - stk, ci->pc = ip)
+#define RELOAD() (stk = stack.data(), sp = stk + top, bp = stk + base, hooked = debughook._type != OT_NULL)
 #define REFRESH()                                                                                                 \
+    (ci = &frames.back(), cl = ci->closure._unVal.pClosure, ip = ci->pc, base = ci->base,                         \
+     K = cl->fp()->literals.data(), RELOAD())
+#define PROTECT(x)                                                                                                \
     do {                                                                                                          \
-        ci = &frames.back();                                                                                      \
-        cl = ci->closure._unVal.pClosure;                                                                         \
-        ip = ci->pc;                                                                                              \
-        base = ci->base;                                                                                          \
-        K = cl->fp()->literals.data();                                                                            \
+        SYNC();                                                                                                   \
+        x;                                                                                                        \
+        RELOAD();                                                                                                 \
     } while (0)
-            for (;;) {
-                if (debughook._type != OT_NULL) linehook(ip);
-                const SQInstruction in = *ip++;
-                ci->pc = ip;
-                switch ((SQOpcode)in.op) {
-                case OP_LOADNULL: push(SQObjectPtr()); break;
-                case OP_LOADTRUE: push(sq_bool(true)); break;
-                case OP_LOADFALSE: push(sq_bool(false)); break;
-                case OP_LOADINT: {
-                    if (top >= (SQInteger)stack.size()) reserve(1);
-                    SQObjectPtr &d = stack[(size_t)top++];
-                    d.null();
-                    d._type = OT_INTEGER;
-                    d._unVal.nInteger = in.arg;
-                    break;
-                }
-                case OP_LOADK: push(K[in.arg]); break;
-                case OP_LOADROOT: push(roottable); break;
-                case OP_LOADBASE: {
-                    SQObjectPtr b;
-                    if (cl->base._type == OT_CLASS) b = cl->base._unVal.pClass->base;
-                    push(b);
-                    break;
-                }
-                case OP_GETLOCAL:
-                    if (top >= (SQInteger)stack.size()) reserve(1);
-                    stack[(size_t)top] = STK(in.arg);
-                    top++;
-                    break;
-                case OP_STORELOCAL:
-                    STK(in.arg) = std::move(TOP(1));
-                    top--;
-                    break;
-                case OP_SETLOCAL: STK(in.arg) = TOP(1); break;
-                case OP_GETOUTER: push(SQObjectPtr(cl->outers[(size_t)in.arg]._unVal.pOuter->ref())); break;
-                case OP_SETOUTER: cl->outers[(size_t)in.arg]._unVal.pOuter->ref() = TOP(1); break;
-                case OP_POP: stack[(size_t)--top].null(); break;
-                case OP_DUP: push(SQObjectPtr(TOP(1))); break;
-                case OP_DUP2: {
-                    SQObjectPtr a = TOP(2), b = TOP(1);
-                    push(a);
-                    push(b);
-                    break;
-                }
-                case OP_GETK: {
-                    SQObjectPtr r;
-                    SQObjectPtr obj = std::move(TOP(1));
-                    get(obj, K[in.arg], r, false);
-                    TOP(1) = std::move(r);
-                    break;
-                }
-                case OP_GET: {
-                    SQObjectPtr r, obj = TOP(2), key = TOP(1);
-                    get(obj, key, r, false);
-                    pop();
-                    TOP(1) = std::move(r);
-                    break;
-                }
-                case OP_SET: {
-                    SQObjectPtr v = TOP(1), obj = TOP(3), key = TOP(2);
-                    set(obj, key, v, false);
-                    pop(3);
-                    push(v);
-                    break;
-                }
-                case OP_NEWSLOT: {
-                    SQObjectPtr v = TOP(1), obj = TOP(3), key = TOP(2);
-                    newslot(obj, key, v, in.a != 0, false);
-                    pop(3);
-                    push(v);
-                    break;
-                }
-                case OP_DELETE: {
-                    SQObjectPtr obj = TOP(2), key = TOP(1);
-                    SQObjectPtr r = deleteslot(obj, key, false);
-                    pop(2);
-                    push(r);
-                    break;
-                }
-                case OP_GETVAR: {
-                    SQObjectPtr r;
-                    if (sq_rawequal(STK(0), roottable) && roottable._unVal.pTable->get(K[in.arg], r)) {
-                        push(r);
-                        break;
-                    }
-                    SQObjectPtr self = STK(0);
-                    if (!get(self, K[in.arg], r, false, false)) {
-                        if (!(roottable._type == OT_TABLE && roottable._unVal.pTable->get(K[in.arg], r)))
-                            raiseidx(K[in.arg]);
-                    }
-                    push(r);
-                    break;
-                }
-                case OP_SETVAR: {
-                    SQObjectPtr v = TOP(1);
-                    SQObjectPtr self = STK(0);
-                    SQObjectPtr probe;
-                    if (roottable._type == OT_TABLE && !sq_rawequal(self, roottable) &&
-                        !get(self, K[in.arg], probe, false, false) &&
-                        roottable._unVal.pTable->set(K[in.arg], v))
-                        break;
-                    set(self, K[in.arg], v, false);
-                    break;
-                }
-                case OP_NEWSLOTVAR: {
-                    SQObjectPtr v = TOP(1);
-                    SQObjectPtr self = STK(0);
-                    newslot(self, K[in.arg], v, false, false);
-                    break;
-                }
-                case OP_ADD:
-                case OP_SUB:
-                case OP_MUL:
-                case OP_DIV:
-                case OP_MOD: {
-                    SQObjectPtr &a = TOP(2);
-                    const SQObjectPtr &b = TOP(1);
-                    if (a._type == OT_INTEGER && b._type == OT_INTEGER &&
-                        (in.op <= OP_MUL || (b._unVal.nInteger != 0 && b._unVal.nInteger != -1))) {
-                        uint64_t x = (uint64_t)a._unVal.nInteger, y = (uint64_t)b._unVal.nInteger;
-                        switch (in.op) {
-                        case OP_ADD: a._unVal.nInteger = (SQInteger)(x + y); break;
-                        case OP_SUB: a._unVal.nInteger = (SQInteger)(x - y); break;
-                        case OP_MUL: a._unVal.nInteger = (SQInteger)(x * y); break;
-                        case OP_DIV: a._unVal.nInteger /= b._unVal.nInteger; break;
-                        default: a._unVal.nInteger %= b._unVal.nInteger; break;
-                        }
-                    } else if (a._type == OT_FLOAT && b._type == OT_FLOAT && in.op <= OP_DIV) {
-                        SQFloat x = a._unVal.fFloat, y = b._unVal.fFloat;
-                        a._unVal.fFloat = in.op == OP_ADD ? x + y : in.op == OP_SUB ? x - y : in.op == OP_MUL ? x * y : x / y;
-                    } else {
-                        SQObjectPtr x = a, y = b;
-                        SQObjectPtr r = arith(in.op, x, y);
-                        TOP(2) = std::move(r);
-                    }
-                    stack[(size_t)--top].null();
-                    break;
-                }
-                case OP_BAND:
-                case OP_BOR:
-                case OP_BXOR:
-                case OP_SHL:
-                case OP_SHR:
-                case OP_USHR: {
-                    const SQObjectPtr &a = TOP(2), &b = TOP(1);
-                    if (a._type != OT_INTEGER || b._type != OT_INTEGER)
-                        raise("bitwise op between '%s' and '%s'", sq_typename(a._type).c_str(),
-                              sq_typename(b._type).c_str());
-                    SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger, r = 0;
-                    switch (in.op) {
-                    case OP_BAND: r = x & y; break;
-                    case OP_BOR: r = x | y; break;
-                    case OP_BXOR: r = x ^ y; break;
-                    case OP_SHL: r = (SQInteger)((uint64_t)x << (y & 63)); break;
-                    case OP_SHR: r = x >> (y & 63); break;
-                    default: r = (SQInteger)((uint64_t)x >> (y & 63)); break;
-                    }
-                    top--;
-                    TOP(1)._unVal.nInteger = r; // both operands are integers: no references to drop
-                    break;
-                }
-                case OP_EQ:
-                case OP_NE: {
-                    bool r = equal(TOP(2), TOP(1)) == (in.op == OP_EQ);
-                    pop(1);
-                    setbool(TOP(1), r);
-                    break;
-                }
-                case OP_LT:
-                case OP_LE:
-                case OP_GT:
-                case OP_GE: {
-                    const SQObjectPtr &a = TOP(2), &b = TOP(1);
-                    bool r;
-                    if (a._type == OT_INTEGER && b._type == OT_INTEGER) {
-                        SQInteger x = a._unVal.nInteger, y = b._unVal.nInteger;
-                        r = in.op == OP_LT ? x < y : in.op == OP_LE ? x <= y : in.op == OP_GT ? x > y : x >= y;
-                        if (ip->op == OP_JZ) {
-                            top -= 2;
-                            if (ip->arg < 0) spend();
-                            ip += r ? 1 : 1 + ip->arg;
-                            ci->pc = ip;
-                            break;
-                        }
-                    } else if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {
-                        SQFloat x = sq_tofloat(a), y = sq_tofloat(b);
-                        r = in.op == OP_LT ? x < y : in.op == OP_LE ? x <= y : in.op == OP_GT ? x > y : x >= y;
-                    } else {
-                        SQObjectPtr x = a, y = b;
-                        SQInteger c = compare(x, y);
-                        r = in.op == OP_LT ? c < 0 : in.op == OP_LE ? c <= 0 : in.op == OP_GT ? c > 0 : c >= 0;
-                    }
-                    pop(1);
-                    setbool(TOP(1), r);
-                    break;
-                }
-                case OP_ARITHI: {
-                    SQObjectPtr &a = TOP(1);
-                    SQInteger y = in.arg;
-                    if (a._type == OT_INTEGER) {
-                        SQInteger x = a._unVal.nInteger;
-                        switch (in.a) {
-                        case OP_ADD: a._unVal.nInteger = (SQInteger)((uint64_t)x + (uint64_t)y); continue;
-                        case OP_SUB: a._unVal.nInteger = (SQInteger)((uint64_t)x - (uint64_t)y); continue;
-                        case OP_MUL: a._unVal.nInteger = (SQInteger)((uint64_t)x * (uint64_t)y); continue;
-                        case OP_DIV:
-                            if (y != 0 && y != -1) {
-                                a._unVal.nInteger = x / y;
-                                continue;
-                            }
-                            break;
-                        case OP_MOD:
-                            if (y != 0 && y != -1) {
-                                a._unVal.nInteger = x % y;
-                                continue;
-                            }
-                            break;
-                        default: {
-                            bool r = in.a == OP_LT ? x < y : in.a == OP_LE ? x <= y : in.a == OP_GT ? x > y : x >= y;
-                            if (ip->op == OP_JZ) {
-                                // the usual loop test: compare and branch without materialising the bool
-                                top--;
-                                if (ip->arg < 0) spend();
-                                ip += r ? 1 : 1 + ip->arg;
-                                ci->pc = ip;
-                                continue;
-                            }
-                            a._type = OT_BOOL;
-                            a._unVal.raw = r ? 1 : 0;
-                            continue;
-                        }
-                        }
-                    }
-                    SQObjectPtr x = a, imm(y), r;
-                    if (in.a >= OP_LT) {
-                        SQInteger c = compare(x, imm);
-                        r = sq_bool(in.a == OP_LT ? c < 0 : in.a == OP_LE ? c <= 0 : in.a == OP_GT ? c > 0 : c >= 0);
-                    } else {
-                        r = arith(in.a, x, imm);
-                    }
-                    TOP(1) = std::move(r);
-                    break;
-                }
-                case OP_CMP3: {
-                    SQObjectPtr x = TOP(2), y = TOP(1);
-                    SQInteger c = compare(x, y);
-                    pop(2);
-                    push(SQObjectPtr(c));
-                    break;
-                }
-                case OP_IN: {
-                    SQObjectPtr r, obj = TOP(1), key = TOP(2);
-                    bool found = get(obj, key, r, false, false);
-                    pop(2);
-                    push(sq_bool(found));
-                    break;
-                }
-                case OP_INSTANCEOF: {
-                    const SQObjectPtr &o = TOP(2), &c = TOP(1);
-                    if (c._type != OT_CLASS) raise("cannot apply instanceof between a %s and a %s",
-                                                   sq_typename(o._type).c_str(), sq_typename(c._type).c_str());
-                    bool r = o._type == OT_INSTANCE && o._unVal.pInstance->instanceof(c._unVal.pClass);
-                    pop(2);
-                    push(sq_bool(r));
-                    break;
-                }
-                case OP_UNM: {
-                    SQObjectPtr &a = TOP(1);
-                    if (a._type == OT_INTEGER) {
-                        a._unVal.nInteger = (SQInteger)(0 - (uint64_t)a._unVal.nInteger);
-                    } else if (a._type == OT_FLOAT) {
-                        a._unVal.fFloat = -a._unVal.fFloat;
-                    } else {
-                        SQObjectPtr fn;
-                        SQObjectPtr self = a;
-                        if (!metamethod(self, MT_UNM, fn))
-                            raise("attempt to negate a %s", sq_typename(self._type).c_str());
-                        SQObjectPtr r = callvalue(fn, self, nullptr, 0);
-                        TOP(1) = r;
-                    }
-                    break;
-                }
-                case OP_NOT: TOP(1) = sq_bool(sq_isfalse(TOP(1))); break;
-                case OP_BNOT: {
-                    SQObjectPtr &a = TOP(1);
-                    if (a._type != OT_INTEGER) raise("attempt to perform a bitwise op on a %s", sq_typename(a._type).c_str());
-                    a._unVal.nInteger = ~a._unVal.nInteger;
-                    break;
-                }
-                case OP_TYPEOF: {
-                    SQObjectPtr r = typeof_(TOP(1));
-                    TOP(1) = r;
-                    break;
-                }
-                case OP_CLONE: {
-                    SQObjectPtr r = clone(TOP(1));
-                    TOP(1) = r;
-                    break;
-                }
-                case OP_RESUME: {
-                    SQObjectPtr g = TOP(1);
-                    if (g._type != OT_GENERATOR) raise("trying to resume a '%s',only genenerator can be resumed", sq_typename(g._type).c_str());
-                    SQObjectPtr r = resumegenerator(g._unVal.pGenerator);
-                    TOP(1) = r;
-                    break;
-                }
-                case OP_INCLOCAL:
-                case OP_INCOUTER:
-                case OP_INCVAR:
-                case OP_INCFIELD: {
-                    SQObjectPtr delta((SQInteger)in.b - 1);
-                    SQObjectPtr old, obj, key;
-                    if (in.op == OP_INCLOCAL) {
-                        SQObjectPtr &l = STK(in.arg);
-                        if (l._type == OT_INTEGER) {
-                            SQInteger o = l._unVal.nInteger;
-                            l._unVal.nInteger = (SQInteger)((uint64_t)o + (uint64_t)delta._unVal.nInteger);
-                            push(SQObjectPtr(in.a ? o : l._unVal.nInteger));
-                            break;
-                        }
-                        old = l;
-                    } else if (in.op == OP_INCOUTER) {
-                        old = cl->outers[(size_t)in.arg]._unVal.pOuter->ref();
-                    } else if (in.op == OP_INCVAR) {
-                        obj = STK(0);
-                        key = K[in.arg];
-                        if (!get(obj, key, old, false, false)) {
-                            obj = roottable;
-                            get(obj, key, old, false);
-                        }
-                    } else {
-                        obj = TOP(2);
-                        key = TOP(1);
-                        pop(2);
-                        get(obj, key, old, false);
-                    }
-                    SQObjectPtr nv = arith(OP_ADD, old, delta);
-                    if (in.op == OP_INCLOCAL) STK(in.arg) = nv;
-                    else if (in.op == OP_INCOUTER) cl->outers[(size_t)in.arg]._unVal.pOuter->ref() = nv;
-                    else set(obj, key, nv, false);
-                    push(in.a ? old : nv);
-                    break;
-                }
-                case OP_JMP:
-                    if (in.arg < 0) spend();
-                    ip += in.arg;
-                    break;
-                case OP_JZ: {
-                    bool f = sq_isfalse(TOP(1));
-                    stack[(size_t)--top].null();
-                    if (f) {
-                        if (in.arg < 0) spend();
-                        ip += in.arg;
-                    }
-                    break;
-                }
-                case OP_JNZ: {
-                    bool f = sq_isfalse(TOP(1));
-                    stack[(size_t)--top].null();
-                    if (!f) {
-                        if (in.arg < 0) spend();
-                        ip += in.arg;
-                    }
-                    break;
-                }
-                case OP_AND:
-                    if (in.arg < 0) spend();
-                    if (sq_isfalse(TOP(1))) ip += in.arg;
-                    else stack[(size_t)--top].null();
-                    break;
-                case OP_OR:
-                    if (in.arg < 0) spend();
-                    if (!sq_isfalse(TOP(1))) ip += in.arg;
-                    else stack[(size_t)--top].null();
-                    break;
-                case OP_CALL: {
-                    SQInteger nargs = in.arg;
-                    SQInteger cbase = top - nargs;
-                    const SQObjectPtr &fn = stack[(size_t)cbase - 1];
-                    if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->fp()->generator) {
-                        enterclosure(cbase, nargs, fn._unVal.pClosure, cbase - 1, true, false);
-                        REFRESH();
-                    } else {
-                        call(cbase, nargs, true);
-                        if (suspendrequest) {
-                            nativedepth--;
-                            return;
-                        }
-                    }
-                    break;
-                }
-                case OP_TAILCALL: {
-                    SQInteger nargs = in.arg;
-                    SQInteger cbase = top - nargs;
-                    SQObjectPtr fn = stack[(size_t)cbase - 1];
-                    if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->fp()->generator && !ci->gen) {
-                        sq_leaveframe(this, *ci);
-                        SQInteger target = ci->target;
-                        bool root = ci->root;
-                        for (SQInteger i = 0; i <= nargs; i++)
-                            stack[(size_t)(target + i)] = std::move(stack[(size_t)(cbase - 1 + i)]);
-                        frames.pop_back();
-                        settop(target + 1 + nargs);
-                        enterclosure(target + 1, nargs, fn._unVal.pClosure, target, true, root);
-                        REFRESH();
-                    } else {
-                        call(cbase, nargs, true);
-                        if (suspendrequest) {
-                            nativedepth--;
-                            return;
-                        }
-                    }
-                    break;
-                }
-                case OP_PREPCALL:
-                case OP_PREPCALLK: {
-                    SQObjectPtr fn;
-                    if (in.op == OP_PREPCALLK) {
-                        SQObjectPtr obj = TOP(1);
-                        get(obj, K[in.arg], fn, false);
-                        TOP(1) = std::move(fn);
-                        push(obj);
-                    } else {
-                        SQObjectPtr obj = TOP(2), key = TOP(1);
-                        get(obj, key, fn, false);
-                        TOP(2) = std::move(fn);
-                        TOP(1) = std::move(obj);
-                    }
-                    break;
-                }
-                case OP_CLOSURE: {
-                    SQFunctionProto *p = cl->fp()->functions[(size_t)in.arg]._unVal.pFunctionProto;
-                    SQClosure *c = new SQClosure(ss, p);
-                    SQObjectPtr co(c);
-                    for (SQOuterVarInfo &o : p->outers) {
-                        if (o.fromlocal)
-                            c->outers.push_back(SQObjectPtr(findouter(base + o.index)));
-                        else
-                            c->outers.push_back(cl->outers[(size_t)o.index]);
-                    }
-                    for (SQInteger i = in.b; i > 0; i--) c->defaults.push_back(TOP(i));
-                    pop(in.b);
-                    c->root = cl->root;
-                    push(co);
-                    break;
-                }
-                case OP_NEWTABLE: push(SQObjectPtr(new SQTable(ss))); break;
-                case OP_NEWARRAY: {
-                    SQArray *a = new SQArray(ss, 0);
-                    SQObjectPtr ao(a);
-                    a->values.reserve((size_t)std::min<int32_t>(std::max<int32_t>(in.arg, 0), 4096));
-                    push(ao);
-                    break;
-                }
-                case OP_APPEND:
-                    if (TOP(2)._type != OT_ARRAY) raise("invalid bytecode");
-                    TOP(2)._unVal.pArray->values.push_back(TOP(1));
-                    pop();
-                    break;
-                case OP_TABLESLOT: {
-                    if (TOP(3)._type != OT_TABLE) raise("invalid bytecode");
-                    if (TOP(2)._type == OT_NULL) raise("null cannot be used as index");
-                    TOP(3)._unVal.pTable->newslot(TOP(2), TOP(1));
-                    pop(2);
-                    break;
-                }
-                case OP_CLASS: {
-                    SQObjectPtr attrs, baseobj;
-                    if (in.b) {
-                        attrs = TOP(1);
-                        pop();
-                    }
-                    if (in.a) {
-                        baseobj = TOP(1);
-                        pop();
-                        if (baseobj._type != OT_CLASS) raise("trying to inherit from a %s", sq_typename(baseobj._type).c_str());
-                    }
-                    SQClass *c = new SQClass(ss, in.a ? baseobj._unVal.pClass : nullptr);
-                    SQObjectPtr co(c);
-                    c->attrs = attrs;
-                    push(co);
-                    if (in.a) {
-                        SQObjectPtr fn = baseobj._unVal.pClass->metamethods[MT_INHERITED];
-                        if (fn._type != OT_NULL) callvalue(fn, co, &attrs, 1);
-                    }
-                    break;
-                }
-                case OP_NEWMEMBER: {
-                    SQObjectPtr cls = TOP(4), attrs = TOP(3), key = TOP(2), val = TOP(1);
-                    pop(3);
-                    if (cls._type != OT_CLASS) raise("invalid bytecode");
-                    SQClass *c = cls._unVal.pClass;
-                    SQObjectPtr fn = c->metamethods[MT_NEWMEMBER];
-                    if (fn._type != OT_NULL) {
-                        SQObjectPtr args[4] = {key, val, attrs, sq_bool(in.a != 0)};
-                        callvalue(fn, cls, args, 4);
-                        break;
-                    }
-                    if (key._type == OT_NULL) raise("null cannot be used as index");
-                    if (val._type == OT_CLOSURE && val._unVal.pClosure->base._type == OT_NULL)
-                        val._unVal.pClosure->base = cls;
-                    c->newmember(key, val, attrs, in.a != 0);
-                    break;
-                }
-                case OP_RETURN:
-                case OP_RETURNNULL: {
-                    SQObjectPtr ret;
-                    if (in.op == OP_RETURN) {
-                        ret = std::move(TOP(1));
-                        top--;
-                    }
-                    if (ci->gen) ci->gen->state = SQGEN_DEAD;
-                    sq_leaveframe(this, *ci);
-                    bool root = ci->root;
-                    SQInteger target = ci->target;
-                    frames.pop_back();
-                    settop(target);
-                    push(ret);
-                    if (root) {
-                        nativedepth--;
-                        return;
-                    }
-                    REFRESH();
-                    break;
-                }
-                case OP_YIELD: {
-                    SQObjectPtr ret = std::move(TOP(1));
-                    top--;
-                    SQGenerator *g = ci->gen;
-                    if (!g) raise("cannot yield outside a generator");
-                    closeouters(base);
-                    for (SQInteger i = base; i < top; i++) g->stack.push_back(stack[(size_t)i]);
-                    g->pc = ip - cl->fp()->code.data();
-                    for (SQInteger t = ci->ntraps; t < (SQInteger)traps.size(); t++) {
-                        g->traps.push_back(traps[(size_t)t].handler - cl->fp()->code.data());
-                        g->traps.push_back(traps[(size_t)t].sp - base);
-                    }
-                    g->state = SQGEN_SUSPENDED;
-                    sq_leaveframe(this, *ci);
-                    SQInteger target = ci->target;
-                    frames.pop_back();
-                    settop(target);
-                    push(ret);
-                    nativedepth--;
-                    return;
-                }
-                case OP_FOREACH: {
-                    SQInteger s = base + in.b;
-                    SQObjectPtr container = stack[(size_t)s], iter = stack[(size_t)s + 1], k, v;
-                    if (in.arg < 0) spend();
-                    if (!foreachnext(container, iter, k, v)) {
-                        ip += in.arg;
-                        break;
-                    }
-                    stack[(size_t)s + 1] = iter;
-                    stack[(size_t)s + 2] = k;
-                    stack[(size_t)s + 3] = v;
-                    break;
-                }
-                case OP_PUSHTRAP:
-                    traps.push_back(SQTrap{ip + in.arg, top, (SQInteger)frames.size() - 1});
-                    break;
-                case OP_POPTRAP:
-                    for (SQInteger n = 0; n < in.arg && (SQInteger)traps.size() > ci->ntraps; n++) traps.pop_back();
-                    break;
-                case OP_THROW: {
-                    SQObjectPtr e = TOP(1);
-                    pop();
-                    raiseobj(e);
-                }
-                case OP_SETTOP:
-                    if (openouters && openouters->slot >= base + in.arg) closeouters(base + in.arg);
-                    settop(base + in.arg);
-                    break;
-                case OP_COUNT: break;
-                }
-            }
-#undef STK
-#undef TOP
-#undef REFRESH
+#define STK(i) bp[i]
+#define TOP(n) sp[-(n)]
+#define PUSH(v) (*sp++ = (v))
+#define POP() ((--sp)->null())
+#define NEXT()                                                                                                    \
+    do {                                                                                                          \
+        if (hooked) PROTECT(linehook(ip));                                                                        \
+        in = *ip++;                                                                                               \
+        goto *kDispatch[in.op];                                                                                   \
+    } while (0)
+// Reads a member as a script sees it: a weak reference reads as its target.
+#define GETMEMBER(d, m)                                                                                           \
+    do {                                                                                                          \
+        if ((m)._type == OT_WEAKREF) (d) = SQObjectPtr((m)._unVal.pWeakRef->obj);                                 \
+        else (d) = (m);                                                                                           \
+    } while (0)
+#define SPEND()                                                                                                   \
+    do {                                                                                                          \
+        if (budget >= 0) PROTECT(spend());                                                                        \
+    } while (0)
+// Jumps by the relative offset of the instruction at ip; budgeted when it goes backwards.
+#define JUMP(off)                                                                                                 \
+    do {                                                                                                          \
+        SQInteger o_ = (off);                                                                                     \
+        if (o_ < 0) SPEND();                                                                                      \
+        ip += o_;                                                                                                 \
+    } while (0)
+// Stores a fast result r over the slot d; a comparison followed by a conditional jump branches at
+// once instead, dropping the top npop slots (d among them).
+#define FINISH(d, npop)                                                                                           \
+    do {                                                                                                          \
+        if (r._type == OT_BOOL && (ip->op == OP_JZ || ip->op == OP_JNZ)) {                                        \
+            bool jump_ = (r._unVal.raw != 0) == (ip->op == OP_JNZ);                                               \
+            (d)._type = OT_NULL;                                                                                  \
+            sp -= (npop);                                                                                         \
+            ip++;                                                                                                 \
+            if (jump_) JUMP(ip[-1].arg);                                                                          \
+        } else {                                                                                                  \
+            (d)._type = r._type;                                                                                  \
+            (d)._unVal = r._unVal;                                                                                \
+        }                                                                                                         \
+    } while (0)
+// x op y into the slot d (a pushed slot when npop is 1, else the left operand's).
+#define ARITH(op, x, y, d, npop)                                                                                  \
+    do {                                                                                                          \
+        SQObject r;                                                                                               \
+        if (fastbinop((op), (x), (y), r)) {                                                                       \
+            FINISH(d, npop);                                                                                      \
+        } else {                                                                                                  \
+            SQObjectPtr xv = (x), yv = (y), rv;                                                                   \
+            SQInteger at = &(d) - stk;                                                                            \
+            PROTECT(rv = binopslow((op), xv, yv));                                                                \
+            stk[at] = std::move(rv);                                                                              \
+        }                                                                                                         \
+    } while (0)
+// The operands' slots: the result replaces the left one, the right one is dropped (both when a
+// comparison branches at once; its right operand is then a number, with no reference to drop).
+#define BINARY(op)                                                                                                \
+    do {                                                                                                          \
+        SQInteger rhs_ = sp - 1 - stk;                                                                            \
+        ARITH(op, TOP(2), TOP(1), TOP(2), 2);                                                                     \
+        if (sp - stk - 1 == rhs_) POP();                                                                          \
+        else stk[rhs_]._type = OT_NULL;                                                                           \
+        STORED();                                                                                                 \
+    } while (0)
+// A result the instruction stores in a local (see sq_storesinlocal) leaves the stack.
+#define STORED()                                                                                                  \
+    do {                                                                                                          \
+        if (in.b) {                                                                                               \
+            STK(in.b - 1) = std::move(TOP(1));                                                                    \
+            sp--;                                                                                                 \
+        }                                                                                                         \
+    } while (0)
+
+    REFRESH();
+dispatch:
+    NEXT();
+
+op_LOADNULL:
+    (sp++)->null();
+    NEXT();
+op_LOADTRUE:
+    *sp++ = sq_bool(true);
+    NEXT();
+op_LOADFALSE:
+    *sp++ = sq_bool(false);
+    NEXT();
+op_LOADINT:
+    sp->null();
+    sp->_type = OT_INTEGER;
+    sp->_unVal.nInteger = in.arg;
+    sp++;
+    NEXT();
+op_LOADK:
+    PUSH(K[in.arg]);
+    NEXT();
+op_LOADROOT:
+    PUSH(roottable);
+    NEXT();
+op_LOADBASE:
+    if (cl->base._type == OT_CLASS) PUSH(cl->base._unVal.pClass->base);
+    else (sp++)->null();
+    NEXT();
+op_GETLOCAL:
+    PUSH(STK(in.arg));
+    NEXT();
+op_STORELOCAL:
+    STK(in.arg) = std::move(TOP(1));
+    sp--;
+    NEXT();
+op_SETLOCAL:
+    STK(in.arg) = TOP(1);
+    NEXT();
+op_GETOUTER:
+    PUSH(cl->outers[(size_t)in.arg]._unVal.pOuter->ref());
+    NEXT();
+op_SETOUTER:
+    cl->outers[(size_t)in.arg]._unVal.pOuter->ref() = TOP(1);
+    NEXT();
+op_POP:
+    POP();
+    NEXT();
+op_DUP:
+    *sp = sp[-1];
+    sp++;
+    NEXT();
+op_DUP2:
+    sp[0] = sp[-2];
+    sp[1] = sp[-1];
+    sp += 2;
+    NEXT();
+op_GETK:
+    if (TOP(1)._type == OT_INSTANCE) {
+        if (SQObjectPtr *m = instancemember(cl, ip, TOP(1)._unVal.pInstance, K[in.arg])) {
+            GETMEMBER(TOP(1), *m);
+            NEXT();
         }
     }
+    {
+        SQObjectPtr r, obj = std::move(TOP(1));
+        PROTECT(get(obj, K[in.arg], r, false));
+        TOP(1) = std::move(r);
+    }
+    NEXT();
+op_GET: {
+    SQObjectPtr r, obj = TOP(2), key = TOP(1);
+    PROTECT(get(obj, key, r, false));
+    POP();
+    TOP(1) = std::move(r);
+}
+    NEXT();
+op_SET:
+op_NEWSLOT: {
+    SQObjectPtr v = TOP(1), obj = TOP(3), key = TOP(2);
+    if (in.op == OP_SET) PROTECT(set(obj, key, v, false));
+    else PROTECT(newslot(obj, key, v, in.a != 0, false));
+    POP();
+    POP();
+    TOP(1) = std::move(v);
+}
+    NEXT();
+op_DELETE: {
+    SQObjectPtr r, obj = TOP(2), key = TOP(1);
+    PROTECT(r = deleteslot(obj, key, false));
+    POP();
+    TOP(1) = std::move(r);
+}
+    NEXT();
+op_GETVAR: {
+    const SQObject &key = K[in.arg];
+    if (STK(0)._type == OT_INSTANCE) {
+        if (SQObjectPtr *m = instancemember(cl, ip, STK(0)._unVal.pInstance, key)) {
+            GETMEMBER(*sp, *m);
+            sp++;
+            NEXT(); // nothing to destroy yet: the threaded jump may leave the block
+        }
+    } else if (sq_rawequal(STK(0), roottable)) {
+        if (SQTable::Node *n = roottable._unVal.pTable->find(key)) {
+            PUSH(n->val);
+            NEXT(); // nothing to destroy yet: the threaded jump may leave the block
+        }
+    }
+    SQObjectPtr r, self = STK(0);
+    bool found;
+    PROTECT(found = get(self, key, r, false, false));
+    if (!found && !(roottable._type == OT_TABLE && roottable._unVal.pTable->get(key, r))) PROTECT(raiseidx(key));
+    PUSH(r);
+}
+    NEXT();
+op_SETVAR: {
+    const SQObject &key = K[in.arg];
+    const SQObjectPtr &self = STK(0);
+    // a member of this (instance field or table slot) takes the value directly
+    if (self._type == OT_INSTANCE) {
+        if (SQObjectPtr *m = instancemember(cl, ip, self._unVal.pInstance, key)) {
+            *m = TOP(1);
+            NEXT();
+        }
+    }
+    if (self._type == OT_TABLE && self._unVal.pTable->set(key, TOP(1))) NEXT();
+    SQObjectPtr v = TOP(1), selfv = self, probe;
+    bool done = false;
+    SYNC();
+    if (roottable._type == OT_TABLE && !sq_rawequal(selfv, roottable) && !get(selfv, key, probe, false, false))
+        done = roottable._unVal.pTable->set(key, v);
+    if (!done) set(selfv, key, v, false);
+    RELOAD();
+}
+    NEXT();
+op_NEWSLOTVAR: {
+    SQObjectPtr v = TOP(1), self = STK(0);
+    PROTECT(newslot(self, K[in.arg], v, false, false));
+}
+    NEXT();
+op_ADD:
+    BINARY(OP_ADD);
+    NEXT();
+op_SUB:
+    BINARY(OP_SUB);
+    NEXT();
+op_MUL:
+    BINARY(OP_MUL);
+    NEXT();
+op_DIV:
+    BINARY(OP_DIV);
+    NEXT();
+op_MOD:
+    BINARY(OP_MOD);
+    NEXT();
+op_BAND:
+    BINARY(OP_BAND);
+    NEXT();
+op_BOR:
+    BINARY(OP_BOR);
+    NEXT();
+op_BXOR:
+    BINARY(OP_BXOR);
+    NEXT();
+op_SHL:
+    BINARY(OP_SHL);
+    NEXT();
+op_SHR:
+    BINARY(OP_SHR);
+    NEXT();
+op_USHR:
+    BINARY(OP_USHR);
+    NEXT();
+op_EQ:
+    BINARY(OP_EQ);
+    NEXT();
+op_NE:
+    BINARY(OP_NE);
+    NEXT();
+op_LT:
+    BINARY(OP_LT);
+    NEXT();
+op_LE:
+    BINARY(OP_LE);
+    NEXT();
+op_GT:
+    BINARY(OP_GT);
+    NEXT();
+op_GE:
+    BINARY(OP_GE);
+    NEXT();
+op_CMP3:
+    BINARY(OP_CMP3);
+    NEXT();
+op_ARITHI: {
+    SQObject imm;
+    imm._type = OT_INTEGER;
+    imm._unVal.nInteger = in.arg;
+    ARITH(in.a, TOP(1), imm, TOP(1), 1);
+    STORED();
+}
+    NEXT();
+op_ARITHK:
+    ARITH(in.a, TOP(1), K[in.arg], TOP(1), 1);
+    STORED();
+    NEXT();
+op_ARITHL:
+    ARITH(in.a, TOP(1), STK(in.arg), TOP(1), 1);
+    STORED();
+    NEXT();
+op_ARITHO:
+    ARITH(in.a, TOP(1), cl->outers[(size_t)in.arg]._unVal.pOuter->ref(), TOP(1), 1);
+    STORED();
+    NEXT();
+op_ARITHLI: {
+    SQObject imm;
+    imm._type = OT_INTEGER;
+    imm._unVal.nInteger = in.arg;
+    sp++;
+    ARITH(in.a, STK(in.b), imm, TOP(1), 1);
+}
+    NEXT();
+op_ARITHLK:
+    sp++;
+    ARITH(in.a, STK(in.b), K[in.arg], TOP(1), 1);
+    NEXT();
+op_ARITHLL:
+    sp++;
+    ARITH(in.a, STK(in.b), STK(in.arg), TOP(1), 1);
+    NEXT();
+op_IN: {
+    SQObjectPtr r, obj = TOP(1), key = TOP(2);
+    bool found;
+    PROTECT(found = get(obj, key, r, false, false));
+    POP();
+    TOP(1) = sq_bool(found);
+}
+    NEXT();
+op_INSTANCEOF: {
+    const SQObjectPtr &o = TOP(2), &c = TOP(1);
+    if (c._type != OT_CLASS)
+        PROTECT(raise("cannot apply instanceof between a %s and a %s", sq_typename(o._type).c_str(),
+                      sq_typename(c._type).c_str()));
+    bool r = o._type == OT_INSTANCE && o._unVal.pInstance->instanceof(c._unVal.pClass);
+    POP();
+    TOP(1) = sq_bool(r);
+}
+    NEXT();
+op_UNM: {
+    SQObjectPtr &a = TOP(1);
+    if (a._type == OT_INTEGER) {
+        a._unVal.nInteger = (SQInteger)(0 - (uint64_t)a._unVal.nInteger);
+    } else if (a._type == OT_FLOAT) {
+        a._unVal.fFloat = -a._unVal.fFloat;
+    } else {
+        SQObjectPtr fn, r, self = a;
+        SYNC();
+        if (!metamethod(self, MT_UNM, fn)) raise("attempt to negate a %s", sq_typename(self._type).c_str());
+        r = callvalue(fn, self, nullptr, 0);
+        RELOAD();
+        TOP(1) = std::move(r);
+    }
+}
+    NEXT();
+op_NOT:
+    TOP(1) = sq_bool(sq_isfalse(TOP(1)));
+    NEXT();
+op_BNOT:
+    if (TOP(1)._type != OT_INTEGER)
+        PROTECT(raise("attempt to perform a bitwise op on a %s", sq_typename(TOP(1)._type).c_str()));
+    TOP(1)._unVal.nInteger = ~TOP(1)._unVal.nInteger;
+    NEXT();
+op_TYPEOF: {
+    SQObjectPtr r, o = TOP(1);
+    PROTECT(r = typeof_(o));
+    TOP(1) = std::move(r);
+}
+    NEXT();
+op_CLONE: {
+    SQObjectPtr r, o = TOP(1);
+    PROTECT(r = clone(o));
+    TOP(1) = std::move(r);
+}
+    NEXT();
+op_RESUME: {
+    SQObjectPtr r, g = TOP(1);
+    SYNC();
+    if (g._type != OT_GENERATOR)
+        raise("trying to resume a '%s',only genenerator can be resumed", sq_typename(g._type).c_str());
+    r = resumegenerator(g._unVal.pGenerator);
+    RELOAD();
+    TOP(1) = std::move(r);
+}
+    NEXT();
+op_STEPLOCAL:
+op_INCLOCAL: {
+    SQObjectPtr &l = STK(in.arg);
+    if (l._type == OT_INTEGER) {
+        SQInteger o = l._unVal.nInteger;
+        l._unVal.nInteger = (SQInteger)((uint64_t)o + (uint64_t)(in.b - 1));
+        if (in.op == OP_INCLOCAL) {
+            sp->null();
+            sp->_type = OT_INTEGER;
+            sp->_unVal.nInteger = in.a ? o : l._unVal.nInteger;
+            sp++;
+        }
+        NEXT();
+    }
+}
+    // fall through: any other value goes the general way
+op_INCOUTER:
+op_INCVAR:
+op_INCFIELD: {
+    SQObjectPtr delta((SQInteger)in.b - 1);
+    SQObjectPtr old, obj, key, nv;
+    if (in.op == OP_INCFIELD) {
+        obj = TOP(2);
+        key = TOP(1);
+        POP();
+        POP();
+    }
+    SYNC();
+    switch (in.op) {
+    case OP_STEPLOCAL:
+    case OP_INCLOCAL: old = STK(in.arg); break;
+    case OP_INCOUTER: old = cl->outers[(size_t)in.arg]._unVal.pOuter->ref(); break;
+    case OP_INCVAR:
+        obj = STK(0);
+        key = K[in.arg];
+        if (!get(obj, key, old, false, false)) {
+            obj = roottable;
+            get(obj, key, old, false);
+        }
+        break;
+    default: get(obj, key, old, false); break;
+    }
+    nv = arith(OP_ADD, old, delta);
+    RELOAD();
+    switch (in.op) {
+    case OP_STEPLOCAL:
+    case OP_INCLOCAL: STK(in.arg) = nv; break;
+    case OP_INCOUTER: cl->outers[(size_t)in.arg]._unVal.pOuter->ref() = nv; break;
+    default: PROTECT(set(obj, key, nv, false)); break;
+    }
+    if (in.op != OP_STEPLOCAL) PUSH(in.a ? old : nv);
+}
+    NEXT();
+op_JMP:
+    JUMP(in.arg);
+    NEXT();
+op_JZ:
+op_JNZ: {
+    bool f = sq_isfalse(TOP(1));
+    POP();
+    if (f == (in.op == OP_JZ)) JUMP(in.arg);
+}
+    NEXT();
+op_AND:
+op_OR:
+    if (sq_isfalse(TOP(1)) == (in.op == OP_AND)) JUMP(in.arg);
+    else POP();
+    NEXT();
+op_CALL: {
+    SQInteger cbase = (sp - stk) - in.arg;
+    const SQObjectPtr &fn = stk[cbase - 1];
+    SYNC();
+    if (fn._type == OT_CLOSURE) {
+        // the common call, inline: exact arguments, room on the stack, nothing to set up
+        SQClosure *c = fn._unVal.pClosure;
+        SQFunctionProto *p = c->fp();
+        if (in.arg == p->nparams && !p->varargs && !p->generator && c->env._type == OT_NULL && budget < 0 &&
+            (SQInteger)frames.size() < framelimit && top + p->stacksize + 8 <= (SQInteger)stack.size()) {
+            frames.emplace_back();
+            ci = &frames.back();
+            ci->closure = fn;
+            ci->pc = ip = p->code.data();
+            ci->base = base = cbase;
+            ci->target = cbase - 1;
+            ci->ntraps = (SQInteger)traps.size();
+            cl = c;
+            K = p->literals.data();
+            bp = stk + base;
+            NEXT(); // nothing to destroy: the threaded jump may leave the block
+        }
+    }
+    if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->fp()->generator) {
+        enterclosure(cbase, in.arg, fn._unVal.pClosure, cbase - 1, true, false);
+        REFRESH();
+    } else {
+        call(cbase, in.arg, true);
+        if (suspendrequest) {
+            nativedepth--;
+            return;
+        }
+        RELOAD();
+    }
+}
+    NEXT();
+op_TAILCALL: {
+    SQInteger nargs = in.arg;
+    SQInteger cbase = (sp - stk) - nargs;
+    SQObjectPtr fn = stk[cbase - 1];
+    SYNC();
+    if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->fp()->generator && !ci->gen) {
+        sq_leaveframe(this, *ci);
+        SQInteger target = ci->target;
+        bool root = ci->root;
+        for (SQInteger i = 0; i <= nargs; i++) stack[(size_t)(target + i)] = std::move(stack[(size_t)(cbase - 1 + i)]);
+        frames.pop_back();
+        settop(target + 1 + nargs);
+        enterclosure(target + 1, nargs, fn._unVal.pClosure, target, true, root);
+        REFRESH();
+    } else {
+        call(cbase, nargs, true);
+        if (suspendrequest) {
+            nativedepth--;
+            return;
+        }
+        RELOAD();
+    }
+}
+    NEXT();
+op_PREPCALLK:
+    if (TOP(1)._type == OT_INSTANCE) {
+        if (SQObjectPtr *m = instancemember(cl, ip, TOP(1)._unVal.pInstance, K[in.arg])) {
+            *sp = TOP(1); // the receiver becomes 'this'; it keeps the instance alive
+            GETMEMBER(TOP(1), *m);
+            sp++;
+            NEXT();
+        }
+    }
+    // fall through
+op_PREPCALL: {
+    SQObjectPtr fn;
+    if (in.op == OP_PREPCALLK) {
+        SQObjectPtr obj = TOP(1);
+        PROTECT(get(obj, K[in.arg], fn, false));
+        TOP(1) = std::move(fn);
+        PUSH(obj);
+    } else {
+        SQObjectPtr obj = TOP(2), key = TOP(1);
+        PROTECT(get(obj, key, fn, false));
+        TOP(2) = std::move(fn);
+        TOP(1) = std::move(obj);
+    }
+}
+    NEXT();
+op_CLOSURE: {
+    SYNC();
+    SQFunctionProto *p = cl->fp()->functions[(size_t)in.arg]._unVal.pFunctionProto;
+    SQClosure *c = new SQClosure(ss, p);
+    SQObjectPtr co(c);
+    for (SQOuterVarInfo &o : p->outers) {
+        if (o.fromlocal) c->outers.push_back(SQObjectPtr(findouter(base + o.index)));
+        else c->outers.push_back(cl->outers[(size_t)o.index]);
+    }
+    for (SQInteger i = in.b; i > 0; i--) c->defaults.push_back(TOP(i));
+    c->root = cl->root;
+    for (SQInteger i = in.b; i > 0; i--) POP();
+    PUSH(co);
+}
+    NEXT();
+op_NEWTABLE:
+    PROTECT(*sp = SQObjectPtr(new SQTable(ss)));
+    sp++;
+    NEXT();
+op_NEWARRAY:
+    SYNC();
+    *sp = SQObjectPtr(new SQArray(ss, 0));
+    sp->_unVal.pArray->values.reserve((size_t)std::min<int32_t>(std::max<int32_t>(in.arg, 0), 4096));
+    sp++;
+    NEXT();
+op_APPEND:
+    if (TOP(2)._type != OT_ARRAY) PROTECT(raise("invalid bytecode"));
+    PROTECT(TOP(2)._unVal.pArray->values.push_back(TOP(1)));
+    POP();
+    NEXT();
+op_TABLESLOT:
+    SYNC();
+    if (TOP(3)._type != OT_TABLE) raise("invalid bytecode");
+    if (TOP(2)._type == OT_NULL) raise("null cannot be used as index");
+    TOP(3)._unVal.pTable->newslot(TOP(2), TOP(1));
+    POP();
+    POP();
+    NEXT();
+op_CLASS: {
+    SQObjectPtr attrs, baseobj, co;
+    if (in.b) {
+        attrs = std::move(TOP(1));
+        sp--;
+    }
+    if (in.a) {
+        baseobj = std::move(TOP(1));
+        sp--;
+    }
+    SYNC();
+    if (in.a && baseobj._type != OT_CLASS) raise("trying to inherit from a %s", sq_typename(baseobj._type).c_str());
+    co = SQObjectPtr(new SQClass(ss, in.a ? baseobj._unVal.pClass : nullptr));
+    co._unVal.pClass->attrs = attrs;
+    push(co);
+    if (in.a) {
+        SQObjectPtr fn = baseobj._unVal.pClass->metamethods[MT_INHERITED];
+        if (fn._type != OT_NULL) callvalue(fn, co, &attrs, 1);
+    }
+    RELOAD();
+}
+    NEXT();
+op_NEWMEMBER: {
+    SQObjectPtr cls = TOP(4), attrs = TOP(3), key = TOP(2), val = TOP(1);
+    POP();
+    POP();
+    POP();
+    SYNC();
+    if (cls._type != OT_CLASS) raise("invalid bytecode");
+    SQClass *c = cls._unVal.pClass;
+    SQObjectPtr fn = c->metamethods[MT_NEWMEMBER];
+    if (fn._type != OT_NULL) {
+        SQObjectPtr args[4] = {key, val, attrs, sq_bool(in.a != 0)};
+        callvalue(fn, cls, args, 4);
+    } else {
+        if (key._type == OT_NULL) raise("null cannot be used as index");
+        if (val._type == OT_CLOSURE && val._unVal.pClosure->base._type == OT_NULL) val._unVal.pClosure->base = cls;
+        c->newmember(key, val, attrs, in.a != 0);
+    }
+    RELOAD();
+}
+    NEXT();
+op_RETURN:
+op_RETURNNULL: {
+    SQObjectPtr ret;
+    if (in.op == OP_RETURN) {
+        ret = std::move(TOP(1));
+        sp--;
+    }
+    if (!ci->root && !ci->gen && (SQInteger)traps.size() == ci->ntraps && !(openouters && openouters->slot >= base)) {
+        // back to a script caller with nothing to close: drop the frame's slots, callee included
+        SQObjectPtr *target = stk + ci->target;
+        while (sp > target) (--sp)->null();
+        *sp++ = std::move(ret);
+        frames.pop_back();
+        ci = &frames.back();
+        cl = ci->closure._unVal.pClosure;
+        ip = ci->pc;
+        base = ci->base;
+        K = cl->fp()->literals.data();
+        bp = stk + base;
+        goto dispatch;
+    }
+    SYNC();
+    if (ci->gen) ci->gen->state = SQGEN_DEAD;
+    sq_leaveframe(this, *ci);
+    bool root = ci->root;
+    SQInteger target = ci->target;
+    frames.pop_back();
+    settop(target);
+    push(ret);
+    if (root) {
+        nativedepth--;
+        return;
+    }
+    REFRESH();
+}
+    NEXT();
+op_YIELD: {
+    SQObjectPtr ret = std::move(TOP(1));
+    sp--;
+    SYNC();
+    SQGenerator *g = ci->gen;
+    if (!g) raise("cannot yield outside a generator");
+    closeouters(base);
+    for (SQInteger i = base; i < top; i++) g->stack.push_back(stack[(size_t)i]);
+    g->pc = ip - cl->fp()->code.data();
+    for (SQInteger t = ci->ntraps; t < (SQInteger)traps.size(); t++) {
+        g->traps.push_back(traps[(size_t)t].handler - cl->fp()->code.data());
+        g->traps.push_back(traps[(size_t)t].sp - base);
+    }
+    g->state = SQGEN_SUSPENDED;
+    sq_leaveframe(this, *ci);
+    SQInteger target = ci->target;
+    frames.pop_back();
+    settop(target);
+    push(ret);
+    nativedepth--;
+    return;
+}
+op_FOREACH: {
+    SQInteger s = base + in.b;
+    SQObjectPtr container = stk[s], iter = stk[s + 1], k, v;
+    bool more;
+    if (in.arg < 0) SPEND();
+    PROTECT(more = foreachnext(container, iter, k, v));
+    if (!more) {
+        ip += in.arg;
+        goto dispatch;
+    }
+    stk[s + 1] = std::move(iter);
+    stk[s + 2] = std::move(k);
+    stk[s + 3] = std::move(v);
+}
+    NEXT();
+op_PUSHTRAP:
+    SYNC();
+    traps.push_back(SQTrap{ip + in.arg, top, (SQInteger)frames.size() - 1});
+    NEXT();
+op_POPTRAP:
+    for (SQInteger n = 0; n < in.arg && (SQInteger)traps.size() > ci->ntraps; n++) traps.pop_back();
+    NEXT();
+op_THROW: {
+    SQObjectPtr e = std::move(TOP(1));
+    sp--;
+    SYNC();
+    raiseobj(e);
+}
+op_SETTOP:
+    SYNC();
+    if (openouters && openouters->slot >= base + in.arg) closeouters(base + in.arg);
+    settop(base + in.arg);
+    RELOAD();
+    NEXT();
+#undef SYNC
+#undef RELOAD
+#undef REFRESH
+#undef PROTECT
+#undef STK
+#undef TOP
+#undef PUSH
+#undef POP
+#undef NEXT
+#undef SPEND
+#undef GETMEMBER
+#undef JUMP
+#undef FINISH
+#undef ARITH
+#undef BINARY
+#undef STORED
 }

@@ -8,6 +8,7 @@
 // A script exception travelling through the engine; the API boundary turns it into SQ_ERROR.
 struct SQException {
     SQObjectPtr value;
+    bool stop = false; // the budget's stop, which no try block may catch
 };
 
 struct SQCallInfo {
@@ -80,6 +81,7 @@ struct SQVM : SQCollectable {
     [[noreturn]] void raise(const char *fmt, ...);
     [[noreturn]] void raiseobj(const SQObject &o);
     [[noreturn]] void raiseidx(const SQObject &key);
+    [[noreturn]] void stop();
 
     // Calls the value at stack[base-1] with nargs values from stack[base] (this included);
     // the result replaces the callee slot and the stack top drops to just above it.
@@ -113,16 +115,20 @@ struct SQVM : SQCollectable {
     bool unwind(SQException &e, SQInteger rootframe);
     void linehook(const SQInstruction *ip);
     void spend() {
-        if (budget == 0) raise("instruction limit reached");
+        if (budget == 0) stop();
         if (budget > 0) budget--;
     }
     bool inhook = false;
 
   private:
+    // A binary operator on operands the interpreter's fast path does not handle.
+    SQObjectPtr binopslow(int op, const SQObject &a, const SQObject &b);
     void enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger target, bool wantresult,
                       bool root);
     void callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQInteger target, bool wantresult);
 };
+
+inline SQObjectPtr &SQOuter::ref() { return owner ? owner->stack[(size_t)slot] : value; }
 
 SQObjectPtr sq_roottable(SQVM *v);
 // Compiles source text into a function prototype; throws SQException with the formatted message.
