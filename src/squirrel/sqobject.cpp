@@ -82,41 +82,97 @@ SQHash sq_hashobj(const SQObject &o) {
 
 // ---------------------------------------------------------------- strings
 
-static SQHash sq_hashstr(const char *s, SQInteger len) {
-    uint64_t h = 1469598103934665603ULL;
-    for (SQInteger i = 0; i < len; i++) h = (h ^ (unsigned char)s[i]) * 1099511628211ULL;
-    return h;
-}
+// Hashes every byte, a 64-bit word at a time: bytes are packed into a word in a register (first byte
+// lowest, whatever the machine's byte order) and each full word is mixed into h. A string hashes the
+// same however it is split into pieces, and h after a string's whole words (SQString::wordhash) lets a
+// concatenation resume from its left operand and hash only the bytes it adds.
+namespace {
+struct SQStrHasher {
+    uint64_t h = 0x243f6a8885a308d3ULL, w = 0;
+    unsigned shift = 0;
+    void byte(unsigned char c) {
+        w |= (uint64_t)c << shift;
+        shift += 8;
+        if (shift == 64) word();
+    }
+    void bytes(const char *p, SQInteger n) {
+        for (; n > 0 && shift; n--) byte((unsigned char)*p++);
+        for (; n >= 8; n -= 8, p += 8) {
+            for (unsigned i = 0; i < 8; i++) w |= (uint64_t)(unsigned char)p[i] << (8 * i);
+            word();
+        }
+        for (; n > 0; n--) byte((unsigned char)*p++);
+    }
+    static uint64_t fold(uint64_t h, uint64_t w) {
+        h = (h ^ w) * 0x9e3779b97f4a7c15ULL;
+        return h ^ (h >> 32);
+    }
+    void word() {
+        h = fold(h, w);
+        w = 0;
+        shift = 0;
+    }
+    // The hash of everything fed so far, len bytes; h stays the state after the whole words.
+    SQHash done(SQInteger len) const { return sq_mix(fold(h, w) ^ (uint64_t)len); }
+};
+} // namespace
 
 SQString *SQSharedState::str(const char *s, SQInteger len) {
     if (len < 0) len = (SQInteger)strlen(s);
-    SQHash h = sq_hashstr(s, len);
-    size_t b = h & (strtab.size() - 1);
-    for (SQString *p = strtab[b]; p; p = p->next)
-        if (p->hash == h && p->len == len && memcmp(p->val, s, (size_t)len) == 0) return p;
+    return concat(s, len, "", 0);
+}
+
+SQString *SQSharedState::concat(const char *a, SQInteger la, const char *b, SQInteger lb) {
+    SQStrHasher hs;
+    hs.bytes(a, la);
+    hs.bytes(b, lb);
+    return intern(a, la, b, lb, hs.h, hs.done(la + lb));
+}
+
+SQString *SQSharedState::append(const SQString *a, const char *b, SQInteger lb) {
+    SQStrHasher hs;
+    hs.h = a->wordhash;
+    SQInteger whole = a->len & ~(SQInteger)7;
+    hs.bytes(a->val + whole, a->len - whole);
+    hs.bytes(b, lb);
+    return intern(a->val, a->len, b, lb, hs.h, hs.done(a->len + lb));
+}
+
+SQString *SQSharedState::intern(const char *a, SQInteger la, const char *b, SQInteger lb, uint64_t wordhash,
+                                SQHash h) {
+    SQInteger len = la + lb;
+    size_t bucket = h & (strtab.size() - 1);
+    for (SQString *p = strtab[bucket]; p; p = p->next)
+        if (p->hash == h && p->len == len && memcmp(p->val, a, (size_t)la) == 0 &&
+            memcmp(p->val + la, b, (size_t)lb) == 0)
+            return p;
     void *mem = malloc(sizeof(SQString) + (size_t)len);
     if (!mem) throw std::bad_alloc();
     SQString *n = new (mem) SQString();
     n->ss = this;
     n->len = len;
     n->hash = h;
-    memcpy(n->val, s, (size_t)len);
+    n->wordhash = wordhash;
+    memcpy(n->val, a, (size_t)la);
+    memcpy(n->val + la, b, (size_t)lb);
     n->val[len] = 0;
-    n->next = strtab[b];
-    strtab[b] = n;
-    if (++nstrings > (SQInteger)strtab.size()) {
-        std::vector<SQString *> nt(strtab.size() * 2, nullptr);
-        for (SQString *head : strtab)
-            for (SQString *p = head; p;) {
-                SQString *nx = p->next;
-                size_t nb = p->hash & (nt.size() - 1);
-                p->next = nt[nb];
-                nt[nb] = p;
-                p = nx;
-            }
-        strtab.swap(nt);
-    }
+    n->next = strtab[bucket];
+    strtab[bucket] = n;
+    if (++nstrings > (SQInteger)strtab.size()) growstrings();
     return n;
+}
+
+void SQSharedState::growstrings() {
+    std::vector<SQString *> nt(strtab.size() * 2, nullptr);
+    for (SQString *head : strtab)
+        for (SQString *p = head; p;) {
+            SQString *nx = p->next;
+            size_t nb = p->hash & (nt.size() - 1);
+            p->next = nt[nb];
+            nt[nb] = p;
+            p = nx;
+        }
+    strtab.swap(nt);
 }
 
 SQObjectPtr SQSharedState::strobj(const char *s, SQInteger len) { return SQObjectPtr(str(s, len)); }
@@ -136,35 +192,65 @@ void SQString::destroy() {
 
 // ---------------------------------------------------------------- tables
 
+// A capacity asked for through the API is a hint; beyond this the table grows as it fills, so a wild
+// hint cannot allocate gigabytes up front.
+static const SQInteger kMaxPresize = 1 << 16;
+
+// Nodes an index of cap slots admits. Probing walks 8-byte slots that share cache lines and compares
+// tags before touching nodes, so a fuller, smaller index costs less than the cache misses of a sparser
+// one; a slot always stays free to end a probe.
+static size_t sq_maxnodes(size_t cap) { return cap * 7 / 8; }
+
 SQTable::SQTable(SQSharedState *s, SQInteger cap) : SQCollectable(s) {
+    cap = std::min(std::max(cap, (SQInteger)0), kMaxPresize);
     size_t c = 4;
-    while ((SQInteger)c < cap * 4 / 3 + 1) c <<= 1;
-    index.assign(c, -1);
-    nodes.reserve(cap > 0 ? (size_t)cap : 0);
+    while ((SQInteger)sq_maxnodes(c) < cap) c <<= 1;
+    index.assign(c, Slot{0, kEmpty});
+    nodes.reserve((size_t)cap);
+}
+
+// The slot position comes from the low bits of the hash, the tag from the high ones.
+static uint32_t sq_tag(SQHash h) { return (uint32_t)(h >> 32); }
+
+SQInteger SQTable::lookup(const SQObject &key) const {
+    SQHash h = sq_hashobj(key);
+    uint32_t tag = sq_tag(h);
+    size_t mask = index.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        const Slot &s = index[i];
+        if (s.node == kEmpty) return -1;
+        if (s.tag == tag && s.node >= 0 && sq_rawequal(nodes[(size_t)s.node].key, key)) return (SQInteger)i;
+    }
 }
 
 SQTable::Node *SQTable::find(const SQObject &key) {
-    size_t mask = index.size() - 1;
-    for (size_t i = sq_hashobj(key) & mask;; i = (i + 1) & mask) {
-        int32_t n = index[i];
-        if (n == -1) return nullptr;
-        if (n >= 0 && sq_rawequal(nodes[(size_t)n].key, key)) return &nodes[(size_t)n];
-    }
+    SQInteger i = lookup(key);
+    return i < 0 ? nullptr : &nodes[(size_t)index[(size_t)i].node];
 }
 
+void SQTable::place(const SQObject &key, size_t node) {
+    SQHash h = sq_hashobj(key);
+    size_t mask = index.size() - 1;
+    size_t i = h & mask;
+    while (index[i].node >= 0) i = (i + 1) & mask;
+    index[i] = Slot{sq_tag(h), (int32_t)node};
+}
+
+// Compacts deleted nodes away (keeping insertion order) and rebuilds the index with cap slots. The nodes
+// get room for as many entries as the index admits, so they never grow between two rehashes.
 void SQTable::rehash(size_t cap) {
-    std::vector<Node> live;
-    live.reserve(count + 1);
-    for (Node &n : nodes)
-        if (n.key._type != OT_NULL) live.push_back(std::move(n));
-    nodes.swap(live);
-    index.assign(cap, -1);
-    size_t mask = cap - 1;
-    for (size_t k = 0; k < nodes.size(); k++) {
-        size_t i = sq_hashobj(nodes[k].key) & mask;
-        while (index[i] != -1) i = (i + 1) & mask;
-        index[i] = (int32_t)k;
+    if ((SQInteger)nodes.size() != count) {
+        size_t live = 0;
+        for (size_t k = 0; k < nodes.size(); k++)
+            if (nodes[k].key._type != OT_NULL) {
+                if (live != k) nodes[live] = std::move(nodes[k]);
+                live++;
+            }
+        nodes.truncate(live);
     }
+    nodes.reserve(sq_maxnodes(cap));
+    index.assign(cap, Slot{0, kEmpty});
+    for (size_t k = 0; k < nodes.size(); k++) place(nodes[k].key, k);
 }
 
 void SQTable::newslot(const SQObject &key, const SQObject &val) {
@@ -172,33 +258,26 @@ void SQTable::newslot(const SQObject &key, const SQObject &val) {
         n->val = val;
         return;
     }
-    if ((nodes.size() + 1) * 4 > index.size() * 3) {
+    if (nodes.size() + 1 > sq_maxnodes(index.size())) {
         size_t cap = index.size();
         while ((SQInteger)(count + 1) * 2 > (SQInteger)cap) cap <<= 1;
         rehash(cap);
     }
-    size_t mask = index.size() - 1;
-    size_t i = sq_hashobj(key) & mask;
-    while (index[i] >= 0) i = (i + 1) & mask;
-    index[i] = (int32_t)nodes.size();
-    nodes.push_back(Node{SQObjectPtr(key), SQObjectPtr(val)});
+    place(key, nodes.size());
+    nodes.emplace_back(key, val);
     count++;
 }
 
 bool SQTable::remove(const SQObject &key) {
-    size_t mask = index.size() - 1;
-    for (size_t i = sq_hashobj(key) & mask;; i = (i + 1) & mask) {
-        int32_t n = index[i];
-        if (n == -1) return false;
-        if (n >= 0 && sq_rawequal(nodes[(size_t)n].key, key)) {
-            index[i] = -2;
-            Node old = std::move(nodes[(size_t)n]);
-            nodes[(size_t)n].key.null();
-            nodes[(size_t)n].val.null();
-            count--;
-            return true;
-        }
-    }
+    SQInteger i = lookup(key);
+    if (i < 0) return false;
+    Slot &s = index[(size_t)i];
+    // The node is cleared before its key and value are released: a destructor run by the release may
+    // reach this table again.
+    Node old = std::move(nodes[(size_t)s.node]);
+    s.node = kDeleted;
+    count--;
+    return true;
 }
 
 SQInteger SQTable::next(SQInteger pos, SQObjectPtr &key, SQObjectPtr &val) {
@@ -212,9 +291,9 @@ SQInteger SQTable::next(SQInteger pos, SQObjectPtr &key, SQObjectPtr &val) {
 }
 
 void SQTable::clear() {
-    std::vector<Node> old;
+    SQRelocArray<Node> old;
     old.swap(nodes);
-    index.assign(4, -1);
+    index.assign(4, Slot{0, kEmpty});
     count = 0;
 }
 

@@ -1,8 +1,14 @@
 // Engine objects: the reference-counted value handle and every heap object kind.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "squirrel.h"
@@ -137,8 +143,61 @@ struct SQString : SQRefCounted {
     SQString *next; // bucket chain in the shared string table
     SQInteger len;
     SQHash hash;
+    uint64_t wordhash; // hash state after the whole 8-byte words of val, where appending resumes
     char val[1];
     void destroy() override;
+};
+
+// A growable array of elements whose bytes may move to another address (value handles point nowhere
+// into themselves). It grows with realloc, so the C library can remap a large array instead of copying
+// it into freshly faulted pages.
+template <class T> class SQRelocArray {
+  public:
+    SQRelocArray() = default;
+    SQRelocArray(const SQRelocArray &) = delete;
+    SQRelocArray &operator=(const SQRelocArray &) = delete;
+    ~SQRelocArray() {
+        truncate(0);
+        free(data_);
+    }
+    size_t size() const { return size_; }
+    T &operator[](size_t i) { return data_[i]; }
+    const T &operator[](size_t i) const { return data_[i]; }
+    T *begin() { return data_; }
+    T *end() { return data_ + size_; }
+    void reserve(size_t cap) {
+        if (cap <= cap_) return;
+        if (cap > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        void *p = realloc(static_cast<void *>(data_), cap * sizeof(T));
+        if (!p) throw std::bad_alloc();
+        data_ = static_cast<T *>(p);
+        cap_ = cap;
+    }
+    template <class... A> void emplace_back(A &&...a) {
+        if (size_ == cap_) reserve(cap_ ? cap_ * 2 : 4);
+        new (data_ + size_) T{std::forward<A>(a)...};
+        size_++;
+    }
+    void truncate(size_t n) {
+        while (size_ > n) data_[--size_].~T();
+    }
+    // n copies of v in place of the contents; only for plain data.
+    void assign(size_t n, const T &v) {
+        static_assert(std::is_trivially_copyable<T>::value, "assign overwrites without destroying");
+        size_ = 0;
+        reserve(n);
+        std::fill(data_, data_ + n, v);
+        size_ = n;
+    }
+    void swap(SQRelocArray &o) {
+        std::swap(data_, o.data_);
+        std::swap(size_, o.size_);
+        std::swap(cap_, o.cap_);
+    }
+
+  private:
+    T *data_ = nullptr;
+    size_t size_ = 0, cap_ = 0;
 };
 
 // Objects with a delegate table (tables themselves; userdata).
@@ -147,8 +206,15 @@ struct SQTable : SQCollectable {
     struct Node {
         SQObjectPtr key, val;
     };
-    std::vector<Node> nodes;    // insertion order; a deleted node has a null key
-    std::vector<int32_t> index; // open addressing into nodes; -1 empty, -2 deleted
+    // Open addressing into nodes. The tag holds other bits of the key's hash, so probing past other
+    // keys rarely has to load their nodes.
+    struct Slot {
+        uint32_t tag;
+        int32_t node; // position in nodes, kEmpty or kDeleted
+    };
+    static const int32_t kEmpty = -1, kDeleted = -2;
+    SQRelocArray<Node> nodes; // insertion order; a deleted node has a null key
+    SQRelocArray<Slot> index;
     SQInteger count = 0;
     SQObjectPtr delegate;
     explicit SQTable(SQSharedState *s, SQInteger cap = 0);
@@ -175,6 +241,10 @@ struct SQTable : SQCollectable {
     void gcclear() override;
 
   private:
+    // Position in index of the slot holding key, or -1.
+    SQInteger lookup(const SQObject &key) const;
+    // Points a free slot for key at nodes[node].
+    void place(const SQObject &key, size_t node);
     void rehash(size_t cap);
 };
 

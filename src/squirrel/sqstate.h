@@ -29,8 +29,14 @@ struct SQSharedState {
     SQSharedState();
     ~SQSharedState();
     SQString *str(const char *s, SQInteger len = -1);
+    // Interns a[0..la) followed by b[0..lb) without building the joined text first.
+    SQString *concat(const char *a, SQInteger la, const char *b, SQInteger lb);
+    // The same for a string followed by b[0..lb); hashes only the bytes a does not already cover.
+    SQString *append(const SQString *a, const char *b, SQInteger lb);
     SQObjectPtr strobj(const char *s, SQInteger len = -1);
     void unlinkstring(SQString *s);
+    void growstrings();
+    SQString *intern(const char *a, SQInteger la, const char *b, SQInteger lb, uint64_t wordhash, SQHash h);
     void link(SQCollectable *c);
     void unlink(SQCollectable *c);
     // Frees unreachable reference cycles (or, given resurrect, returns them there); returns how many.

@@ -1,6 +1,7 @@
 // The virtual machine: value semantics (get/set, arithmetic, comparison) and the interpreter loop.
 #include "sqvm.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -117,29 +118,58 @@ void SQVM::callerrorhandler(const SQObject &err) {
 
 // ---------------------------------------------------------------- type helpers
 
-std::string sq_numbertostring(const SQObject &o) {
-    char buf[64];
+// Room for the text of any value sq_text formats.
+static const size_t kTextMax = 64;
+
+// Writes the default text of a value (no _tostring) into buf of kTextMax bytes; returns its length.
+static SQInteger sq_text(const SQObject &o, char *buf) {
+    std::to_chars_result r{buf, std::errc()};
     switch (o._type) {
-    case OT_INTEGER: snprintf(buf, sizeof buf, "%lld", (long long)o._unVal.nInteger); break;
-    case OT_FLOAT: snprintf(buf, sizeof buf, "%g", (double)o._unVal.fFloat); break;
-    case OT_BOOL: return o._unVal.nInteger ? "true" : "false";
-    case OT_NULL: return "null";
-    default: snprintf(buf, sizeof buf, "(%s : 0x%p)", sq_typename(o._type).c_str(), o._unVal.pUserPointer);
+    case OT_INTEGER: r = std::to_chars(buf, buf + kTextMax, (long long)o._unVal.nInteger); break;
+    // Same text as printf's %g, without its format parsing.
+    case OT_FLOAT: r = std::to_chars(buf, buf + kTextMax, (double)o._unVal.fFloat, std::chars_format::general, 6); break;
+    case OT_BOOL: return o._unVal.nInteger ? (memcpy(buf, "true", 4), 4) : (memcpy(buf, "false", 5), 5);
+    case OT_NULL: memcpy(buf, "null", 4); return 4;
+    default:
+        int n = snprintf(buf, kTextMax, "(%s : 0x%p)", sq_typename(o._type).c_str(), o._unVal.pUserPointer);
+        return std::min(n, (int)kTextMax - 1);
     }
-    return buf;
+    return r.ptr - buf;
+}
+
+std::string sq_numbertostring(const SQObject &o) {
+    char buf[kTextMax];
+    return std::string(buf, (size_t)sq_text(o, buf));
+}
+
+static bool sq_hastostring(const SQObject &o) {
+    return o._type == OT_INSTANCE || o._type == OT_TABLE || o._type == OT_USERDATA;
 }
 
 SQObjectPtr SQVM::tostring(const SQObject &o) {
     if (o._type == OT_STRING) return SQObjectPtr(o);
-    if (o._type == OT_INSTANCE || o._type == OT_TABLE || o._type == OT_USERDATA) {
+    if (sq_hastostring(o)) {
         SQObjectPtr fn;
         if (metamethod(o, MT_TOSTRING, fn)) {
             SQObjectPtr r = callvalue(fn, o, nullptr, 0);
             if (r._type == OT_STRING) return r;
         }
     }
-    std::string s = sq_numbertostring(o);
-    return ss->strobj(s.data(), (SQInteger)s.size());
+    char buf[kTextMax];
+    return ss->strobj(buf, sq_text(o, buf));
+}
+
+// One operand of a string concatenation as text: a string as it is, a value with a possible _tostring
+// through tostring, anything else formatted into buf so no temporary string is interned. hold keeps a
+// string alive while the other operand's _tostring runs script code.
+static const char *sq_concattext(SQVM *vm, const SQObject &o, char *buf, SQObjectPtr &hold, SQInteger &len) {
+    if (o._type != OT_STRING && !sq_hastostring(o)) {
+        len = sq_text(o, buf);
+        return buf;
+    }
+    hold = o._type == OT_STRING ? SQObjectPtr(o) : vm->tostring(o);
+    len = hold._unVal.pString->len;
+    return hold._unVal.pString->val;
 }
 
 SQObjectPtr SQVM::typeof_(const SQObject &o) {
@@ -403,12 +433,13 @@ SQObjectPtr SQVM::arith(int op, const SQObject &a, const SQObject &b) {
         }
     }
     if (op == OP_ADD && (a._type == OT_STRING || b._type == OT_STRING)) {
-        SQObjectPtr sa = tostring(a), sb = tostring(b);
-        SQString *x = sa._unVal.pString, *y = sb._unVal.pString;
-        std::string s;
-        s.reserve((size_t)(x->len + y->len));
-        s.append(x->val, (size_t)x->len).append(y->val, (size_t)y->len);
-        return ss->strobj(s.data(), (SQInteger)s.size());
+        char bufa[kTextMax], bufb[kTextMax];
+        SQObjectPtr holda, holdb;
+        SQInteger la, lb;
+        const char *x = sq_concattext(this, a, bufa, holda, la);
+        const char *y = sq_concattext(this, b, bufb, holdb, lb);
+        if (holda._type == OT_STRING) return SQObjectPtr(ss->append(holda._unVal.pString, y, lb));
+        return SQObjectPtr(ss->concat(x, la, y, lb));
     }
     static const SQMetaMethod mms[] = {MT_ADD, MT_SUB, MT_MUL, MT_DIV, MT_MODULO};
     int k = op == OP_ADD ? 0 : op == OP_SUB ? 1 : op == OP_MUL ? 2 : op == OP_DIV ? 3 : 4;

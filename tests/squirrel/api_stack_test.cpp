@@ -144,6 +144,26 @@ TEST_F(SqVmTest, TablesArraysAndIteration) {
     EXPECT_EQ(sq_gettop(v), 0);
 }
 
+// The capacity given to sq_newtableex only sizes the table up front: a huge or negative one must neither
+// overflow the sizing arithmetic nor allocate without bound, and the table still grows as it fills.
+TEST_F(SqVmTest, TableCapacityIsAHint) {
+    for (SQInteger cap : {(SQInteger)-5, (SQInteger)0, (SQInteger)3, INT64_MAX / 2, INT64_MAX}) {
+        sq_newtableex(v, cap);
+        for (SQInteger i = 0; i < 100; i++) {
+            sq_pushinteger(v, i);
+            sq_pushinteger(v, i * 2);
+            ASSERT_EQ(sq_newslot(v, -3, SQFalse), SQ_OK);
+        }
+        EXPECT_EQ(sq_getsize(v, -1), 100) << cap;
+        sq_pushinteger(v, 99);
+        ASSERT_EQ(sq_rawget(v, -2), SQ_OK) << cap;
+        SQInteger got = 0;
+        sq_getinteger(v, -1, &got);
+        EXPECT_EQ(got, 198) << cap;
+        sq_pop(v, 2);
+    }
+}
+
 struct Counter {
     int released = 0;
 };
