@@ -60,7 +60,7 @@ struct FuncState {
 class Compiler {
   public:
     Compiler(SQVM *v, const char *src, SQInteger len, const char *source)
-        : vm(v), ss(v->ss), lex(src, len), sourcename(ss->strobj(source)) {}
+        : ss(v->ss), lex(src, len), sourcename(ss->strobj(source)) {}
 
     SQObjectPtr compile() {
         SQFunctionProto *p = new SQFunctionProto();
@@ -79,7 +79,6 @@ class Compiler {
     }
 
   private:
-    SQVM *vm;
     SQSharedState *ss;
     SQLexer lex;
     SQObjectPtr sourcename;

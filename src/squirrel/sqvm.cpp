@@ -837,12 +837,6 @@ void SQVM::hook(SQInteger type, SQInteger line) {
 // ---------------------------------------------------------------- interpreter
 
 namespace {
-inline void setbool(SQObjectPtr &o, bool b) {
-    if (ISREFCOUNTED(o._type)) o.null();
-    o._type = OT_BOOL;
-    o._unVal.raw = b ? 1 : 0;
-}
-
 // Leaves the frame on top of the stack: closes its captured locals and drops its traps.
 void sq_leaveframe(SQVM *v, SQCallInfo &ci) {
     v->closeouters(ci.base);
