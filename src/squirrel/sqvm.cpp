@@ -976,13 +976,17 @@ static inline __attribute__((always_inline)) bool fastbinop(int op, const SQObje
 // The slot of an instance member named by an instruction's literal. The instruction's cache keeps
 // the handle found last time, good while the class is the same: a class with instances never
 // adds or moves a member.
+static inline SQMemberCache &membercache(SQClosure *cl, const SQInstruction *ip) {
+    SQFunctionProto *p = cl->fp();
+    if (p->membercache.empty()) p->membercache.resize(p->code.size());
+    return p->membercache[(size_t)(ip - 1 - p->code.data())];
+}
+
 static inline SQObjectPtr *instancemember(SQClosure *cl, const SQInstruction *ip, SQInstance *inst,
                                           const SQObject &key) {
     SQClass *k = inst->klass();
     if (!k) return nullptr;
-    SQFunctionProto *p = cl->fp();
-    if (p->membercache.empty()) p->membercache.resize(p->code.size());
-    SQMemberCache &c = p->membercache[(size_t)(ip - 1 - p->code.data())];
+    SQMemberCache &c = membercache(cl, ip);
     if (c.serial != k->serial) {
         SQTable::Node *n = k->memtab()->find(key);
         if (!n) return nullptr;
@@ -990,6 +994,20 @@ static inline SQObjectPtr *instancemember(SQClosure *cl, const SQInstruction *ip
         c.handle = n->val._unVal.nInteger;
     }
     return (c.handle & 1) ? &inst->values[(size_t)(c.handle >> 1)] : &k->classvals[(size_t)(c.handle >> 1)].val;
+}
+
+// A table slot named by an instruction's literal. The cache keeps the node's position: keys are
+// unique in a table, so a node there holding the key is the key's node, whatever table this is now.
+static inline SQTable::Node *tableslot(SQClosure *cl, const SQInstruction *ip, SQTable *t, const SQObject &key) {
+    SQMemberCache &c = membercache(cl, ip);
+    if ((size_t)c.handle < t->nodes.size() && sq_rawequal(t->nodes[(size_t)c.handle].key, key))
+        return &t->nodes[(size_t)c.handle];
+    SQTable::Node *n = t->find(key);
+    if (n) {
+        c.serial = 0; // no class: the same instruction may read instance members too
+        c.handle = n - t->nodes.begin();
+    }
+    return n;
 }
 
 SQObjectPtr SQVM::binopslow(int op, const SQObject &a, const SQObject &b) {
@@ -1225,7 +1243,7 @@ op_GETVAR: {
             NEXT(); // nothing to destroy yet: the threaded jump may leave the block
         }
     } else if (sq_rawequal(STK(0), roottable)) {
-        if (SQTable::Node *n = roottable._unVal.pTable->find(key)) {
+        if (SQTable::Node *n = tableslot(cl, ip, roottable._unVal.pTable, key)) {
             PUSH(n->val);
             NEXT(); // nothing to destroy yet: the threaded jump may leave the block
         }

@@ -84,3 +84,16 @@ y -= 0.5
 z = "s" + z.v
 print(x + " " + y + " " + z + "\n") // expect: 1 11.5 s3
 try { x = x / 0 } catch (e) { print(e + " " + x + "\n") } // expect: division by zero 1
+
+// one instruction reading globals and members by turns, while the root table grows and shrinks
+gx <- "global"
+function reads() { return gx }
+class G { pad1 = 1; pad2 = 2; gx = "member"; function reads() { return gx } }
+G.reads = reads
+local g = G(), seen = []
+for (local k = 0; k < 3; k++) {
+    seen.append(reads() + "/" + g.reads())
+    getroottable()["filler" + k] <- k
+    if (k == 1) { delete ::gx; ::gx <- "again" }
+}
+print(seen.reduce(@(p, q) p + " " + q) + "\n") // expect: global/member global/member again/member
