@@ -2,7 +2,7 @@
 """Times each workload in our sq and in Lua 5.4, run as interleaved pairs (the machine drifts between minutes),
 and prints the median ratio sq/Lua beside its target as a Markdown table.
 
-usage: compare.py [--sq build/bin/sq] [--lua lua5.4] [--pairs 14] [workload ...]
+usage: compare.py [--sq build/bin/sq] [--lua lua5.4] [--pairs 14] [--cpu N] [workload ...]
 """
 import argparse
 import os
@@ -37,14 +37,17 @@ def main():
     ap.add_argument("--sq", default=os.path.join(HERE, "..", "..", "build", "bin", "sq"))
     ap.add_argument("--lua", default="lua5.4")
     ap.add_argument("--pairs", type=int, default=14)
+    ap.add_argument("--cpu", type=int, help="run everything on this CPU only (the children inherit it)")
     ap.add_argument("names", nargs="*")
     args = ap.parse_args()
+    if args.cpu is not None:
+        os.sched_setaffinity(0, {args.cpu})
     chosen = [w for w in WORKLOADS if not args.names or w[0] in args.names]
-    print("| workload | ours / Lua 5.4 (median of %d pairs) | target |" % args.pairs)
-    print("|---|---|---|")
+    print("| workload | ours / Lua 5.4 (median of %d pairs) | fastest / fastest | target |" % args.pairs)
+    print("|---|---|---|---|")
     failed = False
     for name, what, target in chosen:
-        ratios = []
+        ratios, sq_times, lua_times = [], [], []
         for _ in range(args.pairs):
             t_sq, out_sq = timed([args.sq, os.path.join(HERE, name + ".nut")])
             t_lua, out_lua = timed([args.lua, os.path.join(HERE, name + ".lua")])
@@ -52,9 +55,11 @@ def main():
             if name != "floats" and out_sq != out_lua:
                 sys.exit("%s: checksums differ: %r vs %r" % (name, out_sq, out_lua))
             ratios.append(t_sq / t_lua)
+            sq_times.append(t_sq)
+            lua_times.append(t_lua)
         ratio = statistics.median(ratios)
         failed |= ratio > target
-        print("| %s | %.2f | %.2f |" % (what, ratio, target), flush=True)
+        print("| %s | %.2f | %.2f | %.2f |" % (what, ratio, min(sq_times) / min(lua_times), target), flush=True)
     return 1 if failed else 0
 
 
