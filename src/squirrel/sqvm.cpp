@@ -911,6 +911,20 @@ bool SQVM::unwind(SQException &e, SQInteger rootframe) {
 }
 
 // The interpreter loop; returns when the root frame returns or the thread suspends.
+// A comparison of two numbers of one type into a bool; false for any other operator.
+template <class T> static inline __attribute__((always_inline)) bool fastcompare(int op, T x, T y, SQObject &r) {
+    r._type = OT_BOOL;
+    switch (op) {
+    case OP_EQ: r._unVal.raw = x == y; return true;
+    case OP_NE: r._unVal.raw = x != y; return true;
+    case OP_LT: r._unVal.raw = x < y; return true;
+    case OP_LE: r._unVal.raw = x <= y; return true;
+    case OP_GT: r._unVal.raw = x > y; return true;
+    case OP_GE: r._unVal.raw = x >= y; return true;
+    }
+    return false;
+}
+
 // Integer and float operands of a binary operator; false leaves the rest (strings, metamethods,
 // errors, mixed equality) to binopslow.
 static inline __attribute__((always_inline)) bool fastbinop(int op, const SQObject &a, const SQObject &b,
@@ -939,16 +953,7 @@ static inline __attribute__((always_inline)) bool fastbinop(int op, const SQObje
         case OP_USHR: r._unVal.nInteger = (SQInteger)(ux >> (y & 63)); return true;
         case OP_CMP3: r._unVal.nInteger = x < y ? -1 : x > y ? 1 : 0; return true;
         }
-        r._type = OT_BOOL;
-        switch (op) {
-        case OP_EQ: r._unVal.raw = x == y; return true;
-        case OP_NE: r._unVal.raw = x != y; return true;
-        case OP_LT: r._unVal.raw = x < y; return true;
-        case OP_LE: r._unVal.raw = x <= y; return true;
-        case OP_GT: r._unVal.raw = x > y; return true;
-        case OP_GE: r._unVal.raw = x >= y; return true;
-        }
-        return false;
+        return fastcompare(op, x, y, r);
     }
     if (!((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC))) return false;
     if ((op == OP_EQ || op == OP_NE) && a._type != b._type) return false;
@@ -961,16 +966,7 @@ static inline __attribute__((always_inline)) bool fastbinop(int op, const SQObje
     case OP_MUL: r._unVal.fFloat = x * y; return true;
     case OP_DIV: r._unVal.fFloat = x / y; return true;
     }
-    r._type = OT_BOOL;
-    switch (op) {
-    case OP_EQ: r._unVal.raw = x == y; return true;
-    case OP_NE: r._unVal.raw = x != y; return true;
-    case OP_LT: r._unVal.raw = x < y; return true;
-    case OP_LE: r._unVal.raw = x <= y; return true;
-    case OP_GT: r._unVal.raw = x > y; return true;
-    case OP_GE: r._unVal.raw = x >= y; return true;
-    }
-    return false;
+    return fastcompare(op, x, y, r);
 }
 
 // The slot of an instance member named by an instruction's literal. The instruction's cache keeps
