@@ -8,9 +8,7 @@
 int main(int argc, char** argv) {
   parse_params(argc, argv);
   QApplication app(argc, argv);
-  QApplication::setStyle("fusion");
-  QCoreApplication::setOrganizationName("Dummy Project");
-  QCoreApplication::setApplicationName("Dummy name");
+  setup_application();
   TabDialog window(command_line_file(argc, argv));
   window.setWindowFlags(Qt::Window);
   window.show();

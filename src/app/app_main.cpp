@@ -1,5 +1,6 @@
 #include "app_main.h"
 
+#include <QApplication>
 #include <cstring>
 
 int g_check = 0;
@@ -8,6 +9,12 @@ void parse_params(int argc, char** argv) {
   if (argc < 1) return;  // an empty argv holds only its terminator
   for (char** arg = argv + 1; *arg; ++arg)
     if (strcmp(*arg, "-check") == 0) g_check = 1;
+}
+
+void setup_application() {
+  QApplication::setStyle("fusion");
+  QCoreApplication::setOrganizationName("Dummy Project");
+  QCoreApplication::setApplicationName("Dummy name");
 }
 
 QString command_line_file(int argc, char** argv) {

@@ -9,5 +9,9 @@ extern int g_check;
 // exactly "-check".
 void parse_params(int argc, char** argv);
 
+// The application's style and the names its settings are stored under; call once the
+// QApplication exists.
+void setup_application();
+
 // The file name of the command line: the first argument, whatever it is, or ".".
 QString command_line_file(int argc, char** argv);

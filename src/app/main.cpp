@@ -7,9 +7,7 @@
 int main(int argc, char** argv) {
   parse_params(argc, argv);
   QApplication app(argc, argv);
-  QApplication::setStyle("fusion");
-  QCoreApplication::setOrganizationName("Dummy Project");
-  QCoreApplication::setApplicationName("Dummy name");
+  setup_application();
   auto window = std::make_unique<TabDialog>(command_line_file(argc, argv));
   window->setWindowFlags(Qt::Window);
   window->show();
