@@ -868,13 +868,14 @@ SQRESULT sq_newmember(HSQUIRRELVM v, SQInteger idx, SQBool bstatic) {
     v->pop(3);
     return sq_guard(v, [&] {
         SQClass *c = self._unVal.pClass;
-        if (c->locked) v->raise("trying to modify a class that has already been instantiated");
+        if (key._type == OT_NULL) v->raise("null key");
         SQObjectPtr fn = c->metamethods[MT_NEWMEMBER];
         if (fn._type != OT_NULL) {
             SQObjectPtr args[4] = {key, val, attrs, sq_bool(bstatic != 0)};
             v->callvalue(fn, self, args, 4);
             return;
         }
+        if (!c->accepts(val, bstatic != 0)) v->raise("trying to modify a class that has already been instantiated");
         c->newmember(key, val, attrs, bstatic != 0);
     });
 }
@@ -885,7 +886,7 @@ SQRESULT sq_rawnewmember(HSQUIRRELVM v, SQInteger idx, SQBool bstatic) {
     SQObjectPtr self = v->at(idx), key = sq_topobj(v, 3), val = sq_topobj(v, 2), attrs = sq_topobj(v, 1);
     if (self._type != OT_CLASS) return sq_fail(v, "new member only works with classes");
     v->pop(3);
-    if (self._unVal.pClass->locked) return sq_fail(v, "trying to modify a class that has already been instantiated");
+    if (!self._unVal.pClass->accepts(val, bstatic != 0)) return sq_fail(v, "trying to modify a class that has already been instantiated");
     self._unVal.pClass->newmember(key, val, attrs, bstatic != 0);
     return SQ_OK;
 }

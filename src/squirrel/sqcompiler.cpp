@@ -119,10 +119,10 @@ class Compiler {
         return s;
     }
 
-    // A statement ends at ';', a newline, '}' or the end of the file.
+    // A statement ends at ';', a newline, '}' or the end of the file, or after its own closing '}' or ';'.
     void endofstatement() {
         if (accept(';')) return;
-        if (lex.tok == '}' || lex.tok == TK_EOF || lex.prevnewline) return;
+        if (lex.tok == '}' || lex.tok == TK_EOF || lex.prevnewline || lex.prevtok == '}' || lex.prevtok == ';') return;
         error("end of statement expected (; or lf)");
     }
 
@@ -332,6 +332,7 @@ class Compiler {
         if (op != '=' && op != TK_NEWSLOT && op != TK_PLUSEQ && op != TK_MINUSEQ && op != TK_MULEQ &&
             op != TK_DIVEQ && op != TK_MODEQ)
             return e;
+        if (e.kind == EK_VALUE) error(e.base ? "'base' cannot be modified" : "can't assign expression");
         lex.next();
         if (e.kind == EK_FIELDK) {
             emit(OP_LOADK, e.idx);
@@ -341,10 +342,10 @@ class Compiler {
         case EK_VALUE: error("can't assign expression");
         case EK_LOCAL:
         case EK_OUTER: {
-            if (op == TK_NEWSLOT) error("can't 'create' a local slot");
             bool local = e.kind == EK_LOCAL;
             if (op != '=') emit(local ? OP_GETLOCAL : OP_GETOUTER, e.idx);
             expression();
+            if (op == TK_NEWSLOT) error("can't 'create' a local slot");
             if (op != '=') emitbinary(compoundop(op));
             emit(local ? OP_SETLOCAL : OP_SETOUTER, e.idx);
             break;
@@ -395,7 +396,7 @@ class Compiler {
 
     static const BinOp *findbinop(int tok, int level) {
         static const BinOp ops[] = {
-            {TK_OR, 0, OP_OR},        {TK_AND, 1, OP_AND},     {TK_IN, 1, OP_IN},
+            {TK_OR, 0, OP_OR},        {TK_AND, 1, OP_AND},     {TK_IN, 6, OP_IN},
             {'|', 2, OP_BOR},         {'^', 3, OP_BXOR},       {'&', 4, OP_BAND},
             {TK_EQ, 5, OP_EQ},        {TK_NE, 5, OP_NE},       {TK_CMP3, 5, OP_CMP3},
             {'<', 6, OP_LT},          {TK_LE, 6, OP_LE},       {'>', 6, OP_GT},
@@ -582,11 +583,9 @@ class Compiler {
         while (lex.tok != ')') {
             expression();
             nargs++;
-            if (lex.tok == ',') {
+            if (lex.tok == ',') { // the commas between arguments may be left out
                 lex.next();
                 if (lex.tok == ')') error("expression expected, found ')'");
-            } else if (lex.tok != ')') {
-                error("expected ')'");
             }
         }
         lex.next();
@@ -659,6 +658,14 @@ class Compiler {
         }
         SQObjectPtr c;
         if (findconst(id, c)) {
+            if (c._type == OT_TABLE) { // an enum: only its members are values
+                expect('.');
+                std::string member = identifier();
+                SQObjectPtr v;
+                if (!c._unVal.pTable->get(ss->strobj(member.c_str()), v))
+                    error("invalid constant [" + id + "." + member + "]");
+                c = v;
+            }
             loadconst(c);
             return e;
         }
@@ -728,7 +735,9 @@ class Compiler {
         addlocal("this");
         SQInteger ndefaults = 0;
         while (lex.tok != ')') {
-            if (accept(TK_VARPARAMS)) {
+            if (lex.tok == TK_VARPARAMS) {
+                if (ndefaults > 0) error("function with default parameters cannot have variable number of parameters");
+                lex.next();
                 p->varargs = true;
                 addlocal("vargv");
                 if (lex.tok != ')') error("expected ')'");
@@ -747,7 +756,7 @@ class Compiler {
                 error("expected '='");
             }
             if (lex.tok == ',') lex.next();
-            else if (lex.tok != ')') error("expected ')'");
+            else if (lex.tok != ')') error("expected ')' or ','");
         }
         lex.next();
         p->ndefaults = ndefaults;
@@ -755,8 +764,7 @@ class Compiler {
             expression();
             emit(OP_RETURN);
         } else {
-            if (lex.tok != '{') error("expected '{'");
-            statement();
+            statement(false);
         }
         finishfunction();
         fs = parent;
@@ -820,7 +828,8 @@ class Compiler {
 
     // ------------------------------------------------------------ statements
 
-    void statement() {
+    // terminated: whether a ';' after the statement belongs to it ('do' bodies leave it to 'while')
+    void statement(bool terminated = true) {
         switch (lex.tok) {
         case ';': lex.next(); return;
         case '{': {
@@ -836,7 +845,7 @@ class Compiler {
         }
         case TK_IF: ifstatement(); return;
         case TK_WHILE: whilestatement(); return;
-        case TK_DO: dowhilestatement(); return;
+        case TK_DO: dowhilestatement(); break;
         case TK_FOR: forstatement(); return;
         case TK_FOREACH: foreachstatement(); return;
         case TK_SWITCH: switchstatement(); return;
@@ -875,13 +884,13 @@ class Compiler {
             popstatement();
             break;
         }
-        endofstatement();
+        if (terminated) endofstatement();
     }
 
     // A statement used as a loop or branch body gets its own scope.
-    void body() {
+    void body(bool terminated = true) {
         SQInteger n = nlocals();
-        statement();
+        statement(terminated);
         poplocals(n);
     }
 
@@ -936,7 +945,7 @@ class Compiler {
         lex.next();
         SQInteger start = pc();
         beginloop();
-        body();
+        body(false);
         expect(TK_WHILE);
         SQInteger cont = pc();
         condition();
@@ -1155,12 +1164,13 @@ class Compiler {
         case TK_INTEGER: v = SQObjectPtr(neg ? (SQInteger)(0ULL - (uint64_t)lex.ival) : lex.ival); break;
         case TK_FLOAT: v = SQObjectPtr(neg ? -lex.fval : lex.fval); break;
         case TK_STRING:
-            if (neg) error("scalar expected : integer, float, or string");
-            v = ss->strobj(lex.sval.data(), (SQInteger)lex.sval.size());
-            break;
         case TK_TRUE:
-        case TK_FALSE: v = sq_bool(lex.tok == TK_TRUE); break;
-        default: error("scalar expected : integer, float, or string");
+        case TK_FALSE:
+            if (neg) error("scalar expected : integer,float");
+            if (lex.tok == TK_STRING) v = ss->strobj(lex.sval.data(), (SQInteger)lex.sval.size());
+            else v = sq_bool(lex.tok == TK_TRUE);
+            break;
+        default: error(neg ? "scalar expected : integer,float" : "scalar expected : integer,float or string");
         }
         lex.next();
         return v;
@@ -1178,7 +1188,6 @@ class Compiler {
             SQObjectPtr val;
             if (accept('=')) {
                 val = constantvalue();
-                if (val._type == OT_INTEGER) next = val._unVal.nInteger + 1;
             } else {
                 val = SQObjectPtr(next++);
             }

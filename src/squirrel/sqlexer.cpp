@@ -47,9 +47,10 @@ std::string SQLexer::tokname(int tok) {
     return "?";
 }
 
-void SQLexer::error(const std::string &msg) const { throw SQCompileError{msg, tokline, tokcol}; }
+void SQLexer::error(const std::string &msg) const { throw SQCompileError{msg, line, errcol}; }
 
 void SQLexer::advance() {
+    errcol++;
     if (p >= end) return;
     if (*p == '\n') {
         line++;
@@ -163,55 +164,53 @@ int SQLexer::readstring(int quote, bool verbatim) {
     return tok = TK_STRING;
 }
 
+// Numbers as the reference lexer reads them: '0x' with no digits is 0, a leading 0 makes an octal
+// number only when an octal digit follows, and a decimal number swallows every further digit, dot and
+// exponent (the text up to the first one that does not fit is its value).
 int SQLexer::readnumber() {
     const char *start = p;
-    if (*p == '0' && (peekc(1) == 'x' || peekc(1) == 'X')) {
+    auto digit = [&](bool octal) { return peekc() >= '0' && peekc() <= (octal ? '7' : '9'); };
+    uint64_t v = 0;
+    advance();
+    if (*start == '0' && (peekc() == 'x' || peekc() == 'X')) {
         advance();
-        advance();
-        uint64_t v = 0;
         int digits = 0;
-        while (sq_hexval(peekc()) >= 0) {
+        for (; sq_hexval(peekc()) >= 0; digits++) {
             v = (v << 4) | (uint64_t)sq_hexval(peekc());
             advance();
-            if (++digits > 16) error("too many digits for an Hex number");
         }
-        if (!digits) error("expected hex digits");
+        if (digits > 16) error("too many digits for an Hex number");
+        ival = (SQInteger)v;
+        return tok = TK_INTEGER;
+    }
+    if (*start == '0' && digit(true)) {
+        for (; digit(true); advance()) v = v * 8 + (uint64_t)(peekc() - '0');
+        if (digit(false)) error("invalid octal number");
         ival = (SQInteger)v;
         return tok = TK_INTEGER;
     }
     bool isfloat = false;
-    while (peekc() >= '0' && peekc() <= '9') advance();
-    if (peekc() == '.' && !(peekc(1) == '.')) {
-        isfloat = true;
+    while (peekc() == '.' || digit(false) || peekc() == 'e' || peekc() == 'E') {
+        if (peekc() == '.' || peekc() == 'e' || peekc() == 'E') isfloat = true;
+        if (peekc() == 'e' || peekc() == 'E') {
+            advance();
+            if (peekc() == '+' || peekc() == '-') advance();
+            if (!digit(false)) error("exponent expected");
+        }
         advance();
-        while (peekc() >= '0' && peekc() <= '9') advance();
-    }
-    if (peekc() == 'e' || peekc() == 'E') {
-        isfloat = true;
-        advance();
-        if (peekc() == '+' || peekc() == '-') advance();
-        if (!(peekc() >= '0' && peekc() <= '9')) error("exponent expected");
-        while (peekc() >= '0' && peekc() <= '9') advance();
     }
     std::string text(start, (size_t)(p - start));
     if (isfloat) {
-        fval = strtof(text.c_str(), nullptr);
+        fval = (SQFloat)strtod(text.c_str(), nullptr);
         return tok = TK_FLOAT;
     }
-    uint64_t v = 0;
-    if (text.size() > 1 && text[0] == '0') {
-        for (char c : text) {
-            if (c > '7') error("invalid octal number");
-            v = v * 8 + (uint64_t)(c - '0');
-        }
-    } else {
-        for (char c : text) v = v * 10 + (uint64_t)(c - '0');
-    }
+    for (char c : text) v = v * 10 + (uint64_t)(c - '0');
     ival = (SQInteger)v;
     return tok = TK_INTEGER;
 }
 
 int SQLexer::next() {
+    prevtok = tok;
     prevnewline = false;
     lastline = tokline;
     for (;;) {
@@ -219,6 +218,7 @@ int SQLexer::next() {
         if (c == '\n') {
             prevnewline = true;
             advance();
+            errcol = 1;
         } else if (c == ' ' || c == '\t' || c == '\r') {
             advance();
         } else if (c == '#' || (c == '/' && peekc(1) == '/')) {

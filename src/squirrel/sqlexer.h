@@ -38,7 +38,11 @@ struct SQLexer {
     SQInteger line = 1, col = 1;       // position of the current character
     SQInteger tokline = 1, tokcol = 1; // position of the token start
     SQInteger lastline = 1;            // line of the token consumed before this one
+    // Column errors are reported at: characters read on this line, counted from 0 on the first line
+    // and from 1 after a newline between tokens (newlines inside comments and strings do not reset it).
+    SQInteger errcol = 0;
     bool prevnewline = false;          // a newline came before this token
+    int prevtok = 0;                   // the token consumed before this one
 
   private:
     int peekc(SQInteger ahead = 0) const { return p + ahead < end ? (unsigned char)p[ahead] : -1; }

@@ -394,24 +394,20 @@ SQClass::SQClass(SQSharedState *s, SQClass *b) : SQCollectable(s), serial(++s->c
 void SQClass::newmember(const SQObject &key, const SQObject &val, const SQObject &attrs, bool isstatic) {
     bool isfunc = val._type == OT_CLOSURE || val._type == OT_NATIVECLOSURE;
     SQObjectPtr handle;
-    if (memtab()->get(key, handle)) {
-        SQInteger h = handle._unVal.nInteger;
-        bool field = h & 1;
-        if (field == !(isstatic || isfunc)) {
-            SQClassMember &m = field ? fields[(size_t)(h >> 1)] : classvals[(size_t)(h >> 1)];
-            m.val = val;
-            if (attrs._type != OT_NULL) m.attrs = attrs;
-            goto special;
-        }
-    }
-    if (isstatic || isfunc) {
+    bool found = memtab()->get(key, handle);
+    SQInteger h = found ? handle._unVal.nInteger : 0;
+    // a field keeps being a field (its default changes); a class value is replaced in place
+    if (found && ((h & 1) || isstatic || isfunc)) {
+        SQClassMember &m = (h & 1) ? fields[(size_t)(h >> 1)] : classvals[(size_t)(h >> 1)];
+        m.val = val;
+        if (attrs._type != OT_NULL) m.attrs = attrs;
+    } else if (isstatic || isfunc) {
         memtab()->newslot(key, SQObjectPtr((SQInteger)(classvals.size() << 1)));
         classvals.push_back(SQClassMember{SQObjectPtr(val), SQObjectPtr(attrs)});
     } else {
         memtab()->newslot(key, SQObjectPtr((SQInteger)((fields.size() << 1) | 1)));
         fields.push_back(SQClassMember{SQObjectPtr(val), SQObjectPtr(attrs)});
     }
-special:
     if (key._type != OT_STRING) return;
     if (sq_rawequal(key, ss->s_constructor)) {
         constructor = val;
@@ -483,10 +479,8 @@ bool SQInstance::set(const SQObject &key, const SQObject &val) {
     SQObjectPtr handle;
     if (!klass() || !klass()->memtab()->get(key, handle)) return false;
     SQInteger h = handle._unVal.nInteger;
-    if (h & 1)
-        values[(size_t)(h >> 1)] = val;
-    else
-        klass()->classvals[(size_t)(h >> 1)].val = val;
+    if (!(h & 1)) return false; // methods and statics belong to the class
+    values[(size_t)(h >> 1)] = val;
     return true;
 }
 

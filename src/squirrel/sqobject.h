@@ -404,12 +404,16 @@ struct SQClass : SQCollectable {
     SQUserPointer typetag = nullptr;
     SQRELEASEHOOK hook = nullptr;
     SQInteger udsize = 0;
-    bool locked = false; // set by the first instance: from then on no member is added or moved
+    bool locked = false; // set by the first instance: from then on fields are neither added nor moved
     uint64_t serial;     // unique for the shared state's lifetime, unlike the address
     SQClass(SQSharedState *s, SQClass *b);
     SQTable *memtab() const { return members._unVal.pTable; }
     // Adds or replaces a member; functions and statics live in the class, other values per instance.
     void newmember(const SQObject &key, const SQObject &val, const SQObject &attrs, bool isstatic);
+    // Whether newmember may take such a value now: an instantiated class only takes functions and statics.
+    bool accepts(const SQObject &val, bool isstatic) const {
+        return !locked || isstatic || val._type == OT_CLOSURE || val._type == OT_NATIVECLOSURE;
+    }
     bool get(const SQObject &key, SQObjectPtr &out);
     void gcvisit(SQGCVisitor &v) override;
     void gcclear() override;

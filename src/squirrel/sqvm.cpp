@@ -87,11 +87,18 @@ void SQVM::raiseobj(const SQObject &o) { throw SQException{SQObjectPtr(o)}; }
 
 void SQVM::stop() { throw SQException{ss->strobj("instruction limit reached"), true}; }
 
-void SQVM::raiseidx(const SQObject &key) {
-    if (key._type == OT_STRING)
-        raise("the index '%s' does not exist", key._unVal.pString->val);
-    raise("the index '%s' does not exist", sq_numbertostring(key).c_str());
+// A value as error texts show it: strings as they are, numbers as numbers, anything else by its type.
+static std::string sq_errtext(const SQObject &o) {
+    char buf[64];
+    switch (o._type) {
+    case OT_STRING: return std::string(o._unVal.pString->val, (size_t)o._unVal.pString->len);
+    case OT_INTEGER: snprintf(buf, sizeof buf, "%lld", (long long)o._unVal.nInteger); return buf;
+    case OT_FLOAT: snprintf(buf, sizeof buf, "%.14g", (double)o._unVal.fFloat); return buf;
+    default: return sq_typename(o._type);
+    }
 }
+
+void SQVM::raiseidx(const SQObject &key) { raise("the index '%.50s' does not exist", sq_errtext(key).c_str()); }
 
 SQInteger SQVM::currentline(const SQCallInfo &ci) const {
     if (ci.closure._type != OT_CLOSURE) return -1;
@@ -129,17 +136,11 @@ static SQInteger sq_text(const SQObject &o, char *buf) {
     // Same text as printf's %g, without its format parsing.
     case OT_FLOAT: r = std::to_chars(buf, buf + kTextMax, (double)o._unVal.fFloat, std::chars_format::general, 6); break;
     case OT_BOOL: return o._unVal.nInteger ? (memcpy(buf, "true", 4), 4) : (memcpy(buf, "false", 5), 5);
-    case OT_NULL: memcpy(buf, "null", 4); return 4;
-    default:
+    default: // null too: "(null : 0x(nil))"
         int n = snprintf(buf, kTextMax, "(%s : 0x%p)", sq_typename(o._type).c_str(), o._unVal.pUserPointer);
         return std::min(n, (int)kTextMax - 1);
     }
     return r.ptr - buf;
-}
-
-std::string sq_numbertostring(const SQObject &o) {
-    char buf[kTextMax];
-    return std::string(buf, (size_t)sq_text(o, buf));
 }
 
 static bool sq_hastostring(const SQObject &o) {
@@ -229,7 +230,6 @@ bool SQVM::getdelegated(const SQObject &self, const SQObject &key, SQObjectPtr &
 static bool sq_toindex(const SQObject &key, SQInteger &i) {
     if (key._type == OT_INTEGER) i = key._unVal.nInteger;
     else if (key._type == OT_FLOAT) i = (SQInteger)key._unVal.fFloat;
-    else if (key._type == OT_BOOL) i = key._unVal.nInteger;
     else return false;
     return true;
 }
@@ -303,7 +303,7 @@ bool SQVM::getslot(const SQObject &self, const SQObject &key, SQObjectPtr &out, 
             }
         }
     }
-    if (getdelegated(self, key, out)) return true;
+    if (!raw && getdelegated(self, key, out)) return true;
     if (throwmissing) raiseidx(key);
     return false;
 }
@@ -328,16 +328,6 @@ void SQVM::set(const SQObject &self, const SQObject &key, const SQObject &val, b
     case OT_INSTANCE:
         if (self._unVal.pInstance->set(key, val)) return;
         break;
-    case OT_CLASS: {
-        SQClass *c = self._unVal.pClass;
-        SQObjectPtr h;
-        if (c->memtab()->get(key, h)) {
-            if (c->locked && (h._unVal.nInteger & 1)) raise("trying to modify a class that has already been instantiated");
-            c->newmember(key, val, SQObjectPtr(), !(h._unVal.nInteger & 1));
-            return;
-        }
-        break;
-    }
     case OT_USERDATA: break;
     default: raise("trying to set '%s'", sq_typename(self._type).c_str());
     }
@@ -374,22 +364,32 @@ void SQVM::newslot(const SQObject &self, const SQObject &key, const SQObject &va
     }
     case OT_CLASS: {
         SQClass *c = self._unVal.pClass;
-        if (c->locked) raise("trying to modify a class that has already been instantiated");
+        if (!c->accepts(val, isstatic)) raise("trying to modify a class that has already been instantiated");
         if (val._type == OT_CLOSURE && val._unVal.pClosure->base._type == OT_NULL)
             val._unVal.pClosure->base = self;
         c->newmember(key, val, SQObjectPtr(), isstatic);
         return;
     }
-    case OT_INSTANCE: raise("class instances do not support the new slot operator");
-    default: raise("trying to create a slot in a '%s'", sq_typename(self._type).c_str());
+    case OT_INSTANCE: {
+        SQObjectPtr fn;
+        if (!raw && metamethod(self, MT_NEWSLOT, fn)) {
+            SQObjectPtr args[2] = {SQObjectPtr(key), SQObjectPtr(val)};
+            callvalue(fn, self, args, 2);
+            return;
+        }
+        raise("class instances do not support the new slot operator");
+    }
+    default: raise("indexing %s with %s", sq_typename(self._type).c_str(), sq_typename(key._type).c_str());
     }
 }
 
 SQObjectPtr SQVM::deleteslot(const SQObject &self, const SQObject &key, bool raw) {
-    if (self._type != OT_TABLE) raise("cannot delete a slot from %s", sq_typename(self._type).c_str());
-    SQTable *t = self._unVal.pTable;
+    if (self._type != OT_TABLE && self._type != OT_INSTANCE && self._type != OT_USERDATA)
+        raise("attempt to delete a slot from a %s", sq_typename(self._type).c_str());
     SQObjectPtr fn;
     if (!raw && metamethod(self, MT_DELSLOT, fn)) return callvalue(fn, self, &key, 1);
+    if (self._type != OT_TABLE) raise("cannot delete a slot from %s", sq_typename(self._type).c_str());
+    SQTable *t = self._unVal.pTable;
     SQObjectPtr old;
     if (!t->get(key, old)) raiseidx(key);
     t->remove(key);
@@ -449,38 +449,49 @@ SQObjectPtr SQVM::arith(int op, const SQObject &a, const SQObject &b) {
           sq_typename(b._type).c_str());
 }
 
+// Values of one type are equal when their bits are (floats too: NaN equals itself, 0.0 and -0.0 differ).
 bool SQVM::equal(const SQObject &a, const SQObject &b) {
-    if (a._type == b._type) {
-        if (a._type == OT_FLOAT) return a._unVal.fFloat == b._unVal.fFloat;
-        return a._unVal.raw == b._unVal.raw || (a._type == OT_NULL);
-    }
+    if (a._type == b._type) return a._unVal.raw == b._unVal.raw || (a._type == OT_NULL);
     if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) return sq_tofloat(a) == sq_tofloat(b);
     return false;
 }
 
+// Orders two values: negative, zero or positive (a _cmp result as the metamethod returned it). Values of
+// one type always compare (by identity when nothing else orders them), null comes before anything else.
 SQInteger SQVM::compare(const SQObject &a, const SQObject &b) {
-    if (a._type == OT_INTEGER && b._type == OT_INTEGER)
-        return a._unVal.nInteger < b._unVal.nInteger ? -1 : a._unVal.nInteger > b._unVal.nInteger ? 1 : 0;
+    if (a._type == b._type) {
+        if (a._unVal.raw == b._unVal.raw) return 0;
+        switch (a._type) {
+        case OT_INTEGER: return a._unVal.nInteger < b._unVal.nInteger ? -1 : 1;
+        case OT_FLOAT: return a._unVal.fFloat < b._unVal.fFloat ? -1 : 1;
+        case OT_STRING: {
+            SQString *x = a._unVal.pString, *y = b._unVal.pString;
+            int c = memcmp(x->val, y->val, (size_t)std::min(x->len, y->len));
+            if (c == 0) c = x->len < y->len ? -1 : x->len > y->len ? 1 : 0;
+            return c < 0 ? -1 : c > 0 ? 1 : 0;
+        }
+        case OT_TABLE:
+        case OT_INSTANCE:
+        case OT_USERDATA: {
+            SQObjectPtr fn;
+            if (metamethod(a, MT_CMP, fn)) {
+                SQObjectPtr r = callvalue(fn, a, &b, 1);
+                if (r._type != OT_INTEGER) raise("_cmp must return an integer");
+                return r._unVal.nInteger;
+            }
+            break;
+        }
+        default: break;
+        }
+        return a._unVal.pUserPointer < b._unVal.pUserPointer ? -1 : 1;
+    }
     if ((a._type & SQOBJECT_NUMERIC) && (b._type & SQOBJECT_NUMERIC)) {
         SQFloat x = sq_tofloat(a), y = sq_tofloat(b);
-        return x < y ? -1 : x > y ? 1 : 0;
+        return x == y ? 0 : x < y ? -1 : 1;
     }
-    if (a._type == OT_STRING && b._type == OT_STRING) {
-        SQString *x = a._unVal.pString, *y = b._unVal.pString;
-        int c = memcmp(x->val, y->val, (size_t)std::min(x->len, y->len));
-        if (c == 0) c = x->len < y->len ? -1 : x->len > y->len ? 1 : 0;
-        return c < 0 ? -1 : c > 0 ? 1 : 0;
-    }
-    if (a._type == b._type) {
-        SQObjectPtr fn;
-        if ((a._type == OT_TABLE || a._type == OT_INSTANCE || a._type == OT_USERDATA) && metamethod(a, MT_CMP, fn)) {
-            SQObjectPtr r = callvalue(fn, a, &b, 1);
-            if (r._type != OT_INTEGER) raise("_cmp must return an integer");
-            return r._unVal.nInteger < 0 ? -1 : r._unVal.nInteger > 0 ? 1 : 0;
-        }
-        if (a._type == OT_NULL || a._type == OT_BOOL) return a._unVal.nInteger < b._unVal.nInteger ? -1 : a._unVal.nInteger > b._unVal.nInteger ? 1 : 0;
-    }
-    raise("comparison between '%s' and '%s'", sq_typename(a._type).c_str(), sq_typename(b._type).c_str());
+    if (a._type == OT_NULL) return -1;
+    if (b._type == OT_NULL) return 1;
+    raise("comparison between '%.50s' and '%.50s'", sq_errtext(a).c_str(), sq_errtext(b).c_str());
 }
 
 SQObjectPtr SQVM::clone(const SQObject &o) {
@@ -507,13 +518,7 @@ SQObjectPtr SQVM::clone(const SQObject &o) {
         if (metamethod(r, MT_CLONED, fn)) callvalue(fn, r, &o, 1);
         return r;
     }
-    case OT_CLASS:
-    case OT_CLOSURE:
-    case OT_NATIVECLOSURE:
-    case OT_GENERATOR:
-    case OT_USERDATA:
-    case OT_THREAD: raise("cannot clone %s", sq_typename(o._type).c_str());
-    default: return SQObjectPtr(o);
+    default: raise("cloning a %s", sq_typename(o._type).c_str());
     }
 }
 
@@ -647,8 +652,6 @@ void SQVM::call(SQInteger base, SQInteger nargs, bool wantresult) {
             stack[(size_t)base] = inst;
             stack[(size_t)base - 1] = c->constructor;
             call(base, nargs, true);
-        } else if (nargs > 1) {
-            raise("wrong number of parameters");
         }
         settop(base - 1);
         push(inst);
@@ -966,6 +969,7 @@ static inline __attribute__((always_inline)) bool fastbinop(int op, const SQObje
     case OP_MUL: r._unVal.fFloat = x * y; return true;
     case OP_DIV: r._unVal.fFloat = x / y; return true;
     }
+    if (x != x || y != y || (x == 0 && y == 0)) return false; // NaN and signed zeros: see compare()
     return fastcompare(op, x, y, r);
 }
 
@@ -1256,7 +1260,9 @@ op_SETVAR: {
     const SQObjectPtr &self = STK(0);
     // a member of this (instance field or table slot) takes the value directly
     if (self._type == OT_INSTANCE) {
-        if (SQObjectPtr *m = instancemember(cl, ip, self._unVal.pInstance, key)) {
+        SQInstance *inst = self._unVal.pInstance;
+        SQObjectPtr *m = instancemember(cl, ip, inst, key);
+        if (m && m >= inst->values.data() && m < inst->values.data() + inst->values.size()) {
             *m = TOP(1);
             NEXT();
         }
@@ -1369,7 +1375,7 @@ op_ARITHLL:
 op_IN: {
     SQObjectPtr r, obj = TOP(1), key = TOP(2);
     bool found;
-    PROTECT(found = get(obj, key, r, false, false));
+    PROTECT(found = get(obj, key, r, true, false));
     POP();
     TOP(1) = sq_bool(found);
 }

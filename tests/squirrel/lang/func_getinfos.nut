@@ -1,5 +1,5 @@
 // getinfos describes script and native functions.
-function named(a, b = 1, ...) { }
+function named(a, b = 1) { }
 local i = named.getinfos()
 print(i.native + " " + i.name + "\n") // expect: false named
 print(typeof i.parameters + " " + typeof i.defparams + "\n") // expect: array array

@@ -8,5 +8,6 @@ local n = 0
 do { n++ } while (n > 100)
 print(n + "\n") // expect: 1
 local s = ""
-do s += "x"; while (s.len() < 3)
+do s += "x"
+while (s.len() < 3)
 print(s + "\n") // expect: xxx

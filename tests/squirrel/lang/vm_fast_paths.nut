@@ -9,7 +9,7 @@ local m = -9223372036854775807 - 1
 try { print(m / -1) } catch (e) { print(e + "\n") } // expect: integer overflow
 print((m % -1) + "\n") // expect: 0
 try { print(i / 0) } catch (e) { print(e + "\n") } // expect: division by zero
-try { print(i < s) } catch (e) { print(e + "\n") } // expect: comparison between 'integer' and 'string'
+try { print(i < s) } catch (e) { print(e + "\n") } // expect: comparison between '7' and 'ab'
 try { print(f & 1) } catch (e) { print(e + "\n") } // expect: bitwise op between 'float' and 'integer'
 
 // a metamethod that grows the stack deeply while its result is on the way to a slot
@@ -50,7 +50,7 @@ for (local r = 0; r < 3; r++) {
     print(getx.call(this, { x = r }) + " " + T().get() + " ") // a fresh class each pass, maybe at the old address
 }
 print("\n") // expect: 0 0 1 3 2 6 
-P.sum = function() { return "new " + (x + y) }
+P.sum <- function() { return "new " + (x + y) }
 local p = P()
 print(p.sum() + "\n") // expect: new 3
 local target = [1, 2]
@@ -89,7 +89,7 @@ try { x = x / 0 } catch (e) { print(e + " " + x + "\n") } // expect: division by
 gx <- "global"
 function reads() { return gx }
 class G { pad1 = 1; pad2 = 2; gx = "member"; function reads() { return gx } }
-G.reads = reads
+G.reads <- reads
 local g = G(), seen = []
 for (local k = 0; k < 3; k++) {
     seen.append(reads() + "/" + g.reads())
