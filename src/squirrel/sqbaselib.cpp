@@ -156,27 +156,28 @@ SQInteger base_resurrectunreachable(HSQUIRRELVM v) {
 
 SQInteger base_type(HSQUIRRELVM v) { return ret(v, str(v, sq_typename(arg(v, 2)._type))); }
 
-SQInteger base_getstackinfos(HSQUIRRELVM v) {
-    SQInteger level = arg(v, 2)._unVal.nInteger;
+// The frame at level (0: the innermost, a native call included) of thread t as a table, or null.
+SQInteger stackinfos(SQVM *v, SQVM *t, SQInteger level) {
     SQStackInfos si;
-    // level 0 is the caller of getstackinfos
-    if (SQ_FAILED(sq_stackinfos(v, level + 1, &si))) return ret(v, SQObjectPtr());
-    SQTable *t = new SQTable(v->ss);
-    SQObjectPtr to(t);
-    t->newslot(str(v, "func"), str(v, si.funcname));
-    t->newslot(str(v, "src"), str(v, si.source));
-    t->newslot(str(v, "line"), SQObjectPtr(si.line));
+    if (SQ_FAILED(sq_stackinfos(t, level, &si))) return ret(v, SQObjectPtr());
+    SQTable *tab = new SQTable(v->ss);
+    SQObjectPtr to(tab);
+    tab->newslot(str(v, "func"), str(v, si.funcname));
+    tab->newslot(str(v, "src"), str(v, si.source));
+    tab->newslot(str(v, "line"), SQObjectPtr(si.line));
     SQTable *locals = new SQTable(v->ss);
     SQObjectPtr lo(locals);
     for (SQUnsignedInteger i = 0;; i++) {
-        const char *name = sq_getlocal(v, (SQUnsignedInteger)level + 1, i);
+        const char *name = sq_getlocal(t, (SQUnsignedInteger)level, i);
         if (!name) break;
-        locals->newslot(str(v, name), v->stack[(size_t)v->top - 1]);
-        v->pop();
+        locals->newslot(str(v, name), t->stack[(size_t)t->top - 1]);
+        t->pop();
     }
-    t->newslot(str(v, "locals"), lo);
+    tab->newslot(str(v, "locals"), lo);
     return ret(v, to);
 }
+
+SQInteger base_getstackinfos(HSQUIRRELVM v) { return stackinfos(v, v, arg(v, 2)._unVal.nInteger); }
 
 SQInteger base_newthread(HSQUIRRELVM v) {
     SQObjectPtr fn = arg(v, 2);
@@ -189,7 +190,7 @@ SQInteger base_suspend(HSQUIRRELVM v) {
     if (v->ss->mainvm == v) return fail(v, "cannot suspend the main thread");
     if (v->nativedepth != 2) return fail(v, "cannot suspend through native calls");
     v->suspendrequest = true;
-    v->suspendvalue = nargs(v) > 1 ? arg(v, 2) : SQObjectPtr();
+    v->suspendvalue = arg(v, nargs(v) > 1 ? 2 : 1); // without a value: 'this
     return 0;
 }
 
@@ -445,25 +446,38 @@ SQInteger array_slice(HSQUIRRELVM v) {
     return ret(v, ro);
 }
 
-// Merge sort over a copy: a comparator that misbehaves or changes the array cannot corrupt memory.
-void mergesort(SQVM *v, std::vector<SQObjectPtr> &a, const SQObjectPtr &cmp) {
-    auto less = [&](const SQObjectPtr &x, const SQObjectPtr &y) {
-        if (cmp._type == OT_NULL) return v->compare(x, y) < 0;
-        SQObjectPtr args[2] = {x, y};
-        SQObjectPtr r = v->callvalue(cmp, v->roottable, args, 2);
-        if (r._type != OT_INTEGER && r._type != OT_FLOAT) v->raise("invalid sort function return value");
-        return (r._type == OT_INTEGER ? (SQFloat)r._unVal.nInteger : r._unVal.fFloat) < 0;
-    };
-    std::vector<SQObjectPtr> tmp(a.size());
-    for (size_t width = 1; width < a.size(); width *= 2) {
-        for (size_t lo = 0; lo < a.size(); lo += 2 * width) {
-            size_t mid = std::min(lo + width, a.size()), hi = std::min(lo + 2 * width, a.size());
-            size_t i = lo, j = mid, k = lo;
-            while (i < mid && j < hi) tmp[k++] = less(a[j], a[i]) ? a[j++] : a[i++];
-            while (i < mid) tmp[k++] = a[i++];
-            while (j < hi) tmp[k++] = a[j++];
+// Heap sort over a copy (a comparator that misbehaves or changes the array cannot corrupt memory),
+// comparing the same pairs in the same order as Squirrel 3.1 does, so errors name the same values.
+void heapsort(SQVM *v, std::vector<SQObjectPtr> &a, const SQObjectPtr &cmp) {
+    auto compare = [&](const SQObjectPtr &x, const SQObjectPtr &y) -> SQInteger {
+        if (cmp._type == OT_NULL) return v->compare(x, y);
+        SQObjectPtr args[2] = {x, y}, r;
+        try {
+            r = v->callvalue(cmp, v->roottable, args, 2);
+        } catch (SQException &e) {
+            if (e.value._type != OT_STRING) v->raise("compare func failed");
+            throw;
         }
-        a.swap(tmp);
+        if (r._type == OT_INTEGER) return r._unVal.nInteger;
+        if (r._type == OT_FLOAT) return (SQInteger)r._unVal.fFloat;
+        v->raise("numeric value expected as return value of the compare function");
+    };
+    // the heap's children of i are 2i and 2i+1, as there
+    auto siftdown = [&](SQInteger root, SQInteger bottom) {
+        for (SQInteger child; (child = root * 2) <= bottom;) {
+            if (child < bottom && compare(a[(size_t)child], a[(size_t)child + 1]) <= 0) child++;
+            if (compare(a[(size_t)root], a[(size_t)child]) >= 0) return;
+            if (root == child) v->raise("inconsistent compare function");
+            std::swap(a[(size_t)root], a[(size_t)child]);
+            root = child;
+        }
+    };
+    SQInteger n = (SQInteger)a.size();
+    if (n < 2) return;
+    for (SQInteger i = n / 2; i >= 0; i--) siftdown(i, n - 1);
+    for (SQInteger i = n - 1; i >= 1; i--) {
+        std::swap(a[0], a[(size_t)i]);
+        siftdown(0, i - 1);
     }
 }
 
@@ -471,7 +485,7 @@ SQInteger array_sort(HSQUIRRELVM v) {
     return guarded(v, [&] {
         std::vector<SQObjectPtr> copy = self_array(v);
         SQObjectPtr cmp = nargs(v) > 1 ? arg(v, 2) : SQObjectPtr();
-        mergesort(v, copy, cmp);
+        heapsort(v, copy, cmp);
         self_array(v) = copy;
         return ret(v, arg(v, 1));
     });
@@ -731,7 +745,8 @@ SQInteger thread_run(SQVM *v, SQVM *t, std::vector<SQObjectPtr> args, bool start
         t->settop(1);
         for (SQObjectPtr &a : args) t->push(a);
     } else {
-        if (t->state != SQ_VMSTATE_SUSPENDED) return fail(v, "cannot wakeup a thread that is not suspended");
+        if (t->state == SQ_VMSTATE_IDLE) return fail(v, "cannot wakeup a idle thread");
+        if (t->state == SQ_VMSTATE_RUNNING) return fail(v, "cannot wakeup a running thread");
     }
     t->state = SQ_VMSTATE_RUNNING;
     SQObjectPtr result;
@@ -791,7 +806,11 @@ SQInteger thread_wakeup(HSQUIRRELVM v) {
 SQInteger thread_wakeupthrow(HSQUIRRELVM v) {
     std::vector<SQObjectPtr> args{arg(v, 2)};
     SQObjectPtr t = arg(v, 1);
-    return thread_run(v, t._unVal.pThread, args, false, true);
+    SQInteger r = thread_run(v, t._unVal.pThread, args, false, true);
+    // with rethrow false an error the thread does not catch ends it quietly for the caller
+    if (r == SQ_ERROR && nargs(v) > 2 && sq_isfalse(arg(v, 3)) && t._unVal.pThread->state == SQ_VMSTATE_IDLE)
+        return 0;
+    return r;
 }
 
 SQInteger thread_getstatus(HSQUIRRELVM v) {
@@ -799,17 +818,7 @@ SQInteger thread_getstatus(HSQUIRRELVM v) {
     return ret(v, str(v, names[self_thread(v)->state]));
 }
 
-SQInteger thread_getstackinfos(HSQUIRRELVM v) {
-    SQVM *t = self_thread(v);
-    SQStackInfos si;
-    if (SQ_FAILED(sq_stackinfos(t, arg(v, 2)._unVal.nInteger, &si))) return ret(v, SQObjectPtr());
-    SQTable *tab = new SQTable(v->ss);
-    SQObjectPtr to(tab);
-    tab->newslot(str(v, "func"), str(v, si.funcname));
-    tab->newslot(str(v, "src"), str(v, si.source));
-    tab->newslot(str(v, "line"), SQObjectPtr(si.line));
-    return ret(v, to);
-}
+SQInteger thread_getstackinfos(HSQUIRRELVM v) { return stackinfos(v, self_thread(v), arg(v, 2)._unVal.nInteger); }
 
 const Reg kThreadDelegate[] = {
     {"call", thread_call, -1, "v"},         {"wakeup", thread_wakeup, -1, "v"},

@@ -1070,7 +1070,6 @@ class Compiler {
 
     void jumpstatement() {
         bool isbreak = lex.tok == TK_BREAK;
-        lex.next();
         Loop *l = nullptr;
         for (SQInteger i = (SQInteger)fs->loops.size() - 1; i >= 0; i--)
             if (isbreak || !fs->loops[(size_t)i].isswitch) {
@@ -1078,6 +1077,7 @@ class Compiler {
                 break;
             }
         if (!l) error(isbreak ? "'break' has to be in a loop block" : "'continue' has to be in a loop block");
+        lex.next();
         if (fs->ntraps > l->ntraps) emit(OP_POPTRAP, fs->ntraps - l->ntraps);
         SQInteger depth = fs->depth;
         if (nlocals() > l->depth) emit(OP_SETTOP, l->depth);

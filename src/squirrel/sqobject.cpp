@@ -396,25 +396,29 @@ void SQClass::newmember(const SQObject &key, const SQObject &val, const SQObject
     SQObjectPtr handle;
     bool found = memtab()->get(key, handle);
     SQInteger h = found ? handle._unVal.nInteger : 0;
-    // a field keeps being a field (its default changes); a class value is replaced in place
-    if (found && ((h & 1) || isstatic || isfunc)) {
-        SQClassMember &m = (h & 1) ? fields[(size_t)(h >> 1)] : classvals[(size_t)(h >> 1)];
-        m.val = val;
-        if (attrs._type != OT_NULL) m.attrs = attrs;
+    if (found && (h & 1)) { // a field keeps being a field: its default changes
+        fields[(size_t)(h >> 1)].val = val;
+        if (attrs._type != OT_NULL) fields[(size_t)(h >> 1)].attrs = attrs;
+        return;
+    }
+    if (isfunc && key._type == OT_STRING) // metamethods are no members
+        for (int i = 0; i < MT_COUNT; i++)
+            if (sq_rawequal(key, ss->metanames[i])) {
+                metamethods[i] = val;
+                return;
+            }
+    if (found && (isstatic || isfunc)) { // a class value is replaced in place
+        classvals[(size_t)(h >> 1)].val = val;
+        if (attrs._type != OT_NULL) classvals[(size_t)(h >> 1)].attrs = attrs;
     } else if (isstatic || isfunc) {
         memtab()->newslot(key, SQObjectPtr((SQInteger)(classvals.size() << 1)));
         classvals.push_back(SQClassMember{SQObjectPtr(val), SQObjectPtr(attrs)});
     } else {
         memtab()->newslot(key, SQObjectPtr((SQInteger)((fields.size() << 1) | 1)));
         fields.push_back(SQClassMember{SQObjectPtr(val), SQObjectPtr(attrs)});
-    }
-    if (key._type != OT_STRING) return;
-    if (sq_rawequal(key, ss->s_constructor)) {
-        constructor = val;
         return;
     }
-    for (int i = 0; i < MT_COUNT; i++)
-        if (sq_rawequal(key, ss->metanames[i])) metamethods[i] = val;
+    if (sq_rawequal(key, ss->s_constructor)) constructor = val;
 }
 
 bool SQClass::get(const SQObject &key, SQObjectPtr &out) {

@@ -711,7 +711,7 @@ void SQVM::closeouters(SQInteger fromslot) {
 
 // ---------------------------------------------------------------- iteration
 
-bool SQVM::foreachnext(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &key, SQObjectPtr &val) {
+bool SQVM::foreachstep(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &key, SQObjectPtr &val) {
     switch (container._type) {
     case OT_TABLE: {
         SQInteger pos = iter._type == OT_INTEGER ? iter._unVal.nInteger : 0;
@@ -772,6 +772,13 @@ bool SQVM::foreachnext(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &k
     default: break;
     }
     raise("cannot iterate %s", sq_typename(container._type).c_str());
+}
+
+// foreach reads weak references stored in containers as their targets, like any other read.
+bool SQVM::foreachnext(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &key, SQObjectPtr &val) {
+    if (!foreachstep(container, iter, key, val)) return false;
+    if (val._type == OT_WEAKREF) val = SQObjectPtr(val._unVal.pWeakRef->obj);
+    return true;
 }
 
 SQObjectPtr SQVM::resumegenerator(SQGenerator *g) {
@@ -1383,8 +1390,8 @@ op_IN: {
 op_INSTANCEOF: {
     const SQObjectPtr &o = TOP(2), &c = TOP(1);
     if (c._type != OT_CLASS)
-        PROTECT(raise("cannot apply instanceof between a %s and a %s", sq_typename(o._type).c_str(),
-                      sq_typename(c._type).c_str()));
+        PROTECT(raise("cannot apply instanceof between a %s and a %s", sq_typename(c._type).c_str(),
+                      sq_typename(o._type).c_str()));
     bool r = o._type == OT_INSTANCE && o._unVal.pInstance->instanceof(c._unVal.pClass);
     POP();
     TOP(1) = sq_bool(r);
@@ -1546,6 +1553,9 @@ op_TAILCALL: {
     SQObjectPtr fn = stk[cbase - 1];
     SYNC();
     if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->fp()->generator && !ci->gen) {
+        // the callee's bound environment may live only in the caller's locals: hold it across the switch
+        SQObjectPtr env;
+        if (fn._unVal.pClosure->env._type == OT_WEAKREF) env = fn._unVal.pClosure->env._unVal.pWeakRef->obj;
         sq_leaveframe(this, *ci);
         SQInteger target = ci->target;
         bool root = ci->root;

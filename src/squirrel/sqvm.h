@@ -105,6 +105,7 @@ struct SQVM : SQCollectable {
     bool metamethod(const SQObject &self, SQMetaMethod mt, SQObjectPtr &fn);
     // Advances an iteration; returns false when done.
     bool foreachnext(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &key, SQObjectPtr &val);
+    bool foreachstep(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &key, SQObjectPtr &val);
     SQObjectPtr resumegenerator(SQGenerator *g);
     void closeouters(SQInteger fromslot);
     SQOuter *findouter(SQInteger slot);

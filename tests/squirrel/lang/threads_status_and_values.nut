@@ -7,11 +7,11 @@ function body(a) {
     return a * 2
 }
 t = newthread(body)
-print(t.call(21) + "\n")
+print(typeof t.call(21) + "\n") // suspend() without a value hands back its 'this'
 // expect: status inside: running
-// expect: null
+// expect: table
 print(t.getstatus() + "\n") // expect: suspended
 print(t.wakeup() + "\n")
-// expect: got null
+// expect: got (null : 0x(nil))
 // expect: 42
 print(t.getstatus() + "\n") // expect: idle

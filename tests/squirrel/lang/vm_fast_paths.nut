@@ -62,7 +62,7 @@ target = null
 print(typeof w.ref + "\n") // expect: null
 
 // a for loop's condition and increment keep their own lines though their code follows the body
-function at() { return getstackinfos(1).line }
+function at() { return getstackinfos(2).line }
 local lines = []
 for (local k = 0;
      lines.append(at()) == null && k < 2;

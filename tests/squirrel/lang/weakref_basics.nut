@@ -11,7 +11,8 @@ local weakobj = obj.weakref()
 print(typeof weakobj + "\n") // expect: weakref
 print(typeof weakobj.ref() + "\n") // expect: table
 print((weakobj.ref() == obj) + "\n") // expect: true
-obj = null
-print(weakobj.ref() + "\n") // expect: null
+// (the reference interpreter keeps such a target alive in a dead frame's stack slot until reused)
+weakobj = (function() { local gone = {}; return gone.weakref() })()
+print(weakobj.ref() + "\n") // expect: (null : 0x(nil))
 print((5).weakref() + " " + true.weakref() + "\n") // expect: 5 true
 print(typeof weakobj.weakref() + "\n") // expect: weakref

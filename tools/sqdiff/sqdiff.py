@@ -1,0 +1,296 @@
+#!/usr/bin/env python3
+"""Differential testing of our Squirrel engine against a reference interpreter.
+
+Writes random programs over the language (expressions over every type, statements, functions and
+closures, classes and metamethods, delegates, weak references, generators and threads, enums and
+constants, errors caught and uncaught), runs each through the reference and through ours, and reports
+every program whose stdout, stderr or exit status differ, minimised to the fragments that still
+differ. Developer tool only: nothing in the build or the tests calls it.
+
+  tools/sqdiff/sqdiff.py --ref PATH/TO/REFERENCE/sq --ours build/bin/sq -n 1000 [--seed S] [--out DIR]
+  tools/sqdiff/sqdiff.py --ref ... --ours ... --file prog.nut     # one program, shown side by side
+
+Comparison rules: object addresses in texts ("0x...") are masked; our exit status 1 after an uncaught
+runtime error equals the reference's 0. Programs on which the reference crashes (killed by a signal)
+or hangs are counted apart, not as differences: there ours keeps its own sound behaviour.
+"""
+import argparse
+import concurrent.futures
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+
+ADDR = re.compile(r"0x(0x)?[0-9a-fA-F]+|0x\(nil\)")
+
+
+# ---------------------------------------------------------------- generator
+
+class Gen:
+    """One random program: a prelude of definitions, then fragments each guarded by try/catch."""
+
+    INTS = ["0", "1", "-1", "2", "3", "7", "10", "-5", "255", "0x10", "017", "100000", "'a'", "2147483647"]
+    FLOATS = ["0.0", "1.5", "-2.25", "0.1", "1e3", "3.0", "-0.0", "1.0/3", "0.5e-2", "(0.0/0.0)", "(1.0/0.0)"]
+    STRS = ['""', '"a"', '"abc"', '"b"', '"10"', '"1.5"', '"x y"', '"A"']
+    OPS = ["+", "-", "*", "/", "%", "==", "!=", "<", "<=", ">", ">=", "<=>", "&", "|", "^", "<<", ">>", ">>>",
+           "&&", "||", "in", "instanceof"]
+
+    def __init__(self, rnd):
+        self.r = rnd
+        self.depth = 0
+
+    def pick(self, xs):
+        return self.r.choice(xs)
+
+    # values of every type, as expressions
+    def scalar(self):
+        k = self.r.randrange(7)
+        if k == 0: return self.pick(self.INTS)
+        if k == 1: return self.pick(self.FLOATS)
+        if k == 2: return self.pick(self.STRS)
+        if k == 3: return self.pick(["null", "true", "false"])
+        if k == 4: return self.pick(["v_i", "v_f", "v_s", "v_n", "v_b"])
+        if k == 5: return self.pick(["E.a", "E.c", "K", "KF", "KS"])
+        return self.pick(["v_a.len()", "v_t.x", "v_o.f", "v_o.g", "P.s"])
+
+    def container(self):
+        return self.pick(["v_a", "v_t", "v_o", "v_p", "P", "[1, 2, 3]", "{x = 1}", "[]", "{}", "v_d", "v_w",
+                          "v_gen", "v_fn", "v_cl", "\"abc\"", "v_e", "v_arr2"])
+
+    def value(self):
+        self.depth += 1
+        try:
+            if self.depth > 3:
+                return self.scalar()
+            k = self.r.randrange(12)
+            if k < 4: return self.scalar()
+            if k < 6: return "(%s %s %s)" % (self.value(), self.pick(self.OPS), self.value())
+            if k == 6: return "%s(%s)" % (self.pick(["-", "!", "~", "typeof ", "clone "]), self.value())
+            if k == 7: return self.container()
+            if k == 8: return "(%s ? %s : %s)" % (self.value(), self.value(), self.value())
+            if k == 9: return "%s[%s]" % (self.container(), self.value())
+            if k == 10: return self.call()
+            return "(%s %s %s)" % (self.scalar(), self.pick(["==", "<", "<=>", "in", "+", "-", "*"]), self.container())
+        finally:
+            self.depth -= 1
+
+    def call(self):
+        return self.pick([
+            "f_add(%s, %s)" % (self.scalar(), self.scalar()),
+            "f_def(%s)" % self.scalar(),
+            "f_def()",
+            "f_var(%s, %s)" % (self.scalar(), self.scalar()),
+            "f_var()",
+            "v_o.m(%s)" % self.scalar(),
+            "v_p.m(%s)" % self.scalar(),
+            "v_fn(%s)" % self.scalar(),
+            "v_cl()",
+            "f_add(%s)" % self.scalar(),
+            "v_bound()",
+            "f_rec(%d)" % self.r.randrange(6),
+            "v_o.tostring()",
+            "(%s).tostring()" % self.scalar(),
+            "(%s).tointeger()" % self.pick(self.INTS + self.FLOATS),
+            "(%s).tofloat()" % self.pick(self.INTS + self.FLOATS),
+            "typeof (%s)" % self.value(),
+        ])
+
+    def lvalue(self):
+        return self.pick(["v_i", "v_f", "v_s", "v_n", "v_b", "v_t.x", "v_t.y", "v_o.f", "v_o.g", "v_o.m",
+                          "v_a[0]", "v_a[5]", "v_t[%s]" % self.scalar(), "P.s", "P.newone", "v_d.z", "v_w.x",
+                          "::gg", "v_p.f", "v_e.x"])
+
+    # one fragment of statements
+    def fragment(self):
+        k = self.r.randrange(22)
+        v = self.value
+        if k == 0: return "print(%s);" % self.show(v())
+        if k == 1: return "%s = %s; print(%s);" % ((lv := self.lvalue()), v(), self.show(lv))
+        if k == 2: return "%s <- %s; print(%s);" % ((lv := self.lvalue()), v(), self.show(lv))
+        if k == 3: return "%s %s= %s; print(%s);" % ((lv := self.lvalue()), self.pick("+-*/"), v(), self.show(lv))
+        if k == 4: return "local q = %s; q%s; print(%s);" % (v(), self.pick(["++", "--"]), self.show("q"))
+        if k == 5: return "if (%s) print(\"then\"); else print(\"else\");" % v()
+        if k == 6: return "local n = 0; while (n < %d) { n++; if (%s) break; } print(n);" % (self.r.randrange(5), v())
+        if k == 7: return "foreach (k, x in %s) print(k + \"=\" + %s + \" \");" % (
+            self.pick(["v_a", "[1, null, 2.5]", "\"ab\"", "v_gen2()", "v_arr2", "{x = 1}", "P"]), self.show("x"))
+        if k == 8: return "switch (%s) { case 1: print(\"one\"); break; case \"a\": print(\"a\"); case null: print(\"null\"); break; default: print(\"def\"); }" % v()
+        if k == 9: return "delete %s; print(\"deleted\");" % self.lvalue()
+        if k == 10: return "print(%s in %s);" % (self.scalar(), self.container())
+        if k == 11: return "throw %s;" % v()
+        if k == 12: return "local th = newthread(function(a) { local z = suspend(a + 1); return z * 2; }); print(th.call(%s)); print(th.getstatus()); print(th.wakeup(%s)); print(th.getstatus());" % (self.pick(self.INTS), self.pick(self.INTS))
+        if k == 13: return "local g = v_gen2(); print(resume g); print(resume g); print(g.getstatus());"
+        if k == 14: return "print(%s <=> %s);" % (v(), v())
+        if k == 15: return "local arr = [%s, %s, %s]; arr.sort(); foreach (x in arr) print(%s);" % (
+            self.scalar(), self.scalar(), self.scalar(), self.show("x"))
+        if k == 16: return "print(%s);" % self.show(self.call())
+        if k == 17: return "local c = clone %s; print(typeof c);" % self.container()
+        if k == 18: return "v_d.setdelegate(%s); print(%s);" % (self.pick(["v_t", "{}", "null", "{x = 9}"]), self.show(self.pick(["v_d.x", "v_d.y", "\"x\" in v_d", "v_d.rawin(\"x\")"])))
+        if k == 19: return "print(%s instanceof %s);" % (self.container(), self.pick(["C", "P", "v_o"]))
+        if k == 20: return "local w = %s.weakref(); print(typeof w + \" \" + typeof w.ref());" % self.container()
+        return "print(::gg);"
+
+    def show(self, e):
+        # texts of values: all types print, addresses are masked by the comparison
+        return "\"\" + (%s)" % e if self.r.randrange(3) else e
+
+    PRELUDE = r'''
+enum E { a, b = 5, c }
+const K = 3
+const KF = 1.5
+const KS = "ks"
+class C {
+    f = 1; g = "g"; static s = 10
+    constructor(x = 0) { f = x }
+    function m(a) { return f + a }
+    function _add(o) { return C(f + (o instanceof C ? o.f : o)) }
+    function _cmp(o) { return f <=> (o instanceof C ? o.f : o) }
+    function _tostring() { return "C(" + f + ")" }
+    function _get(k) { if (k == "dyn") return "dynamic"; throw null }
+    function _set(k, v) { if (k == "dyn") { f = v; return } throw null }
+}
+class P extends C {
+    h = [1]
+    function m(a) { return "P" + base.m(a) }
+    function _call(self, a) { return "called " + a }
+    function _typeof() { return "PType" }
+}
+local v_i = 7, v_f = 2.5, v_s = "str", v_n = null, v_b = true
+local v_a = [1, 2.5, "x", null, [3]]
+local v_arr2 = [v_a.weakref(), 4]
+local v_t = {x = 1, y = "two"}
+local v_o = C(4), v_p = P(2)
+local v_d = {z = 1}
+local v_w = {x = 5}.setdelegate({y = 6, function _get(k) { return "got " + k }})
+local v_e = {x = 1, function _newslot(k, v) { print("newslot " + k) }, function _delslot(k) { print("delslot " + k) }}
+v_e = {}.setdelegate(v_e)
+local v_fn = function(a = 2) { return a * 2 }
+local v_cl = (function() { local cnt = 0; return function() { return ++cnt } })()
+local v_bound = (function() { return x }).bindenv({x = "env"})
+local function f_add(a, b) { return a + b }
+function f_def(a = 1, b = "d") { return a + b }
+function f_var(...) { local s = "" + vargv.len(); foreach (x in vargv) s += " " + x; return s }
+function f_rec(n) { return n <= 0 ? 0 : n + f_rec(n - 1) }
+function v_gen2() { yield 1; yield "two"; return 3 }
+local v_gen = v_gen2()
+::gg <- "global"
+'''
+
+    def program(self, nfrag):
+        frags = [self.fragment() for _ in range(nfrag)]
+        return self.assemble(frags, self.r.randrange(4) == 0)
+
+    @staticmethod
+    def assemble(frags, uncaught):
+        body = []
+        for i, f in enumerate(frags):
+            if uncaught and i == len(frags) - 1:
+                body.append("{ %s }\nprint(\"\\n\");" % f)
+            else:
+                body.append("try { %s } catch (e) { print(\"E:\" + e); }\nprint(\"\\n\");" % f)
+        return Gen.PRELUDE + "\n".join(body) + "\n"
+
+
+# ---------------------------------------------------------------- running
+
+def run(sq, path):
+    try:
+        p = subprocess.run([sq, os.path.basename(path)], cwd=os.path.dirname(path), capture_output=True, timeout=10)
+    except subprocess.TimeoutExpired:
+        return None
+    out = ADDR.sub("0xADDR", p.stdout.decode("utf-8", "replace"))
+    err = ADDR.sub("0xADDR", p.stderr.decode("utf-8", "replace"))
+    return out, err, p.returncode
+
+
+def verdict(ref, ours, path):
+    """'same', 'differ' or 'refcrash' for one program file."""
+    a = run(ref, path)
+    if a is None or a[2] < 0 or a[2] >= 128:
+        return "refcrash", a, None
+    b = run(ours, path)
+    if b is None:
+        return "differ", a, b
+    rc = 0 if (b[2] == 1 and "AN ERROR HAS OCCURED" in b[1]) else b[2]
+    return ("same" if (a[0], a[1], a[2]) == (b[0], b[1], rc) else "differ"), a, b
+
+
+def minimise(ref, ours, frags, uncaught, work):
+    """Drops fragments while the program still differs."""
+    path = os.path.join(work, "min.nut")
+
+    def differs(fs):
+        with open(path, "w") as f:
+            f.write(Gen.assemble(fs, uncaught))
+        return verdict(ref, ours, path)[0] == "differ"
+
+    i = 0
+    while i < len(frags) and len(frags) > 1:
+        trial = frags[:i] + frags[i + 1:]
+        if differs(trial):
+            frags = trial
+        else:
+            i += 1
+    return frags
+
+
+def one(args, index):
+    rnd = random.Random("%d-%d" % (args.seed, index))
+    g = Gen(rnd)
+    nfrag = rnd.randrange(3, 12)
+    frags = [g.fragment() for _ in range(nfrag)]
+    uncaught = rnd.randrange(4) == 0
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "p%d.nut" % index)
+        with open(path, "w") as f:
+            f.write(Gen.assemble(frags, uncaught))
+        v, a, b = verdict(args.ref, args.ours, path)
+        if v != "differ":
+            return index, v, None
+        small = minimise(args.ref, args.ours, frags, uncaught, work)
+        prog = Gen.assemble(small, uncaught)
+        mpath = os.path.join(work, "m.nut")
+        with open(mpath, "w") as f:
+            f.write(prog)
+        _, a, b = verdict(args.ref, args.ours, mpath)
+        return index, v, (prog, a, b)
+
+
+def report(text, a, b):
+    lines = ["---- program", text, "---- reference", repr(a), "---- ours", repr(b)]
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--ref", required=True)
+    ap.add_argument("--ours", required=True)
+    ap.add_argument("-n", type=int, default=200, help="programs to generate")
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--jobs", type=int, default=2)
+    ap.add_argument("--out", default="sqdiff-out", help="directory for the minimised differences")
+    ap.add_argument("--file", help="compare one program instead of generating")
+    args = ap.parse_args()
+    args.ref, args.ours = os.path.abspath(args.ref), os.path.abspath(args.ours)
+    if args.file:
+        v, a, b = verdict(args.ref, args.ours, os.path.abspath(args.file))
+        print(v)
+        if v == "differ":
+            print(report(open(args.file).read(), a, b))
+        return 0 if v != "differ" else 1
+    os.makedirs(args.out, exist_ok=True)
+    counts = {"same": 0, "differ": 0, "refcrash": 0}
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        for index, v, detail in pool.map(lambda i: one(args, i), range(args.n)):
+            counts[v] += 1
+            if detail:
+                with open(os.path.join(args.out, "diff%05d.txt" % index), "w") as f:
+                    f.write(report(*detail))
+    print("programs %d: same %d, differ %d, reference crashed or hung %d" %
+          (args.n, counts["same"], counts["differ"], counts["refcrash"]))
+    return 1 if counts["differ"] else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
