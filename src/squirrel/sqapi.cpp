@@ -1220,7 +1220,7 @@ const SQChar *sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInte
     }
     idx -= p->outers.size();
     for (const SQLocalVarInfo &l : p->locals) {
-        if (l.startpc > pc || l.endpc < pc || l.name._unVal.pString->val[0] == '@') continue;
+        if (l.startpc > pc || l.endpc < pc || l.name._unVal.pString->val[0] == '#') continue; // compiler temporaries
         if (idx-- == 0) {
             v->push(v->stack[(size_t)(ci.base + l.slot)]);
             return l.name._unVal.pString->val;

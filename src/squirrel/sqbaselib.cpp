@@ -566,40 +566,30 @@ const Reg kArrayDelegate[] = {
 
 // ---------------------------------------------------------------- closures
 
-SQInteger closure_call(HSQUIRRELVM v) {
+// call/acall report an error they leave uncaught to the error handler on their way out; pcall/pacall not.
+SQInteger closure_callwith(HSQUIRRELVM v, bool raise) {
     SQInteger n = nargs(v);
     return guarded(v, [&] {
         std::vector<SQObjectPtr> args;
         for (SQInteger i = 3; i <= n; i++) args.push_back(arg(v, i));
         SQObjectPtr fn = arg(v, 1), self = arg(v, 2);
-        return ret(v, v->callvalue(fn, self, args.data(), (SQInteger)args.size()));
+        return ret(v, v->callvalue(fn, self, args.data(), (SQInteger)args.size(), raise));
     });
 }
 
-SQInteger closure_pcall(HSQUIRRELVM v) {
-    bool saved = v->raiseerror;
-    v->raiseerror = false;
-    SQInteger r = closure_call(v);
-    v->raiseerror = saved;
-    return r;
-}
-
-SQInteger closure_acall(HSQUIRRELVM v) {
+SQInteger closure_acallwith(HSQUIRRELVM v, bool raise) {
     return guarded(v, [&] {
         std::vector<SQObjectPtr> a = arg(v, 2)._unVal.pArray->values;
         if (a.empty()) v->raise("wrong number of parameters");
         SQObjectPtr fn = arg(v, 1);
-        return ret(v, v->callvalue(fn, a[0], a.data() + 1, (SQInteger)a.size() - 1));
+        return ret(v, v->callvalue(fn, a[0], a.data() + 1, (SQInteger)a.size() - 1, raise));
     });
 }
 
-SQInteger closure_pacall(HSQUIRRELVM v) {
-    bool saved = v->raiseerror;
-    v->raiseerror = false;
-    SQInteger r = closure_acall(v);
-    v->raiseerror = saved;
-    return r;
-}
+SQInteger closure_call(HSQUIRRELVM v) { return closure_callwith(v, true); }
+SQInteger closure_pcall(HSQUIRRELVM v) { return closure_callwith(v, false); }
+SQInteger closure_acall(HSQUIRRELVM v) { return closure_acallwith(v, true); }
+SQInteger closure_pacall(HSQUIRRELVM v) { return closure_acallwith(v, false); }
 
 SQInteger closure_bindenv(HSQUIRRELVM v) {
     if (SQ_FAILED(sq_bindenv(v, 1))) return SQ_ERROR;

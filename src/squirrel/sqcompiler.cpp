@@ -350,19 +350,20 @@ class Compiler {
             emit(local ? OP_SETLOCAL : OP_SETOUTER, e.idx);
             break;
         }
-        case EK_FIELD:
-            if (op != '=' && op != TK_NEWSLOT) {
-                emit(OP_DUP2);
-                emit(OP_GET);
-            }
+        case EK_FIELD: // a compound assignment reads its target once its value is known
             expression();
-            if (op != '=' && op != TK_NEWSLOT) emitbinary(compoundop(op));
+            if (op != '=' && op != TK_NEWSLOT) {
+                emit(OP_GETBELOW);
+                emit(OP_SWAPARITH, 0, compoundop(op));
+            }
             emit(op == TK_NEWSLOT ? OP_NEWSLOT : OP_SET);
             break;
         case EK_VAR:
-            if (op != '=' && op != TK_NEWSLOT) emit(OP_GETVAR, e.idx);
             expression();
-            if (op != '=' && op != TK_NEWSLOT) emitbinary(compoundop(op));
+            if (op != '=' && op != TK_NEWSLOT) {
+                emit(OP_GETVAR, e.idx);
+                emit(OP_SWAPARITH, 0, compoundop(op));
+            }
             emit(op == TK_NEWSLOT ? OP_NEWSLOTVAR : OP_SETVAR, e.idx);
             break;
         case EK_FIELDK: break;
@@ -544,7 +545,7 @@ class Compiler {
                 e.idx = strliteral(name);
                 e.base = base;
             } else if (lex.tok == '[') {
-                if (lex.prevnewline) break; // '[' on a new line starts an array literal statement
+                if (lex.prevnewline) error("cannot brake deref/or comma needed after [exp]=exp slot declaration");
                 lex.next();
                 discharge(e);
                 expression();
@@ -1012,11 +1013,14 @@ class Compiler {
         }
         expect(TK_IN);
         SQInteger n = nlocals();
+        SQInteger exprstart = pc();
         commaexpr();
         expect(')');
-        SQInteger base = addlocal("@CONTAINER@"); // pushed value sits in this slot
+        // error reports list the iterator when the container is a local variable, as the reference's do
+        bool fromlocal = pc() == exprstart + 1 && fs->proto->code.back().op == OP_GETLOCAL;
+        SQInteger base = addlocal("#container"); // pushed value sits in this slot; "#" names are hidden
         emit(OP_LOADNULL);
-        addlocal("@ITERATOR@");
+        addlocal(fromlocal ? "@ITERATOR@" : "#iterator");
         emit(OP_LOADNULL);
         addlocal(k);
         emit(OP_LOADNULL);
@@ -1030,6 +1034,9 @@ class Compiler {
         patch(jend);
         endloop(start, pc());
         poplocals(n);
+        // debug listings name the iterator before the value and the key, as the reference's do
+        std::vector<SQLocalVarInfo> &infos = fs->proto->locals;
+        std::rotate(infos.end() - 4, infos.end() - 2, infos.end() - 1);
     }
 
     // switch -> 'switch' '(' exp ')' '{' {'case' exp ':' stmts} ['default' ':' stmts] '}'
@@ -1037,7 +1044,7 @@ class Compiler {
         lex.next();
         condition();
         SQInteger n = nlocals();
-        SQInteger tmp = addlocal("@SWITCH@");
+        SQInteger tmp = addlocal("#switch");
         expect('{');
         beginloop(true);
         SQInteger fallthrough = -1;

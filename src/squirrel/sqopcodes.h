@@ -93,7 +93,9 @@
     X(PUSHTRAP, 0)    /* install a handler at pc + arg */                                              \
     X(POPTRAP, 0)     /* remove arg handlers */                                                        \
     X(THROW, -1)      /* v -> ; raise v */                                                             \
-    X(SETTOP, 0)      /* drop to slot arg, closing captured locals above it */
+    X(SETTOP, 0)      /* drop to slot arg, closing captured locals above it */                        \
+    X(GETBELOW, 1)    /* obj key v -> obj key v obj[key] */                                            \
+    X(SWAPARITH, -1)  /* a b -> b op a, op = a (a compound assignment reads its target after its value) */
 
 enum SQOpcode {
 #define SQ_OPENUM(name, effect) OP_##name,

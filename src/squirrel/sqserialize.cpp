@@ -29,8 +29,8 @@ int sq_pops(SQOpcode op) {
     case OP_NEWSLOTVAR: case OP_UNM: case OP_NOT: case OP_BNOT: case OP_TYPEOF: case OP_CLONE:
     case OP_RESUME: case OP_ARITHI: case OP_ARITHK: case OP_ARITHL: case OP_ARITHO: case OP_JZ: case OP_JNZ: case OP_AND: case OP_OR: case OP_PREPCALLK:
     case OP_RETURN: case OP_YIELD: case OP_THROW: return 1;
-    case OP_DUP2: case OP_GET: case OP_DELETE: case OP_INCFIELD: case OP_PREPCALL: case OP_APPEND: return 2;
-    case OP_SET: case OP_NEWSLOT: case OP_TABLESLOT: return 3;
+    case OP_DUP2: case OP_GET: case OP_DELETE: case OP_INCFIELD: case OP_PREPCALL: case OP_APPEND: case OP_SWAPARITH: return 2;
+    case OP_SET: case OP_NEWSLOT: case OP_TABLESLOT: case OP_GETBELOW: return 3;
     case OP_NEWMEMBER: return 4;
     default: return kStackEffect[op] < 0 ? -kStackEffect[op] : 0;
     }
@@ -310,6 +310,9 @@ struct Reader {
                     if (in.b - 1 >= d - 2) bad();
                     effect--;
                 }
+                break;
+            case OP_SWAPARITH:
+                if (in.a < OP_ADD || in.a > OP_MOD) bad();
                 break;
             case OP_ARITHI:
             case OP_ARITHK:

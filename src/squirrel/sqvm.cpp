@@ -200,7 +200,7 @@ static bool sq_delegatekind(SQObjectType t, SQDelegateKind &k) {
     }
 }
 
-// Finds a metamethod: in the delegate chain of tables and userdata, in the class of instances.
+// Finds a metamethod: in the delegate of tables and userdata, in the class of instances.
 bool SQVM::metamethod(const SQObject &self, SQMetaMethod mt, SQObjectPtr &fn) {
     if (self._type == OT_INSTANCE) {
         SQClass *c = self._unVal.pInstance->klass();
@@ -208,15 +208,11 @@ bool SQVM::metamethod(const SQObject &self, SQMetaMethod mt, SQObjectPtr &fn) {
         fn = c->metamethods[mt];
         return fn._type != OT_NULL;
     }
+    // only the delegate itself holds metamethods (a delegate's own delegate serves the delegate)
     const SQObjectPtr *d = nullptr;
     if (self._type == OT_TABLE) d = &self._unVal.pTable->delegate;
     else if (self._type == OT_USERDATA) d = &self._unVal.pUserData->delegate;
-    for (int guard = 0; d && d->_type == OT_TABLE && guard < 1000; guard++) {
-        SQTable *t = d->_unVal.pTable;
-        if (t->get(ss->metanames[mt], fn)) return true;
-        d = &t->delegate;
-    }
-    return false;
+    return d && d->_type == OT_TABLE && d->_unVal.pTable->get(ss->metanames[mt], fn);
 }
 
 // ---------------------------------------------------------------- get / set
@@ -246,9 +242,11 @@ bool SQVM::getslot(const SQObject &self, const SQObject &key, SQObjectPtr &out, 
     case OT_TABLE: {
         SQTable *t = self._unVal.pTable;
         if (t->get(key, out)) return true;
-        if (!raw) {
-            for (SQObjectPtr d = t->delegate; d._type == OT_TABLE; d = SQObjectPtr(d._unVal.pTable->delegate))
-                if (d._unVal.pTable->get(key, out)) return true;
+        // the delegate is read as a table in its own right (its _get and default methods included)
+        // before this table's _get; delegate chains have no cycles
+        if (!raw && t->delegate._type == OT_TABLE) {
+            SQObjectPtr d = t->delegate;
+            if (getslot(d, key, out, false, false)) return true;
         }
         break;
     }
@@ -524,7 +522,8 @@ SQObjectPtr SQVM::clone(const SQObject &o) {
 
 // ---------------------------------------------------------------- calls
 
-SQObjectPtr SQVM::callvalue(const SQObject &fn, const SQObject &self, const SQObject *args, SQInteger nargs) {
+SQObjectPtr SQVM::callvalue(const SQObject &fn, const SQObject &self, const SQObject *args, SQInteger nargs,
+                             bool raise) {
     // the arguments may live on this stack, which can move when it grows
     std::vector<SQObjectPtr> vals;
     vals.reserve((size_t)nargs + 2);
@@ -534,7 +533,15 @@ SQObjectPtr SQVM::callvalue(const SQObject &fn, const SQObject &self, const SQOb
     reserve(nargs + 2);
     SQInteger base = top + 1;
     for (SQObjectPtr &v : vals) push(v);
-    call(base, nargs + 1, true);
+    bool saved = raiseerror;
+    raiseerror = raise;
+    try {
+        call(base, nargs + 1, true);
+    } catch (...) {
+        raiseerror = saved;
+        throw;
+    }
+    raiseerror = saved;
     SQObjectPtr r = std::move(stack[(size_t)top - 1]);
     pop();
     return r;
@@ -807,7 +814,15 @@ SQObjectPtr SQVM::resumegenerator(SQGenerator *g) {
     g->traps.clear();
     frames.push_back(std::move(ci));
     g->state = SQGEN_RUNNING;
-    execute((SQInteger)frames.size() - 1);
+    bool saved = raiseerror;
+    raiseerror = false; // the generator runs as part of its caller: the caller reports
+    try {
+        execute((SQInteger)frames.size() - 1);
+    } catch (...) {
+        raiseerror = saved;
+        throw;
+    }
+    raiseerror = saved;
     SQObjectPtr r = stack[(size_t)top - 1];
     pop();
     return r;
@@ -865,31 +880,33 @@ void SQVM::execute(SQInteger rootframe) {
         raise("stack overflow");
     }
     nativedepth++;
+    bool raise = raiseerror; // this call's errors that no try of it catches go to the error handler
     for (;;) {
         try {
             try {
                 run(rootframe);
                 return;
             } catch (std::bad_alloc &) {
-                raise("out of memory");
+                this->raise("out of memory");
             } catch (std::length_error &) {
-                raise("out of memory");
+                this->raise("out of memory");
             }
         } catch (SQException &e) {
-            if (!unwind(e, rootframe)) throw;
+            if (!unwind(e, rootframe, raise)) throw;
         }
     }
 }
 
 // Unwinds to the innermost try block of this execute() call: true if one caught the error.
-bool SQVM::unwind(SQException &e, SQInteger rootframe) {
+bool SQVM::unwind(SQException &e, SQInteger rootframe, bool raise) {
     // a script out of budget stops, whatever error is on its way (it may have come through a native)
     if (budget == 0 && !e.stop) e = SQException{ss->strobj("instruction limit reached"), true};
     bool handled = !traps.empty() && traps.back().frame >= rootframe && !e.stop;
-    if (!errornotified && (traps.empty() || ss->notifyall)) {
+    // every nested call the error leaves uncaught reports it, as it passes
+    if ((raise && !handled) || ss->notifyall) {
         errornotified = true;
         lasterror = e.value;
-        if (raiseerror || ss->notifyall) callerrorhandler(e.value);
+        callerrorhandler(e.value);
     }
     if (!handled) {
         while ((SQInteger)frames.size() > rootframe) {
@@ -1772,6 +1789,25 @@ op_SETTOP:
     if (openouters && openouters->slot >= base + in.arg) closeouters(base + in.arg);
     settop(base + in.arg);
     RELOAD();
+    NEXT();
+op_GETBELOW: {
+    SQObjectPtr r, obj = TOP(3), key = TOP(2);
+    PROTECT(get(obj, key, r, false));
+    PUSH(r);
+}
+    NEXT();
+op_SWAPARITH: {
+    SQObject r;
+    if (fastbinop(in.a, TOP(1), TOP(2), r)) { // both numbers: nothing to release
+        TOP(2)._type = r._type;
+        TOP(2)._unVal = r._unVal;
+    } else {
+        SQObjectPtr x = TOP(1), y = TOP(2), rv;
+        PROTECT(rv = binopslow(in.a, x, y));
+        TOP(2) = std::move(rv);
+    }
+    POP();
+}
     NEXT();
 #undef SYNC
 #undef RELOAD

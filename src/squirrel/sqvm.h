@@ -88,7 +88,10 @@ struct SQVM : SQCollectable {
     // the result replaces the callee slot and the stack top drops to just above it.
     void call(SQInteger base, SQInteger nargs, bool wantresult);
     // Calls fn(this, args...) and returns the result, for metamethods and natives.
-    SQObjectPtr callvalue(const SQObject &fn, const SQObject &self, const SQObject *args, SQInteger nargs);
+    // Calls fn from native code; raise: whether an error no try block of the call catches goes to the
+    // error handler at this level (metamethods and library callbacks do not, call() and acall() do).
+    SQObjectPtr callvalue(const SQObject &fn, const SQObject &self, const SQObject *args, SQInteger nargs,
+                          bool raise = false);
 
     bool getslot(const SQObject &self, const SQObject &key, SQObjectPtr &out, bool raw, bool throwmissing);
     bool get(const SQObject &self, const SQObject &key, SQObjectPtr &out, bool raw, bool throwmissing = true);
@@ -114,7 +117,7 @@ struct SQVM : SQCollectable {
 
     void execute(SQInteger rootframe);
     void run(SQInteger rootframe);
-    bool unwind(SQException &e, SQInteger rootframe);
+    bool unwind(SQException &e, SQInteger rootframe, bool raise);
     bool hooked() const { return debughook._type != OT_NULL || nativehook; }
     void linehook(const SQInstruction *ip);
     // Tells the debug hook about event 'l', 'c' or 'r' at a line of the innermost (script) frame.

@@ -4,6 +4,7 @@
   // expect: TEXT                 next line of stdout (lines are matched in order, exactly)
   // expect runtime error[: MSG]  exit status 1 and stderr heading "AN ERROR HAS OCCURED [MSG]"
   // expect compile error[: TXT]  exit status 254 and TXT somewhere in stderr
+  // expect stderr: TEXT          next line of stderr (these lines must appear in stderr in this order)
   // expect exit: N               exit status N
   // args: A B ...                arguments given to the script after its name
 """
@@ -13,11 +14,11 @@ import subprocess
 import sys
 import tempfile
 
-DIRECTIVE = re.compile(r"//\s*(expect: ?|expect runtime error|expect compile error|expect exit: |args: )(.*)$")
+DIRECTIVE = re.compile(r"//\s*(expect: ?|expect stderr: ?|expect runtime error|expect compile error|expect exit: |args: )(.*)$")
 
 
 def parse(path):
-    case = {"out": [], "runtime": None, "compile": None, "exit": 0, "args": []}
+    case = {"out": [], "err": [], "runtime": None, "compile": None, "exit": 0, "args": []}
     with open(path, encoding="utf-8") as f:
         for line in f:
             m = DIRECTIVE.search(line.rstrip("\n"))
@@ -26,6 +27,8 @@ def parse(path):
             kind, rest = m.group(1), m.group(2)
             if kind.startswith("expect:"):
                 case["out"].append(rest)
+            elif kind.startswith("expect stderr:"):
+                case["err"].append(rest)
             elif kind == "expect runtime error":
                 case["runtime"] = rest[1:].strip() if rest.startswith(":") else ""
                 case["exit"] = 1
@@ -61,6 +64,14 @@ def check(sq, path):
         heading = "AN ERROR HAS OCCURED [%s]" % case["runtime"] if case["runtime"] else "AN ERROR HAS OCCURED ["
         if heading not in err:
             problems.append("stderr lacks %r" % heading)
+    errlines, at = err.split("\n"), 0
+    for want in case["err"]:
+        while at < len(errlines) and errlines[at] != want:
+            at += 1
+        if at == len(errlines):
+            problems.append("stderr lacks %r (in order)" % want)
+            break
+        at += 1
     if case["compile"] and case["compile"] not in err:
         problems.append("stderr lacks %r" % case["compile"])
     if problems:

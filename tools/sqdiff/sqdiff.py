@@ -34,7 +34,8 @@ class Gen:
     INTS = ["0", "1", "-1", "2", "3", "7", "10", "-5", "255", "0x10", "017", "100000", "'a'", "2147483647"]
     FLOATS = ["0.0", "1.5", "-2.25", "0.1", "1e3", "3.0", "-0.0", "1.0/3", "0.5e-2", "(0.0/0.0)", "(1.0/0.0)"]
     STRS = ['""', '"a"', '"abc"', '"b"', '"10"', '"1.5"', '"x y"', '"A"']
-    OPS = ["+", "-", "*", "/", "%", "==", "!=", "<", "<=", ">", ">=", "<=>", "&", "|", "^", "<<", ">>", ">>>",
+    # '%' apart: the reference computes garbage or crashes for a zero or non-numeric operand
+    OPS = ["+", "-", "*", "/", "==", "!=", "<", "<=", ">", ">=", "<=>", "&", "|", "^", "<<", ">>", ">>>",
            "&&", "||", "in", "instanceof"]
 
     def __init__(self, rnd):
@@ -71,7 +72,8 @@ class Gen:
             if k == 7: return self.container()
             if k == 8: return "(%s ? %s : %s)" % (self.value(), self.value(), self.value())
             if k == 9: return "%s[%s]" % (self.container(), self.value())
-            if k == 10: return self.call()
+            if k == 10: return self.call() if self.r.randrange(4) else "(%s %% %s)" % (
+                self.pick(self.INTS + self.FLOATS), self.pick(["3", "-7", "2.5", "K", "KF"]))
             return "(%s %s %s)" % (self.scalar(), self.pick(["==", "<", "<=>", "in", "+", "-", "*"]), self.container())
         finally:
             self.depth -= 1
@@ -114,7 +116,7 @@ class Gen:
         if k == 5: return "if (%s) print(\"then\"); else print(\"else\");" % v()
         if k == 6: return "local n = 0; while (n < %d) { n++; if (%s) break; } print(n);" % (self.r.randrange(5), v())
         if k == 7: return "foreach (k, x in %s) print(k + \"=\" + %s + \" \");" % (
-            self.pick(["v_a", "[1, null, 2.5]", "\"ab\"", "v_gen2()", "v_arr2", "{x = 1}", "P"]), self.show("x"))
+            self.pick(["v_a", "[1, null, 2.5]", "\"ab\"", "v_gen2()", "v_arr2", "{x = 1}"]), self.show("x"))
         if k == 8: return "switch (%s) { case 1: print(\"one\"); break; case \"a\": print(\"a\"); case null: print(\"null\"); break; default: print(\"def\"); }" % v()
         if k == 9: return "delete %s; print(\"deleted\");" % self.lvalue()
         if k == 10: return "print(%s in %s);" % (self.scalar(), self.container())
