@@ -190,7 +190,7 @@ SQInteger base_suspend(HSQUIRRELVM v) {
     if (v->ss->mainvm == v) return fail(v, "cannot suspend the main thread");
     if (v->nativedepth != 2) return fail(v, "cannot suspend through native calls");
     v->suspendrequest = true;
-    v->suspendvalue = arg(v, nargs(v) > 1 ? 2 : 1); // without a value: 'this
+    v->suspendvalue = arg(v, nargs(v)); // the last argument ('this' without any)
     return 0;
 }
 

@@ -102,12 +102,11 @@ class Compiler {
         return true;
     }
 
-    // A member name after '.' or a table key: keywords are allowed there.
+    // A member name after '.' or a table or class key: an identifier, or 'constructor'.
     std::string membername() {
-        if (lex.tok >= TK_BASE && lex.tok <= TK_FILE) {
-            std::string s = SQLexer::tokname(lex.tok);
+        if (lex.tok == TK_CONSTRUCTOR) {
             lex.next();
-            return s;
+            return "constructor";
         }
         return identifier();
     }
@@ -135,13 +134,15 @@ class Compiler {
         if (fs->depth > fs->proto->stacksize) fs->proto->stacksize = fs->depth;
     }
 
+    // Code belongs to the line its statement starts on (as the reference counts it: where the lexer
+    // stands after the statement's first token), whatever lines the statement spans.
+    void markline(SQInteger line) {
+        if (line == fs->lastline) return;
+        fs->proto->lines.push_back(SQLineInfo{pc(), line}); // a later entry for the same pc wins
+        fs->lastline = line;
+    }
+
     SQInteger emit(SQOpcode op, SQInteger arg = 0, int a = 0, int b = 0) {
-        // the lookahead may already sit on the next line: an instruction belongs to the token before it
-        SQInteger line = lex.lastline;
-        if (line != fs->lastline) {
-            fs->proto->lines.push_back(SQLineInfo{pc(), line});
-            fs->lastline = line;
-        }
         if (arg > INT32_MAX || arg < INT32_MIN) error("too many literals or jump too far");
         fs->proto->code.push_back(SQInstruction{(uint8_t)op, (uint8_t)a, (uint16_t)b, (int32_t)arg});
         adjust(kStackEffect[op]);
@@ -153,14 +154,12 @@ class Compiler {
         fs->jumptarget = pc();
     }
 
-    // Removes the last instruction, which no jump may land on, with its stack effect and line entry.
+    // Removes the last instruction, which no jump may land on, with its stack effect (a line entry at
+    // its position stays: it marks the start of a statement).
     void droplast() {
         std::vector<SQInstruction> &code = fs->proto->code;
         adjust(-kStackEffect[code.back().op]);
         code.pop_back();
-        std::vector<SQLineInfo> &lines = fs->proto->lines;
-        while (!lines.empty() && lines.back().pc >= pc()) lines.pop_back();
-        fs->lastline = lines.empty() ? -1 : lines.back().line;
     }
 
     // A stretch of compiled code cut out to be placed later (for-loop condition and increment).
@@ -761,6 +760,7 @@ class Compiler {
         }
         lex.next();
         p->ndefaults = ndefaults;
+        markline(lex.line); // the function's calls report the line its body starts on
         if (lambda) {
             expression();
             emit(OP_RETURN);
@@ -831,16 +831,14 @@ class Compiler {
 
     // terminated: whether a ';' after the statement belongs to it ('do' bodies leave it to 'while')
     void statement(bool terminated = true) {
+        markline(lex.line);
         switch (lex.tok) {
         case ';': lex.next(); return;
         case '{': {
             lex.next();
             SQInteger n = nlocals();
-            while (lex.tok != '}') {
-                if (lex.tok == TK_EOF) error("expected '}'");
-                statement();
-            }
-            lex.next();
+            while (lex.tok != '}' && lex.tok != TK_EOF && lex.tok != TK_CASE && lex.tok != TK_DEFAULT) statement();
+            expect('}');
             poplocals(n);
             return;
         }
@@ -957,6 +955,7 @@ class Compiler {
     // for -> 'for' '(' [local | exp] ';' [exp] ';' [exp] ')' stmt
     void forstatement() {
         lex.next();
+        SQInteger forline = fs->lastline;
         expect('(');
         SQInteger n = nlocals();
         if (lex.tok == TK_LOCAL) {
@@ -991,8 +990,9 @@ class Compiler {
         beginloop();
         body();
         SQInteger cont = pc();
-        paste(inc);
+        paste(inc); // on the body's last line, the condition on the loop's own
         patch(jcond);
+        markline(forline);
         paste(cond);
         fs->depth = depth;
         jumpback(hascond ? OP_JNZ : OP_JMP, start);

@@ -106,7 +106,7 @@ int SQLexer::readstring(int quote, bool verbatim) {
     for (;;) {
         int c = peekc();
         if (c < 0) error("unfinished string");
-        if (c == '\n' && !verbatim && quote == '"') error("newline in a constant");
+        if (c == '\n' && !verbatim) error("newline in a constant");
         if (c == quote) {
             if (verbatim && peekc(1) == quote) {
                 sval += (char)quote;
@@ -212,7 +212,6 @@ int SQLexer::readnumber() {
 int SQLexer::next() {
     prevtok = tok;
     prevnewline = false;
-    lastline = tokline;
     for (;;) {
         int c = peekc();
         if (c == '\n') {

@@ -37,7 +37,6 @@ struct SQLexer {
     SQFloat fval = 0;
     SQInteger line = 1, col = 1;       // position of the current character
     SQInteger tokline = 1, tokcol = 1; // position of the token start
-    SQInteger lastline = 1;            // line of the token consumed before this one
     // Column errors are reported at: characters read on this line, counted from 0 on the first line
     // and from 1 after a newline between tokens (newlines inside comments and strings do not reset it).
     SQInteger errcol = 0;

@@ -463,10 +463,11 @@ SQInteger SQVM::compare(const SQObject &a, const SQObject &b) {
         case OT_INTEGER: return a._unVal.nInteger < b._unVal.nInteger ? -1 : 1;
         case OT_FLOAT: return a._unVal.fFloat < b._unVal.fFloat ? -1 : 1;
         case OT_STRING: {
-            SQString *x = a._unVal.pString, *y = b._unVal.pString;
-            int c = memcmp(x->val, y->val, (size_t)std::min(x->len, y->len));
-            if (c == 0) c = x->len < y->len ? -1 : x->len > y->len ? 1 : 0;
-            return c < 0 ? -1 : c > 0 ? 1 : 0;
+            // C string order: up to the first zero byte, the difference of the first bytes that differ
+            const unsigned char *x = (const unsigned char *)a._unVal.pString->val;
+            const unsigned char *y = (const unsigned char *)b._unVal.pString->val;
+            while (*x && *x == *y) x++, y++;
+            return (SQInteger)*x - (SQInteger)*y;
         }
         case OT_TABLE:
         case OT_INSTANCE:
@@ -639,16 +640,16 @@ void SQVM::enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger
     ci.target = target;
     ci.ntraps = (SQInteger)traps.size();
     ci.root = root;
-    if (hooked()) hook('c', p->lineof(0));
+    if (hooked()) hook('c', p->lines.empty() ? p->firstline : p->lines.front().line); // where its body starts
 }
 
-void SQVM::call(SQInteger base, SQInteger nargs, bool wantresult) {
+void SQVM::call(SQInteger base, SQInteger nargs, bool wantresult, bool inlined) {
     SQObjectPtr fn = stack[(size_t)base - 1];
     switch (fn._type) {
     case OT_CLOSURE: {
         size_t depth = frames.size();
         enterclosure(base, nargs, fn._unVal.pClosure, base - 1, wantresult, true);
-        if (frames.size() > depth) execute((SQInteger)frames.size() - 1);
+        if (frames.size() > depth) execute((SQInteger)frames.size() - 1, inlined);
         return;
     }
     case OT_NATIVECLOSURE: callnative(base, nargs, fn._unVal.pNativeClosure, base - 1, wantresult); return;
@@ -658,7 +659,7 @@ void SQVM::call(SQInteger base, SQInteger nargs, bool wantresult) {
         if (c->constructor._type != OT_NULL) {
             stack[(size_t)base] = inst;
             stack[(size_t)base - 1] = c->constructor;
-            call(base, nargs, true);
+            call(base, nargs, true, inlined);
         }
         settop(base - 1);
         push(inst);
@@ -675,7 +676,15 @@ void SQVM::call(SQInteger base, SQInteger nargs, bool wantresult) {
             stack.pop_back();
             top++;
             stack[(size_t)base - 1] = mm;
-            call(base, nargs + 1, wantresult);
+            bool saved = raiseerror;
+            raiseerror = false; // a metamethod's errors are its caller's to report
+            try {
+                call(base, nargs + 1, wantresult);
+            } catch (...) {
+                raiseerror = saved;
+                throw;
+            }
+            raiseerror = saved;
             return;
         }
         break;
@@ -814,15 +823,7 @@ SQObjectPtr SQVM::resumegenerator(SQGenerator *g) {
     g->traps.clear();
     frames.push_back(std::move(ci));
     g->state = SQGEN_RUNNING;
-    bool saved = raiseerror;
-    raiseerror = false; // the generator runs as part of its caller: the caller reports
-    try {
-        execute((SQInteger)frames.size() - 1);
-    } catch (...) {
-        raiseerror = saved;
-        throw;
-    }
-    raiseerror = saved;
+    execute((SQInteger)frames.size() - 1, true); // the generator runs as part of its caller
     SQObjectPtr r = stack[(size_t)top - 1];
     pop();
     return r;
@@ -869,7 +870,7 @@ void sq_leaveframe(SQVM *v, SQCallInfo &ci) {
 }
 } // namespace
 
-void SQVM::execute(SQInteger rootframe) {
+void SQVM::execute(SQInteger rootframe, bool inlined) {
     if (nativedepth >= nativelimit) {
         // unwind the frame that was pushed for us before failing
         SQCallInfo &ci = frames.back();
@@ -880,30 +881,43 @@ void SQVM::execute(SQInteger rootframe) {
         raise("stack overflow");
     }
     nativedepth++;
-    bool raise = raiseerror; // this call's errors that no try of it catches go to the error handler
+    SQInteger savedroot = execroot;
+    bool savedraise = execraise;
+    if (!inlined) {
+        execroot = rootframe;
+        execraise = raiseerror;
+    }
     for (;;) {
         try {
             try {
                 run(rootframe);
+                execroot = savedroot;
+                execraise = savedraise;
                 return;
             } catch (std::bad_alloc &) {
-                this->raise("out of memory");
+                raise("out of memory");
             } catch (std::length_error &) {
-                this->raise("out of memory");
+                raise("out of memory");
             }
         } catch (SQException &e) {
-            if (!unwind(e, rootframe, raise)) throw;
+            if (!unwind(e, rootframe)) {
+                execroot = savedroot;
+                execraise = savedraise;
+                throw;
+            }
         }
     }
 }
 
 // Unwinds to the innermost try block of this execute() call: true if one caught the error.
-bool SQVM::unwind(SQException &e, SQInteger rootframe, bool raise) {
+bool SQVM::unwind(SQException &e, SQInteger rootframe) {
     // a script out of budget stops, whatever error is on its way (it may have come through a native)
     if (budget == 0 && !e.stop) e = SQException{ss->strobj("instruction limit reached"), true};
     bool handled = !traps.empty() && traps.back().frame >= rootframe && !e.stop;
-    // every nested call the error leaves uncaught reports it, as it passes
-    if ((raise && !handled) || ss->notifyall) {
+    // each execution level an error leaves uncaught reports it once, with its frames still there
+    bool levelcatches = !traps.empty() && traps.back().frame >= execroot && !e.stop;
+    if ((execraise && !levelcatches && e.reportedat != execroot) || ss->notifyall) {
+        e.reportedat = execroot;
         errornotified = true;
         lasterror = e.value;
         callerrorhandler(e.value);
@@ -1555,7 +1569,7 @@ op_CALL: {
         enterclosure(cbase, in.arg, fn._unVal.pClosure, cbase - 1, true, false);
         REFRESH();
     } else {
-        call(cbase, in.arg, true);
+        call(cbase, in.arg, true, true);
         if (suspendrequest) {
             nativedepth--;
             return;
@@ -1582,7 +1596,7 @@ op_TAILCALL: {
         enterclosure(target + 1, nargs, fn._unVal.pClosure, target, true, root);
         REFRESH();
     } else {
-        call(cbase, nargs, true);
+        call(cbase, nargs, true, true);
         if (suspendrequest) {
             nativedepth--;
             return;

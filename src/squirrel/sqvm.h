@@ -8,7 +8,8 @@
 // A script exception travelling through the engine; the API boundary turns it into SQ_ERROR.
 struct SQException {
     SQObjectPtr value;
-    bool stop = false; // the budget's stop, which no try block may catch
+    bool stop = false;         // the budget's stop, which no try block may catch
+    SQInteger reportedat = -1; // the execution level whose error handler has seen it
 };
 
 struct SQCallInfo {
@@ -50,6 +51,10 @@ struct SQVM : SQCollectable {
     SQInteger suspendtarget = 0; // stack slot receiving the wakeup value
     bool suspendwantresult = false;
     bool raiseerror = true;
+    // The execution level the running code belongs to: its first frame and whether an error that no
+    // try of it catches goes to the error handler. Native code calling a script starts a new level.
+    SQInteger execroot = 0;
+    bool execraise = true;
     SQInteger budget = -1; // backward jumps and calls left before the script is stopped; <0: no limit
     bool pendingthrow = false; // execute() raises pendingerror first (wakeupthrow)
     SQObjectPtr pendingerror;
@@ -86,7 +91,9 @@ struct SQVM : SQCollectable {
 
     // Calls the value at stack[base-1] with nargs values from stack[base] (this included);
     // the result replaces the callee slot and the stack top drops to just above it.
-    void call(SQInteger base, SQInteger nargs, bool wantresult);
+    // inlined: the callee runs as part of the running script (a constructor, a generator), so its
+    // errors are reported as the script's own (see execute())
+    void call(SQInteger base, SQInteger nargs, bool wantresult, bool inlined = false);
     // Calls fn(this, args...) and returns the result, for metamethods and natives.
     // Calls fn from native code; raise: whether an error no try block of the call catches goes to the
     // error handler at this level (metamethods and library callbacks do not, call() and acall() do).
@@ -115,9 +122,9 @@ struct SQVM : SQCollectable {
     void callerrorhandler(const SQObject &err);
     SQInteger currentline(const SQCallInfo &ci) const;
 
-    void execute(SQInteger rootframe);
+    void execute(SQInteger rootframe, bool inlined = false);
     void run(SQInteger rootframe);
-    bool unwind(SQException &e, SQInteger rootframe, bool raise);
+    bool unwind(SQException &e, SQInteger rootframe);
     bool hooked() const { return debughook._type != OT_NULL || nativehook; }
     void linehook(const SQInstruction *ip);
     // Tells the debug hook about event 'l', 'c' or 'r' at a line of the innermost (script) frame.

@@ -111,7 +111,7 @@ TEST_F(SqErrorTest, ParamsCheckEnforcesCountAndTypes) {
 TEST_F(SqErrorTest, CompileErrorsReachTheHandlerWithPosition) {
     const char *src = "local a = 1\nlocal = 2\n";
     EXPECT_EQ(sq_compilebuffer(v, src, (SQInteger)strlen(src), "bad.nut", SQTrue), SQ_ERROR);
-    EXPECT_EQ(io.compile, "bad.nut:2:7:expected 'IDENTIFIER'");
+    EXPECT_EQ(io.compile, "bad.nut:2:8:expected 'IDENTIFIER'");
     io.compile.clear();
     EXPECT_EQ(sq_compilebuffer(v, src, (SQInteger)strlen(src), "bad.nut", SQFalse), SQ_ERROR);
     EXPECT_EQ(io.compile, ""); // raiseerror false: silent
@@ -121,7 +121,7 @@ TEST_F(SqErrorTest, CompileErrorsReachTheHandlerWithPosition) {
         {"local x = 1 local y = 2", "end of statement expected (; or lf)"},
         {"x = \"unterminated", "unfinished string"},
         {"break", "'break' has to be in a loop block"},
-        {"local a = 08", "invalid octal number"},
+        {"local a = 078", "invalid octal number"},
         {"f(1,)", "expression expected, found ')'"},
     };
     for (const Case &c : cases) {

@@ -99,18 +99,20 @@ class Gen:
             "typeof (%s)" % self.value(),
         ])
 
-    def lvalue(self):
-        return self.pick(["v_i", "v_f", "v_s", "v_n", "v_b", "v_t.x", "v_t.y", "v_o.f", "v_o.g", "v_o.m",
-                          "v_a[0]", "v_a[5]", "v_t[%s]" % self.scalar(), "P.s", "P.newone", "v_d.z", "v_w.x",
-                          "::gg", "v_p.f", "v_e.x"])
+    def lvalue(self, slots=False):
+        """An assignable place; slots: one '<-' and delete accept (no plain local)."""
+        places = ["v_t.x", "v_t.y", "v_o.f", "v_o.g", "v_o.m", "v_a[0]", "v_a[5]", "v_t[%s]" % self.scalar(),
+                  "P.s", "P.newone", "v_d.z", "v_w.x", "::gg", "v_p.f", "v_e.x", "v_e.q"]
+        return self.pick(places if slots else places + ["v_i", "v_f", "v_s", "v_n", "v_b"])
 
     # one fragment of statements
     def fragment(self):
-        k = self.r.randrange(22)
+        k = self.r.randrange(26)
+        k = 21 if k > 21 else k
         v = self.value
         if k == 0: return "print(%s);" % self.show(v())
         if k == 1: return "%s = %s; print(%s);" % ((lv := self.lvalue()), v(), self.show(lv))
-        if k == 2: return "%s <- %s; print(%s);" % ((lv := self.lvalue()), v(), self.show(lv))
+        if k == 2: return "%s <- %s; print(%s);" % ((lv := self.lvalue(True)), v(), self.show(lv))
         if k == 3: return "%s %s= %s; print(%s);" % ((lv := self.lvalue()), self.pick("+-*/"), v(), self.show(lv))
         if k == 4: return "local q = %s; q%s; print(%s);" % (v(), self.pick(["++", "--"]), self.show("q"))
         if k == 5: return "if (%s) print(\"then\"); else print(\"else\");" % v()
@@ -118,12 +120,12 @@ class Gen:
         if k == 7: return "foreach (k, x in %s) print(k + \"=\" + %s + \" \");" % (
             self.pick(["v_a", "[1, null, 2.5]", "\"ab\"", "v_gen2()", "v_arr2", "{x = 1}"]), self.show("x"))
         if k == 8: return "switch (%s) { case 1: print(\"one\"); break; case \"a\": print(\"a\"); case null: print(\"null\"); break; default: print(\"def\"); }" % v()
-        if k == 9: return "delete %s; print(\"deleted\");" % self.lvalue()
+        if k == 9: return "delete %s; print(\"deleted\");" % self.lvalue(True)
         if k == 10: return "print(%s in %s);" % (self.scalar(), self.container())
         if k == 11: return "throw %s;" % v()
         if k == 12: return "local th = newthread(function(a) { local z = suspend(a + 1); return z * 2; }); print(th.call(%s)); print(th.getstatus()); print(th.wakeup(%s)); print(th.getstatus());" % (self.pick(self.INTS), self.pick(self.INTS))
         if k == 13: return "local g = v_gen2(); print(resume g); print(resume g); print(g.getstatus());"
-        if k == 14: return "print(%s <=> %s);" % (v(), v())
+        if k == 14: return "print(%s <=> %s);" % (self.scalar(), self.scalar())
         if k == 15: return "local arr = [%s, %s, %s]; arr.sort(); foreach (x in arr) print(%s);" % (
             self.scalar(), self.scalar(), self.scalar(), self.show("x"))
         if k == 16: return "print(%s);" % self.show(self.call())
@@ -131,7 +133,91 @@ class Gen:
         if k == 18: return "v_d.setdelegate(%s); print(%s);" % (self.pick(["v_t", "{}", "null", "{x = 9}"]), self.show(self.pick(["v_d.x", "v_d.y", "\"x\" in v_d", "v_d.rawin(\"x\")"])))
         if k == 19: return "print(%s instanceof %s);" % (self.container(), self.pick(["C", "P", "v_o"]))
         if k == 20: return "local w = %s.weakref(); print(typeof w + \" \" + typeof w.ref());" % self.container()
+        if k == 21: return self.pick(self.EXTRA)
         return "print(::gg);"
+
+    # fixed fragments over classes, metamethods, closures, generators, threads and numbers
+    EXTRA = [
+        "print(v_o + 1); print(v_o + v_o); print(v_o <=> C(4)); print(v_o < C(9)); print(v_o == C(4));",
+        "print(-v_o);",
+        "print(v_p(3)); print(typeof v_p); print(v_p.m(1));",
+        "print(v_o.dyn); v_o.dyn = 9; print(v_o.f); print(v_o.nothere);",
+        "local c = clone v_o; c.f = 99; print(v_o.f + \" \" + c.f);",
+        "print(v_o instanceof C); print(v_p instanceof C); print(C instanceof C); print(v_o instanceof P);",
+        "class D extends P { k = 3; constructor() { base.constructor(7); } function m(a) { return \"D\" + base.m(a) } } local d = D(); print(d.m(1) + d.f + d.k);",
+        "class S { static n = 0; constructor() { S.n++ } } try { S(); } catch (e) { print(e); } print(S.n);",
+        "C.extra <- function() { return \"extra\" + f }; print(v_o.extra());",
+        "C.fld <- 1;",
+        "v_o.newfield <- 1;",
+        "print(C.s); print(v_o.s); print(P.s); print(C.f);",
+        "local fns = []; for (local i = 0; i < 3; i++) fns.append(function() { return i }); foreach (f in fns) print(f());",
+        "local fns = []; foreach (i, x in [5, 6]) fns.append(@() x * i); foreach (f in fns) print(f());",
+        "print(v_cl() + v_cl()); print(v_bound());",
+        "local g = v_gen2(); foreach (x in g) print(x); print(g.getstatus()); print(resume g);",
+        "function gg2() { local i = 0; while (true) { yield i++; if (i > 2) return \"end\" } } local g = gg2(); for (local j = 0; j < 5; j++) print(resume g);",
+        "function gerr() { yield 1; throw \"generr\" } local g = gerr(); print(resume g); print(resume g);",
+        "local th = newthread(function() { throw \"therr\" }); print(th.call());",
+        "local th = newthread(function(a) { while (true) a = suspend(a * 2); }); print(th.call(1)); print(th.wakeup(5)); print(th.wakeup()); print(th.getstatus());",
+        "local th = newthread(function() { suspend(1); return 2 }); th.call(); print(th.wakeupthrow(\"wt\"));",
+        "print(9223372036854775807 + 1); print(-9223372036854775807 - 1); print(1 << 63); print(1 << 64); print(-1 >> 1); print(-1 >>> 60); print(5 >> -1);",
+        "print(1.0 / 3); print(2.0 / 3 * 3); print(1e38 * 10); print(-1e38 * 10); print(100000000.0); print(123456789.0); print(0.000001); print(1.5e-7);",
+        "print(1 / 2); print(-7 / 2); print(-7 % 3); print(7 % -3); print(7.5 % 2); print(-7.5 % 2);",
+        "print(\"\" + 1.0 + \" \" + 3.0 / 2 + \" \" + 16777217.0 + \" \" + (0.1 + 0.2));",
+        "print(f_def(1, 2, 3));",
+        "print(f_add.call(this, 1, 2)); print(f_add.acall([this, 3, 4])); print(f_var.pcall(this, 1));",
+        "print(getstackinfos(0).func); print(getstackinfos(1).func); print(getstackinfos(1).line);",
+        "function deep(n) { local here = n * 2; if (n == 0) throw \"deep\"; return deep(n - 1) + 1 } deep(2);",
+        "function tailenv() { local env = {v = 1}; local f = function() { return v }.bindenv(env); return f() } print(tailenv());",
+        "switch (v_i) { case 7: print(\"seven\"); case 8: print(\"eight\"); break; default: print(\"other\") }",
+        "local r = \"\"; for (local i = 0; i < 10; i++) { if (i % 2) continue; if (i > 6) break; r += i; } print(r);",
+        "local n = 0; do { n++ } while (n < 3); print(n);",
+        "try { throw {msg = \"tbl\"} } catch (e) { print(typeof e + e.msg) }",
+        "try { try { throw 1 } catch (e) { throw e + 1 } } catch (e) { print(e) }",
+        "print(typeof E); print(E.b + K);",
+        "local t = {}; t[1] <- \"one\"; t[1.0] <- \"onef\"; t[\"1\"] <- \"ones\"; print(t[1] + t[1.0] + t[\"1\"] + t.len());",
+        "local a = [3, 1, 2]; a.sort(@(x, y) y <=> x); print(a[0]); a.sort(@(x, y) \"no\");",
+        "local a = [[2], [1]]; a.sort(@(x, y) x[0] <=> y[0]); print(a[0][0]);",
+        "print(v_e.x); v_e.q <- 5; delete v_e.q; print(\"q\" in v_e);",
+        "print(v_w.y + v_w.other + v_w.x); print(\"y\" in v_w);",
+        "local x = 5; local function inner() { x++; return x } print(inner() + inner() + x);",
+        "print(::gg); ::gg = \"changed\"; print(gg); gg <- \"slot\"; print(::gg);",
+        "local s = \"\"; foreach (i, c in \"hey\") s += i + \":\" + c + \" \"; print(s);",
+        "print([1, 2] + \"\"); print(\"\" + null); print(\"\" + true + false);",
+        "print(typeof print); print(typeof v_gen); print(typeof C); print(typeof v_o); print(typeof v_t.weakref()); print(typeof newthread(f_add));",
+        "print(f_add(1)); ",
+        "print(f_add(1, 2, 3));",
+        "print(v_fn(1, 2));",
+        "print(resume v_fn);",
+        "print(vargv.len());",
+        "local v = (v_i = 3, v_i + 1); print(v + v_i);",
+        "local q = 1; q = q++ + ++q; print(q);",
+        "print('a' + 'b'); print(\"\\x41\\t|\\\"\" + @\"ver\"\"b\"); print(\"\\u00e9\".len());",
+        "local o = {function _tostring() { return 5 }}.setdelegate({function _tostring() { return 7 }}); print(\"\" + o);",
+        "class N { function _nexti(i) { return i == null ? 0 : i < 2 ? i + 1 : null } function _get(i) { return i * 10 } } foreach (k, v in N()) print(k + \"=\" + v + \" \");",
+        "class W { function _cloned(o) { print(\"cloned\") } } local w = clone W(); print(typeof w);",
+        "class B0 { function _inherited(a) { print(\"inherited\") } } class B1 extends B0 {} print(B1 == B0);",
+        "class M { </ tag = 1 /> x = 2 } print(M.getattributes(\"x\").tag);",
+        "local a = [1, 2, 3]; print(a[-1]);",
+        "local t = {}; t[null] <- 1;",
+        "print(1 instanceof 5);",
+        "delete ::gg; print(::gg);",
+        "local f = function() { return this.x }; print(f.call({x = 7})); print(f.bindenv({x = 8})());",
+        "function throwsnull() { throw null } throwsnull();",
+        "function badmeta() { return v_o + \"s\" } badmeta();",
+        "local g = (function() { local hidden = 1; yield hidden; throw \"inside gen\" })(); resume g; resume g;",
+        "[1, 2].map(function(x) { local mine = x; return x.nope });",
+        "P(1, 2, 3);",
+        "local s = 0; for (local i = 0; i < 100; i += 7) s += i; print(s);",
+    ]
+
+    # mutations that make a fragment a likely compile error (positions and messages are compared)
+    def broken(self, frag):
+        i = self.r.randrange(len(frag) + 1)
+        k = self.r.randrange(4)
+        if k == 0 and frag: return frag[:i] + frag[i + 1:]
+        if k == 1: return frag[:i] + self.pick(list("(){}[];,.=+-*\"'@:?<>!~") + ["\n", "\t", "/* c */", "\n\t "]) + frag[i:]
+        if k == 2: return frag[:i] + self.pick(["local", "function", "class", "if", "else", "return", "0x", "08", "1e", "1.5.5", "@\"", "\"\n"]) + " " + frag[i:]
+        return frag[:i] + "\n/* a\nb */ " + self.pick(["}", ")", "=", "else", "case"]) + frag[i:]
 
     def show(self, e):
         # texts of values: all types print, addresses are masked by the comparison
@@ -209,7 +295,7 @@ def run(sq, path):
 def verdict(ref, ours, path):
     """'same', 'differ' or 'refcrash' for one program file."""
     a = run(ref, path)
-    if a is None or a[2] < 0 or a[2] >= 128:
+    if a is None or a[2] < 0:
         return "refcrash", a, None
     b = run(ours, path)
     if b is None:
@@ -243,11 +329,16 @@ def one(args, index):
     nfrag = rnd.randrange(3, 12)
     frags = [g.fragment() for _ in range(nfrag)]
     uncaught = rnd.randrange(4) == 0
+    if rnd.randrange(8) == 0:
+        frags[-1] = g.broken(frags[-1])
     with tempfile.TemporaryDirectory() as work:
         path = os.path.join(work, "p%d.nut" % index)
         with open(path, "w") as f:
             f.write(Gen.assemble(frags, uncaught))
         v, a, b = verdict(args.ref, args.ours, path)
+        if v == "refcrash" and args.keep_crashes:
+            with open(os.path.join(args.out, "crash%05d.nut" % index), "w") as f:
+                f.write(Gen.assemble(frags, uncaught))
         if v != "differ":
             return index, v, None
         small = minimise(args.ref, args.ours, frags, uncaught, work)
@@ -273,6 +364,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--out", default="sqdiff-out", help="directory for the minimised differences")
     ap.add_argument("--file", help="compare one program instead of generating")
+    ap.add_argument("--keep-crashes", action="store_true", help="also keep the programs the reference crashed on")
     args = ap.parse_args()
     args.ref, args.ours = os.path.abspath(args.ref), os.path.abspath(args.ours)
     if args.file:

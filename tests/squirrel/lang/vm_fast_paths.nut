@@ -61,7 +61,7 @@ print(typeof w.ref + " " + w.ref.len() + "\n") // expect: array 2
 target = null
 print(typeof w.ref + "\n") // expect: null
 
-// a for loop's condition and increment keep their own lines though their code follows the body
+// code reports the line its statement starts on: a for loop's condition the loop's, its increment the body's last
 function at() { return getstackinfos(2).line }
 local lines = []
 for (local k = 0;
@@ -69,7 +69,7 @@ for (local k = 0;
      k++, lines.append(at())) {
     lines.append(at())
 }
-print(lines.reduce(@(p, q) p + " " + q) + "\n") // expect: 68 70 69 68 70 69 68
+print(lines.reduce(@(p, q) p + " " + q) + "\n") // expect: 67 70 70 67 70 70 67
 
 // statements storing an operator's result in a local, also through a metamethod or a failure
 local x = 1, y = 2.5, z = null
