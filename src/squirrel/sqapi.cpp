@@ -956,7 +956,7 @@ SQRESULT sq_setdelegate(HSQUIRRELVM v, SQInteger idx) {
     if (d._type != OT_TABLE && d._type != OT_NULL) return sq_fail(v, "invalid type");
     if (self._type == OT_TABLE) {
         for (SQObjectPtr p = d; p._type == OT_TABLE; p = SQObjectPtr(p._unVal.pTable->delegate))
-            if (p._unVal.pTable == self._unVal.pTable) return sq_fail(v, "delegate cycle");
+            if (p._unVal.pTable == self._unVal.pTable) return sq_fail(v, "delagate cycle"); // Squirrel 3.1's spelling
         self._unVal.pTable->delegate = d;
     } else if (self._type == OT_USERDATA) {
         self._unVal.pUserData->delegate = d;

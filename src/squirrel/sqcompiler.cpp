@@ -134,7 +134,7 @@ class Compiler {
         if (fs->depth > fs->proto->stacksize) fs->proto->stacksize = fs->depth;
     }
 
-    // Code belongs to the line its statement starts on (as the reference counts it: where the lexer
+    // Code belongs to the line its statement starts on (as Squirrel 3.1 counts it: where the lexer
     // stands after the statement's first token), whatever lines the statement spans.
     void markline(SQInteger line) {
         if (line == fs->lastline) return;
@@ -1016,7 +1016,7 @@ class Compiler {
         SQInteger exprstart = pc();
         commaexpr();
         expect(')');
-        // error reports list the iterator when the container is a local variable, as the reference's do
+        // error reports list the iterator when the container is a local variable, as Squirrel 3.1's do
         bool fromlocal = pc() == exprstart + 1 && fs->proto->code.back().op == OP_GETLOCAL;
         SQInteger base = addlocal("#container"); // pushed value sits in this slot; "#" names are hidden
         emit(OP_LOADNULL);
@@ -1034,7 +1034,7 @@ class Compiler {
         patch(jend);
         endloop(start, pc());
         poplocals(n);
-        // debug listings name the iterator before the value and the key, as the reference's do
+        // debug listings name the iterator before the value and the key, as Squirrel 3.1's do
         std::vector<SQLocalVarInfo> &infos = fs->proto->locals;
         std::rotate(infos.end() - 4, infos.end() - 2, infos.end() - 1);
     }

@@ -164,7 +164,7 @@ int SQLexer::readstring(int quote, bool verbatim) {
     return tok = TK_STRING;
 }
 
-// Numbers as the reference lexer reads them: '0x' with no digits is 0, a leading 0 makes an octal
+// Numbers as Squirrel 3.1 reads them: '0x' with no digits is 0, a leading 0 makes an octal
 // number only when an octal digit follows, and a decimal number swallows every further digit, dot and
 // exponent (the text up to the first one that does not fit is its value).
 int SQLexer::readnumber() {
