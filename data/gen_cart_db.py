@@ -2,8 +2,8 @@
 """Generates the N64 and Game Boy Advance cartridge tables from two public game databases.
 
 Reads mupen64plus.ini (package mupen64plus-data) and MAME's n64.xml and gba.xml software lists
-(package mame-data) and writes src/cart/n64/n64_cart_db.cpp, src/cart/gba/gba_cart_db.cpp and
-data/cart_db_report.txt. The output depends only on the inputs: running it again on the same
+(package mame-data) and writes src/cart/n64/n64_cart_db.cpp, src/cart/n64/n64_good_dumps_data.cpp,
+src/cart/gba/gba_cart_db.cpp and data/cart_db_report.txt. The output depends only on the inputs: running it again on the same
 files reproduces the committed sources byte for byte. See data/README.md.
 """
 
@@ -452,6 +452,29 @@ def gbk_safe(row, fields, report, section):
             row[field] = encoded
 
 
+# ---------------------------------------------------------------- known good N64 dumps
+
+HACK_TAG = re.compile(r"\bhack\b", re.IGNORECASE)
+
+
+def is_good_dump(good):
+    """A GoodName of a good dump: verified ([!]), or without any mark of a bad, hacked, trained,
+    fixed, pirate, overdumped, alternative or translated dump and without a hack tag."""
+    _, tags, marks = good_name_parts(good)
+    if "!" in marks:
+        return True
+    return not marks and not any(HACK_TAG.search(tag) for tag in tags)
+
+
+def good_dumps(sections):
+    """(MD5 bytes, GoodName) of every good dump of the ini, sorted by MD5. The ini's MD5s are over
+    the big-endian image: the emulator swaps a byte- or word-swapped file to that order before
+    hashing it."""
+    dumps = [(bytes.fromhex(md5), entry["GoodName"]) for md5, entry in sections.items()
+             if is_good_dump(entry.get("GoodName", ""))]
+    return sorted(dumps)
+
+
 # ---------------------------------------------------------------- Game Boy Advance rows
 
 def fit_serials(serial, width):
@@ -521,6 +544,10 @@ def counts_n64(rows):
     return out
 
 
+def counts_good(dumps):
+    return [("N64 known good dumps", len(dumps))]
+
+
 def counts_gba(rows):
     saves = collections.Counter(r["save_text"] for r in rows)
     out = [("GBA rows", len(rows))]
@@ -543,17 +570,21 @@ def main():
         return 77
 
     report = Report()
-    n64, joined = n64_rows(read_mupen(args.mupen), read_mame(n64_xml), report)
+    sections = read_mupen(args.mupen)
+    n64, joined = n64_rows(sections, read_mame(n64_xml), report)
     n64 = n64_order(apply_quoted_n64(n64, joined, report))
     for row in n64:
         gbk_safe(row, ("title", "publisher", "alt_name", "serial", "year"), report,
                  "N64 characters GBK cannot hold, replaced by '?'")
+    dumps = good_dumps(sections)
     gba = gba_rows(read_mame(gba_xml), report)
 
     outputs = {
         "src/cart/n64/n64_cart_db.cpp": emit.n64_source(n64),
+        "src/cart/n64/n64_good_dumps_data.cpp": emit.good_dumps_source(dumps),
         "src/cart/gba/gba_cart_db.cpp": emit.gba_source(gba),
-        "data/cart_db_report.txt": report.text(counts_n64(n64) + counts_gba(gba)),
+        "data/cart_db_report.txt": report.text(counts_n64(n64) + counts_good(dumps) +
+                                               counts_gba(gba)),
     }
     differ = []
     for name, text in outputs.items():

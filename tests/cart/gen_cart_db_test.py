@@ -40,6 +40,21 @@ class Names(unittest.TestCase):
             self.assertIsInstance(gen.classify_good(left_out), str, left_out)
 
 
+    def test_good_dumps_are_verified_or_unmarked(self):
+        for good in ["Super Mario 64 (U) [!]", "Micro Machines 64 Turbo (U) [a1][!]",
+                     "Mini Racers (U) (Prototype)", "Chef's Luv Shack (U)"]:
+            self.assertTrue(gen.is_good_dump(good), good)
+        for bad in ["Super Mario 64 (U) [b1]", "Super Mario 64 (U) [T+Ita0.01_Cattivik66]",
+                    "Super Mario 64 (U) (No Cap Hack)", "Z64 BIOS V1.08 (Ravemax Hack V1.00b)"]:
+            self.assertFalse(gen.is_good_dump(bad), bad)
+
+    def test_good_dumps_are_sorted_by_md5(self):
+        sections = {"FF" * 16: {"GoodName": "B (U) [!]"}, "00" * 16: {"GoodName": "A (U)"},
+                    "11" * 16: {"GoodName": "A (U) [b1]"}}
+        self.assertEqual(gen.good_dumps(sections),
+                         [(bytes(16), "A (U)"), (b"\xff" * 16, "B (U) [!]")])
+
+
 class SaveMemory(unittest.TestCase):
     def test_the_ini_decides_then_its_reference_then_the_board(self):
         sections = {
