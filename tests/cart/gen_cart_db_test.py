@@ -30,14 +30,56 @@ class Names(unittest.TestCase):
         self.assertEqual(gen.join_keys("Pokemon Stadium")[0], gen.join_keys("Pok\u00e9mon Stadium")[0])
 
     def test_good_names(self):
-        self.assertEqual(gen.classify_good("GoldenEye 007 (E) [!]"),
-                         ("GoldenEye 007", {"Europe"}, None, "retail"))
-        self.assertEqual(gen.classify_good("Star Fox 64 (U) (V1.1) [!]")[2], 1)
-        self.assertEqual(gen.classify_good("Mini Racers (U) (Prototype)")[3], "prototype")
+        told = lambda d: (d.base, d.regions, d.rev, d.kind, d.languages, d.language_count)
+        english_german = frozenset({"English", "German"})
+        cases = [
+            ("GoldenEye 007 (E) [!]", ("GoldenEye 007", {"Europe"}, None, "retail", None, 1)),
+            ("Star Fox 64 (U) (V1.1) [!]", ("Star Fox 64", {"USA"}, 1, "retail", None, 1)),
+            ("Mini Racers (U) (Prototype)", ("Mini Racers", {"USA"}, None, "prototype", None, 1)),
+            ("Turok 2 - Seeds of Evil (E) (M4) [!]",
+             ("Turok 2 - Seeds of Evil", {"Europe"}, None, "retail", None, 4)),
+            ("International Superstar Soccer 2000 (E) (M2) (Eng-Ger) [!]",
+             ("International Superstar Soccer 2000", {"Europe"}, None, "retail", english_german, 2)),
+            ("Top Gear Rally (As) [!]", ("Top Gear Rally", {"Asia"}, None, "retail", None, 1)),
+            ("South Park - Chef's Luv Shack (U) [!]",  # "Shack" is no hack
+             ("South Park - Chef's Luv Shack", {"USA"}, None, "retail", None, 1)),
+            ("Micro Machines 64 Turbo (U) [a1][!]",  # a verified alternative dump
+             ("Micro Machines 64 Turbo", {"USA"}, None, "retail", None, 1)),
+        ]
+        for good, want in cases:
+            self.assertEqual(told(gen.classify_good(good)), want, good)
+        self.assertFalse(gen.classify_good("StarCraft 64 (Beta)").placed)
         for left_out in ["GoldenEye 007 (E) [b1]", "Mario Kart 64 (U) [T+Ita0.01_Cattivik66]",
                          "Super Mario 64 (U) (No Cap Hack)", "77a by Count0 (POM '98) (PD)",
+                         "GoldenEye 007 (U) (G5 Multi (for backups) Hack)",
                          "Doctor V64 BIOS V1.01", "Custom Robo (Ch) (iQue) [!]"]:
             self.assertIsInstance(gen.classify_good(left_out), str, left_out)
+
+    def test_dumps_join_the_mame_entry_of_their_languages(self):
+        mame = [dict(name=n, description=d, alt_title="") for n, d in [
+            ("t2", "Turok 2 - Seeds of Evil (Europe, English)"),
+            ("t2a", "Turok 2 - Seeds of Evil (Europe, English / French / Spanish / Italian)"),
+            ("sg", "Shadowgate 64 - Trials of the Four Towers (Europe)"),
+            ("sg1", "Shadowgate 64 - Trials of the Four Towers (Europe, Italian / Spanish)"),
+            ("sg2", "Shadowgate 64 - Trials of the Four Towers (Europe, French / German / Dutch)"),
+            ("sc", "StarCraft 64 (Germany, prototype)"),
+            ("scu", "StarCraft 64 (USA, prototype)"),
+        ]]
+        index = gen.index_mame(mame)
+        cases = [
+            ("Turok 2 - Seeds of Evil (E) [!]", "t2"),
+            ("Turok 2 - Seeds of Evil (E) (M4) [!]", "t2a"),
+            ("Shadowgate 64 - Trials Of The Four Towers (E) [!]", "sg"),
+            ("Shadowgate 64 - Trials Of The Four Towers (E) (M2) (Ita-Spa) [!]", "sg1"),
+            ("Shadowgate 64 - Trials Of The Four Towers (E) (M3) (Fre-Ger-Dut) [!]", "sg2"),
+            ("StarCraft 64 (G) (Prototype)", "sc"),
+        ]
+        for good, name in cases:
+            self.assertEqual(gen.find_mame(good, gen.classify_good(good), index)["name"], name,
+                             good)
+        # An unplaced prototype is not the one a placed dump already joined.
+        beta = gen.classify_good("StarCraft 64 (Beta)")
+        self.assertEqual(gen.find_mame("StarCraft 64 (Beta)", beta, index, {"sc"})["name"], "scu")
 
 
     def test_good_dumps_are_verified_or_unmarked(self):
@@ -45,7 +87,8 @@ class Names(unittest.TestCase):
                      "Mini Racers (U) (Prototype)", "Chef's Luv Shack (U)"]:
             self.assertTrue(gen.is_good_dump(good), good)
         for bad in ["Super Mario 64 (U) [b1]", "Super Mario 64 (U) [T+Ita0.01_Cattivik66]",
-                    "Super Mario 64 (U) (No Cap Hack)", "Z64 BIOS V1.08 (Ravemax Hack V1.00b)"]:
+                    "Super Mario 64 (U) (No Cap Hack)", "Z64 BIOS V1.08 (Ravemax Hack V1.00b)",
+                    "GoldenEye 007 (U) (G5 Multi (for backups) Hack)"]:
             self.assertFalse(gen.is_good_dump(bad), bad)
 
     def test_good_dumps_are_sorted_by_md5(self):
