@@ -9,6 +9,8 @@ files reproduces the committed sources byte for byte. See data/README.md.
 
 import argparse
 import collections
+import difflib
+import itertools
 import os
 import re
 import sys
@@ -580,8 +582,74 @@ def fit_serials(serial, width):
     return ", ".join(serials)
 
 
+# The save keywords the lookup knows; a MAME cartridge type that contains one names its save
+# memory ("gba_flash_1m_rtc").
+GBA_SAVE_KEYWORDS = ("gba_sram", "gba_eeprom_4k", "gba_eeprom_64k", "gba_eeprom", "gba_flash_512",
+                     "gba_flash_1m", "gba_flash")
+
+# Save chips on MAME's GBA board lists -> keyword. The EEPROM's label reads "4K/64K" on every
+# board; its marking tells the size (9853 on the boards of every 4 Kbit type, 9854 on those of
+# every 64 Kbit one). The 256 Kbit FRAM is read and written like the SRAM.
+GBA_SAVE_CHIPS = [(re.compile(r"EEPROM \[9853\]"), "gba_eeprom_4k"),
+                  (re.compile(r"EEPROM \[9854\]"), "gba_eeprom_64k"),
+                  (re.compile(r"256K (FRAM|SRAM)"), "gba_sram")]
+GBA_ANY_SAVE_CHIP = re.compile(r"EEPROM|FRAM|SRAM|FLASH")
+
+
+def gba_board_saves(sw):
+    """The save keywords of the chips on an entry's board list; SystemExit for a save chip whose
+    size the list does not tell."""
+    saves = set()
+    for name, value in sw["features"].items():
+        if name == "slot" or not GBA_ANY_SAVE_CHIP.search(value):
+            continue
+        keyword = next((k for chip, k in GBA_SAVE_CHIPS if chip.search(value)), None)
+        if keyword is None:
+            raise SystemExit("%s: save chip of unknown size: %s" % (sw["description"], value))
+        saves.add(keyword)
+    return saves
+
+
+def gba_type_saves(mame, report):
+    """Keyword of each MAME cartridge type that names no save keyword ("gba_boktai"): the save
+    memory its boards carry, "" when they carry none. One type is one cartridge circuit, so
+    its entries without a board list have the same save memory."""
+    boards = collections.defaultdict(set)
+    for sw in mame:
+        slot = sw["features"].get("slot", "")
+        if slot and not any(k in slot for k in GBA_SAVE_KEYWORDS):
+            boards[slot] |= gba_board_saves(sw)
+    out = {}
+    for slot, saves in sorted(boards.items()):
+        if len(saves) > 1:
+            raise SystemExit("cartridge type %s has boards with different saves: %s"
+                             % (slot, sorted(saves)))
+        out[slot] = next(iter(saves), "")
+        report.add("GBA cartridge types named by the keyword of their save memory",
+                   "%s -> %r" % (slot, out[slot]))
+    return out
+
+
+def gba_save_text(sw, type_saves, report):
+    """The save keyword of an entry: MAME's cartridge type where it is one, else that of the
+    type's save memory; an entry without a type takes its board's save chip."""
+    slot = sw["features"].get("slot", "")
+    if any(k in slot for k in GBA_SAVE_KEYWORDS):
+        return slot
+    if slot:
+        return type_saves[slot]
+    saves = gba_board_saves(sw)
+    if len(saves) > 1:
+        raise SystemExit("%s: more than one save chip" % sw["description"])
+    if saves:
+        report.add("GBA save memory from the board list (MAME names no cartridge type)",
+                   "%s: %s" % (sw["description"], next(iter(saves))))
+    return next(iter(saves), "")
+
+
 def gba_rows(mame, report):
     rows = []
+    type_saves = gba_type_saves(mame, report)
     for sw in mame:
         if not sw["serial"]:
             report.add("GBA entries left out: no serial, so no game code to find them by",
@@ -589,7 +657,8 @@ def gba_rows(mame, report):
             continue
         row = dict(title=short_title(sw["description"]), year=sw["year"],
                    publisher=sw["publisher"], serials=fit_serials(sw["serial"], 40),
-                   rom_size_text=str(sw["rom_size"]), save_text=sw["features"].get("slot", ""))
+                   rom_size_text=str(sw["rom_size"]),
+                   save_text=gba_save_text(sw, type_saves, report))
         if row["serials"] != SERIAL_NOTE.sub("", sw["serial"]):
             report.add("GBA serial lists shortened to their field",
                        "%s: %s -> %s" % (row["title"], sw["serial"], row["serials"]))
@@ -674,13 +743,17 @@ def main():
         path = os.path.join(args.out, name)
         if args.check:
             with open(path, encoding="utf-8", newline="\n") as f:
-                if f.read() != text:
-                    differ.append(name)
+                committed = f.read()
+            if committed != text:
+                # The rows that differ, so a failing check shows the titles, sizes and saves.
+                diff = difflib.unified_diff(committed.splitlines(), text.splitlines(),
+                                            name, "generated", lineterm="", n=0)
+                differ.append("\n".join(itertools.islice(diff, 40)))
         else:
             with open(path, "w", encoding="utf-8", newline="\n") as f:
                 f.write(text)
-    for name in differ:
-        print("differs from the generated text:", name)
+    for diff in differ:
+        print(diff)
     return 1 if differ else 0
 
 

@@ -121,6 +121,36 @@ class SaveMemory(unittest.TestCase):
         self.assertEqual(len(report.sections), 2)
 
 
+class GbaSaveMemory(unittest.TestCase):
+    def entry(self, slot, **board):
+        features = dict(board, **({"slot": slot} if slot else {}))
+        return dict(description="%s %r" % (slot, board), features=features)
+
+    def test_an_empty_keyword_only_without_save_memory(self):
+        mame = [
+            self.entry("gba_boktai", u2="U2 4K/64K EEPROM [9854]"),
+            self.entry("gba_boktai"),  # no board list: the type's circuit
+            self.entry("gba_yoshiug", u3="U3 4K/64K EEPROM [9853]"),
+            self.entry("gba_drilldoz", u2="U2 256K FRAM [MB85R256S]"),
+            self.entry("gba_3dmatrix"),
+            self.entry("gba_flash_1m_rtc", u2="U2 1M/512K FLASH"),
+            self.entry("", u2="U2 4K/64K EEPROM [9853]"),
+            self.entry(""),
+        ]
+        report = gen.Report()
+        types = gen.gba_type_saves(mame, report)
+        saves = [gen.gba_save_text(sw, types, report) for sw in mame]
+        self.assertEqual(saves, ["gba_eeprom_64k", "gba_eeprom_64k", "gba_eeprom_4k", "gba_sram",
+                                 "", "gba_flash_1m_rtc", "gba_eeprom_4k", ""])
+
+    def test_a_save_chip_of_unknown_size_stops_the_generator(self):
+        for mame in ([self.entry("gba_tilt", u3="U3 4K/64K EEPROM")],
+                     [self.entry("gba_tilt", u3="U3 4K/64K EEPROM [9853]"),
+                      self.entry("gba_tilt", u3="U3 4K/64K EEPROM [9854]")]):
+            with self.assertRaises(SystemExit):
+                gen.gba_type_saves(mame, gen.Report())
+
+
 class Serials(unittest.TestCase):
     def test_serials_of_one_code_are_joined(self):
         self.assertEqual(gen.compact_serials("NUS-NGEP-AUS, NUS-NGEP-EUR"), "NUS-NGEP-(EUR,AUS)")
