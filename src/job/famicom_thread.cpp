@@ -100,19 +100,17 @@ void FamicomThread::run() {
   cancel_flag.store(0);
   position = 0;
   buffer = nullptr;
-  readback = nullptr;
-  JobBuffer owned, owned_readback;
+  JobBuffer owned;
   auto finish = [&](bool ok) {
     emit set_progress(1, 1);
     emit error(ok ? 1 : 0);
-    buffer = readback = nullptr;
+    buffer = nullptr;
     owned.release();
-    owned_readback.release();
   };
-  auto allocate = [&](JobBuffer& b, unsigned char*& field, int32_t size) {
-    field = b.allocate(size);
-    if (!field) emit log(tr("Out of memory."));
-    return field != nullptr;
+  auto allocate = [&](int32_t size) {
+    buffer = owned.allocate(size);
+    if (!buffer) emit log(tr("Out of memory."));
+    return buffer != nullptr;
   };
   const bool reading = type == kJobDumpRom || type == kJobReadSave;
   const bool n64_kind = reading || type == kJobWriteSave;
@@ -124,7 +122,7 @@ void FamicomThread::run() {
   // Held to the end of the job: another program's commands would move the read position under us.
   DeviceClaim claim;
   if (!claim.held()) {
-    emit log(tr("The dumper is busy with another job."));
+    emit log(claim.busy() ? tr("The dumper is busy with another job.") : tr("Initialize device error."));
     return finish(false);
   }
   OutputFile output(file_path);
@@ -143,13 +141,12 @@ void FamicomThread::run() {
   switch (type) {
     case kJobDumpRom:
       size = data_size;
-      if (!allocate(owned, buffer, size)) return finish(false);
+      if (!allocate(size)) return finish(false);
       break;
     case kJobReadSave:
     case kJobWriteSave:
       size = ram_size;
-      if (!allocate(owned, buffer, size)) return finish(false);
-      if (type == kJobWriteSave && !allocate(owned_readback, readback, size)) return finish(false);
+      if (!allocate(size)) return finish(false);
       data_size = ram_size;
       break;
     case kJobFlashRom:
@@ -160,7 +157,7 @@ void FamicomThread::run() {
         return finish(false);
       }
       data_size = size;
-      if (!allocate(owned, buffer, size)) return finish(false);
+      if (!allocate(size)) return finish(false);
       key_cipher_with_device_serial();
       break;
     default:

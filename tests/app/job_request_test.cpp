@@ -198,7 +198,8 @@ TEST_F(JobRequestTest, FailuresOfTheJobComeBackToAnIdlePage) {
   const int before = log_lines(&page).size();
   click("Dump");
   ASSERT_TRUE(finished());
-  EXPECT_TRUE(since(before).contains("Save file error." + reply)) << since(before).join("\n").toStdString();
+  EXPECT_TRUE(since(before).contains("Save file error." + reply + " (No such file or directory)"))
+      << since(before).join("\n").toStdString();
   EXPECT_TRUE(since(before).contains(">Operation failure."));
   EXPECT_FALSE(button(&page, "Cancel")->isEnabled());
 }
