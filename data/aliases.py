@@ -40,6 +40,7 @@ N64_TITLE_ALIASES = {
     "Susume! Taisen Puzzle Dama Toukon! Marumata Chou":
         "Susume! Taisen Puzzle Dama - Toukon! Marutama Chou",
     "Tokisora Senshi Turok": "Jikuu Senshi Turok",
+    "Tony Hawk's Pro Skater": "Tony Hawk's Skateboarding",
     "Toy Story 2 - Buzz L'eclair A La Rescousse!": "Toy Story 2",
     "Toy Story 2 - Buzz Lightyear to the Rescue!": "Toy Story 2",
     "Toy Story 2 - Captain Buzz Lightyear auf Rettungsmission!": "Toy Story 2",
@@ -49,5 +50,13 @@ N64_TITLE_ALIASES = {
     "Vigilante 8 - 2nd Offence": "Vigilante 8 - 2nd Offense",
     "Wave Race 64 - Shindou Edition": "Wave Race 64 - Shindou Pak Taiou",
     "Yakouchuu II - Satsujin Kouru": "Yakouchuu II - Satsujin Kouro",
+    "Yoshi Story": "Yoshi Story ~ Yoshi's Story - International Version",
     "Zool - Majou Tsukai Densetsu": "Zool - Majuu Tsukai Densetsu",
+}
+
+# GoodN64 dumps -> the MAME entry of their title that is another image of the game, so the two
+# must not be joined: MAME's Superman prototype of 1998-09-06 is a 32 MiB raw image, the
+# GoodN64 beta a smaller one.
+N64_OTHER_IMAGES = {
+    "Superman (U) (M3) (Beta) [!]": "supermanp",
 }
