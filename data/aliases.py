@@ -60,3 +60,15 @@ N64_TITLE_ALIASES = {
 N64_OTHER_IMAGES = {
     "Superman (U) (M3) (Beta) [!]": "supermanp",
 }
+
+# GoodN64 dumps whose names tag no prototype or kiosk demo -> the MAME entry of the same image,
+# which is no retail cartridge: these stay out of the table. MAME's entry tells the image by its
+# file name and languages: O.D.T. in five (Europe) and three (USA) languages as the "(M5)" and
+# "(M3)" dumps, the Japanese Space Station Silicon Valley (MAME lists no Japanese release), and
+# "pokemon snap station (usa) (promo).bin", the kiosk's cartridge.
+N64_UNTAGGED_NON_RETAIL = {
+    "O.D.T. (E) (M5) [!]": "odt",
+    "O.D.T. (U) (M3) [!]": "odtu",
+    "Pokemon Snap Station (U) [!]": "pokesnapus",
+    "Space Station Silicon Valley (J) [!]": "ssiliconj",
+}

@@ -20,7 +20,7 @@ import xml.etree.ElementTree as ET
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import emit  # noqa: E402
 import quoted_rows  # noqa: E402
-from aliases import N64_OTHER_IMAGES, N64_TITLE_ALIASES  # noqa: E402
+from aliases import N64_OTHER_IMAGES, N64_TITLE_ALIASES, N64_UNTAGGED_NON_RETAIL  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MUPEN_INI = "/usr/share/games/mupen64plus/mupen64plus.ini"
@@ -175,11 +175,13 @@ def read_mame(path):
         info = {i.get("name"): i.get("value") for i in sw.findall("info")}
         features = {f.get("name"): f.get("value") for f in sw.iter("feature")}
         rom = sw.find("part/dataarea[@name='rom']")
+        image = sw.find("part/dataarea[@name='rom']/rom")
         out.append(dict(
             name=sw.get("name"), description=sw.findtext("description", ""),
             year=sw.findtext("year", ""), publisher=sw.findtext("publisher", ""),
             serial=info.get("serial", ""), alt_title=info.get("alt_title", ""),
-            features=features, rom_size=int(rom.get("size"), 0) if rom is not None else 0))
+            features=features, rom_size=int(rom.get("size"), 0) if rom is not None else 0,
+            rom_file=image.get("name", "") if image is not None else ""))
     return out
 
 
@@ -393,6 +395,19 @@ def no_join_reason(good, dump, index):
     return ": MAME lists " + "; ".join(sorted({sw["description"] for sw in named}))
 
 
+def untagged_non_retail(good, by_name):
+    """The MAME entry of a dump's image where our list knows the GoodName hides a prototype or
+    kiosk cartridge, else None; SystemExit where MAME lists that entry no more, or as retail."""
+    name = N64_UNTAGGED_NON_RETAIL.get(good)
+    if name is None:
+        return None
+    sw = by_name.get(name)
+    if sw is None or sw["kind"] == "retail":
+        raise SystemExit("%s: MAME's %s is no longer a listed prototype or kiosk demo"
+                         % (good, name))
+    return sw
+
+
 def find_mame(good, dump, index, taken=()):
     """The MAME entry for a GoodN64 dump: same folded title (or one of our aliases), a shared
     region, the same kind of release, a language set that fits; the same revision where MAME
@@ -449,6 +464,7 @@ def placed_joins(sections, index):
 def n64_rows(sections, mame, report):
     """One row per key, and every joined row (the quoted rows take open fields from them)."""
     index = index_mame(mame)
+    by_name = {sw["name"]: sw for sw in mame}
     taken = placed_joins(sections, index)
     by_key = collections.OrderedDict()  # key -> [(preference, GoodName, row)]
     for md5, entry in sections.items():
@@ -461,6 +477,13 @@ def n64_rows(sections, mame, report):
         if isinstance(dump, str):
             report.add("N64 dumps left out: not a clean retail cartridge dump",
                        "%s: %s" % (good, dump))
+            continue
+        image = untagged_non_retail(good, by_name)
+        if image is not None:
+            report.add("N64 dumps left out: no retail cartridge, though the GoodName tags none",
+                       "%s: MAME lists the image only as a %s, %s \"%s\" (%s)"
+                       % (good, image["kind"], image["name"], image["description"],
+                          image["rom_file"]))
             continue
         sw = find_mame(good, dump, index, taken)
         if sw is None:

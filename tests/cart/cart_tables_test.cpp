@@ -142,6 +142,8 @@ TEST(N64Table, WellKnownCartridges) {
       {0x2DCFCA60, 0x8354B147, "Yoshi Story ~ Yoshi's Story - International Version (Jpn, USA)",
        16777216, 1, 2048},
       {0x9F8926A5, 0x0587B409, "Tony Hawk's Skateboarding (Euro)", 12582912, 0, 0},
+      // The key the Japanese prototype's dump shares.
+      {0xBFE23884, 0xEF48EAAF, "SpaceStation Silicon Valley (USA)", 8388608, 1, 512},
       // The prototype no placed dump stands for.
       {0xBC9B2CC3, 0x4ED04DA5, "StarCraft 64 (USA, Proto)", 33554432, 2, 131072},
   };
@@ -158,9 +160,20 @@ TEST(N64Table, WellKnownCartridges) {
   }
 }
 
-TEST(N64Table, DumpOfUnknownSizeIsNotListed) {
-  // Superman (U) (Beta): the only prototype MAME lists is another, larger image.
-  EXPECT_EQ(n64_find_entry(n64_cart_db, n64_cart_db_rows, 0x944FAFC4, 0xB288266A), nullptr);
+TEST(N64Table, DumpsLeftOutAreNotListed) {
+  struct Case {
+    uint32_t crc1, crc2;
+    const char* why;
+  };
+  const Case cases[] = {
+      {0x944FAFC4, 0xB288266A, "Superman (U) (Beta): MAME's prototype is another, larger image"},
+      // Clean names of images that MAME lists only as a prototype or a kiosk's cartridge.
+      {0xE86415A6, 0x98395B53, "O.D.T. (E)"},
+      {0x2655BB70, 0x667D9925, "O.D.T. (U)"},
+      {0x39119872, 0x07722E9F, "Pokemon Snap Station (U)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(n64_find_entry(n64_cart_db, n64_cart_db_rows, c.crc1, c.crc2), nullptr) << c.why;
 }
 
 // The first row whose serials contain the game code, as the Game Boy Advance lookup finds it.

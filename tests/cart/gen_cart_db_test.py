@@ -98,6 +98,33 @@ class Names(unittest.TestCase):
                          [(bytes(16), "A (U)"), (b"\xff" * 16, "B (U) [!]")])
 
 
+class UntaggedNonRetail(unittest.TestCase):
+    """A dump whose GoodName tags no prototype, but whose image MAME lists only as one."""
+
+    def rows(self, mame_descriptions):
+        sections = {"E2FB4F16A039A0E302D28ACA94D5D928": {"GoodName": "O.D.T. (E) (M5) [!]",
+                                                         "CRC": "E86415A6 98395B53"}}
+        mame = [dict(name="odt", description=d, alt_title="", serial="", year="1999",
+                     publisher="Infogrames", features={}, rom_size=0x1000000,
+                     rom_file="o.d.t. (europe) (en,fr,de,es,it) (proto).bin")
+                for d in mame_descriptions]
+        report = gen.Report()
+        return gen.n64_rows(sections, mame, report)[0], report
+
+    def test_stays_out_with_what_mame_lists(self):
+        rows, report = self.rows(["O.D.T. (Europe, prototype)"])
+        self.assertEqual(rows, [])
+        self.assertEqual(report.sections, {
+            "N64 dumps left out: no retail cartridge, though the GoodName tags none": [
+                'O.D.T. (E) (M5) [!]: MAME lists the image only as a prototype, odt '
+                '"O.D.T. (Europe, prototype)" (o.d.t. (europe) (en,fr,de,es,it) (proto).bin)']})
+
+    def test_the_generator_stops_when_mame_lists_it_as_retail_or_not_at_all(self):
+        for descriptions in (["O.D.T. (Europe)"], []):
+            with self.assertRaises(SystemExit, msg=descriptions):
+                self.rows(descriptions)
+
+
 class SaveMemory(unittest.TestCase):
     def test_the_ini_decides_then_its_reference_then_the_board(self):
         sections = {
