@@ -474,6 +474,13 @@ void heapsort(SQVM *v, std::vector<SQObjectPtr> &a, const SQObjectPtr &cmp) {
     };
     SQInteger n = (SQInteger)a.size();
     if (n < 2) return;
+    // integers alone order the same whichever way, and equal ones cannot be told apart: sort them fast
+    if (cmp._type == OT_NULL && std::all_of(a.begin(), a.end(), [](const SQObjectPtr &o) { return o._type == OT_INTEGER; })) {
+        std::sort(a.begin(), a.end(), [](const SQObjectPtr &x, const SQObjectPtr &y) {
+            return x._unVal.nInteger < y._unVal.nInteger;
+        });
+        return;
+    }
     for (SQInteger i = n / 2; i >= 0; i--) siftdown(i, n - 1);
     for (SQInteger i = n - 1; i >= 1; i--) {
         std::swap(a[0], a[(size_t)i]);

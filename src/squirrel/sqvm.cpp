@@ -1775,6 +1775,9 @@ op_FOREACH: {
     SQObjectPtr container = stk[s], iter = stk[s + 1], k, v;
     bool more;
     if (in.arg < 0) SPEND();
+    // a generator's key is set before it runs on (its frames may fail while the loop's locals show)
+    if (container._type == OT_GENERATOR && container._unVal.pGenerator->state != SQGEN_DEAD)
+        stk[s + 2] = SQObjectPtr(iter._type == OT_INTEGER ? iter._unVal.nInteger : (SQInteger)0);
     PROTECT(more = foreachnext(container, iter, k, v));
     if (!more) {
         ip += in.arg;

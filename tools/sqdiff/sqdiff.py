@@ -265,6 +265,15 @@ local v_gen = v_gen2()
 ::gg <- "global"
 '''
 
+    # some fragments run inside a function, a method or a generator (error reports list their frames)
+    def wrapped(self, frag):
+        k = self.r.randrange(6)
+        if k == 0: return "(function(p1) { local loc = p1 * 2; %s })(%s);" % (frag, self.pick(self.INTS))
+        if k == 1: return "class Wr { w = 1; function run() { local me = w; %s } } Wr().run();" % frag
+        if k == 2: return "local gw = (function() { local gl = 5; yield 1; %s })(); foreach (x in gw) print(x);" % frag
+        if k == 3: return "(function() { local fr = [1]; foreach (el in fr) { %s } })();" % frag
+        return frag
+
     def program(self, nfrag):
         frags = [self.fragment() for _ in range(nfrag)]
         return self.assemble(frags, self.r.randrange(4) == 0)
@@ -327,7 +336,7 @@ def one(args, index):
     rnd = random.Random("%d-%d" % (args.seed, index))
     g = Gen(rnd)
     nfrag = rnd.randrange(3, 12)
-    frags = [g.fragment() for _ in range(nfrag)]
+    frags = [g.wrapped(g.fragment()) for _ in range(nfrag)]
     uncaught = rnd.randrange(4) == 0
     if rnd.randrange(8) == 0:
         frags[-1] = g.broken(frags[-1])
