@@ -64,6 +64,7 @@ class Compiler {
 
     SQObjectPtr compile() {
         SQFunctionProto *p = new SQFunctionProto();
+        p->lineevents = ss->debuginfo;
         FuncState root(nullptr, p);
         fs = &root;
         p->source = sourcename;
@@ -726,6 +727,7 @@ class Compiler {
     void function(const std::string &fname, bool lambda) {
         expect('(');
         SQFunctionProto *p = new SQFunctionProto();
+        p->lineevents = ss->debuginfo;
         FuncState child(fs, p);
         p->name = fname.empty() ? SQObjectPtr() : ss->strobj(fname.c_str());
         p->source = sourcename;

@@ -320,6 +320,7 @@ struct SQFunctionProto : SQRefCounted {
     SQInteger stacksize = 0;
     bool varargs = false;
     bool generator = false;
+    bool lineevents = true; // compiled with debug info on: the debug hook hears its lines
     SQInteger firstline = 0;
     SQInteger lineof(SQInteger pc) const;
 };

@@ -169,6 +169,7 @@ struct Reader {
         if (depth > kMaxNesting) bad();
         SQFunctionProto *p = new SQFunctionProto();
         SQObjectPtr po(p);
+        p->lineevents = v->ss->debuginfo;
         p->name = str(true);
         p->source = str(true);
         p->nparams = i64();

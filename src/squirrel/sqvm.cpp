@@ -833,6 +833,7 @@ SQObjectPtr SQVM::resumegenerator(SQGenerator *g) {
 void SQVM::linehook(const SQInstruction *ip) {
     SQCallInfo &ci = frames.back();
     SQFunctionProto *p = ci.closure._unVal.pClosure->fp();
+    if (!p->lineevents) return;
     SQInteger pc = ip - p->code.data();
     bool linestart = false;
     for (const SQLineInfo &l : p->lines)
