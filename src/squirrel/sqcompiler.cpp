@@ -839,7 +839,7 @@ class Compiler {
         case '{': {
             lex.next();
             SQInteger n = nlocals();
-            while (lex.tok != '}' && lex.tok != TK_EOF && lex.tok != TK_CASE && lex.tok != TK_DEFAULT) statement();
+            while (lex.tok != '}' && lex.tok != TK_CASE && lex.tok != TK_DEFAULT) statement();
             expect('}');
             poplocals(n);
             return;
@@ -1118,13 +1118,13 @@ class Compiler {
         } while (accept(','));
     }
 
-    // function -> 'function' name {'::' name | '.' name} funcbody
+    // function -> 'function' name {'::' name} funcbody
     void functionstatement() {
         lex.next();
         std::string fname = identifier();
         Exp e = name(fname);
         bool dotted = false;
-        while (lex.tok == TK_DOUBLECOLON || lex.tok == '.') {
+        while (lex.tok == TK_DOUBLECOLON) {
             lex.next();
             discharge(e);
             fname = identifier();
@@ -1146,6 +1146,11 @@ class Compiler {
     // class statement -> 'class' name {'.' name} classbody
     void classstatement() {
         lex.next();
+        if (lex.tok != TK_IDENTIFIER) { // a literal there is a value, anything else no expression
+            if (lex.tok != TK_INTEGER && lex.tok != TK_FLOAT && lex.tok != TK_STRING) error("expression expected");
+            lex.next();
+            error("invalid class name");
+        }
         std::string cname = identifier();
         if (lex.tok == '.' || lex.tok == TK_DOUBLECOLON) {
             Exp e = name(cname);

@@ -253,9 +253,9 @@ int SQLexer::next() {
             return tok = o.tok;
         }
     }
-    if (strchr("{}[]().,;:?!~+-*/%&|^<>=@", c)) {
-        advance();
-        return tok = c;
-    }
-    error("unexpected character");
+    if (c == '.' && peekc(1) == '.') error("invalid token '..'"); // '...' matched above
+    // any other character is a token of its own, for the parser to refuse
+    if (iscntrl(c)) error("unexpected character(control)");
+    advance();
+    return tok = c;
 }

@@ -13,7 +13,7 @@ void print_local(HSQUIRRELVM v, SQPRINTFUNCTION pf, const SQChar *name)
     SQBool b = SQFalse;
     switch (sq_gettype(v, -1)) {
     case OT_NULL: pf(v, "[%s] NULL\n", name); break;
-    case OT_INTEGER: sq_getinteger(v, -1, &i); pf(v, "[%s] %lld\n", name, (long long)i); break;
+    case OT_INTEGER: sq_getinteger(v, -1, &i); pf(v, "[%s] %d\n", name, (int)i); break; // 32 bits, as Squirrel 3.1 shows them
     case OT_FLOAT: sq_getfloat(v, -1, &f); pf(v, "[%s] %.14g\n", name, (double)f); break;
     case OT_BOOL: sq_getbool(v, -1, &b); pf(v, "[%s] %s\n", name, b ? "true" : "false"); break;
     case OT_STRING: sq_getstring(v, -1, &s); pf(v, "[%s] \"%s\"\n", name, s); break;

@@ -560,7 +560,7 @@ void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQIn
             raise("parameter %d has an invalid type '%s' ; expected: '%s'", (int)i, sq_typename(arg._type).c_str(),
                   "");
     }
-    if (nativedepth >= nativelimit) raise("stack overflow");
+    if (nativedepth >= nativelimit) raise("Native stack overflow");
     if ((SQInteger)frames.size() >= framelimit) raise("stack overflow");
     reserve((SQInteger)nc->outers.size() + 20);
     for (SQObjectPtr &o : nc->outers) push(o);
@@ -768,10 +768,8 @@ bool SQVM::foreachstep(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &k
         if (g->state == SQGEN_DEAD) return false;
         SQObjectPtr v = resumegenerator(g);
         if (g->state == SQGEN_DEAD) return false;
-        SQInteger pos = iter._type == OT_INTEGER ? iter._unVal.nInteger : 0;
-        key = SQObjectPtr(pos);
+        key = iter; // the loop set the iterator to this pass's index
         val = v;
-        iter = SQObjectPtr(pos + 1);
         return true;
     }
     case OT_INSTANCE:
@@ -879,7 +877,7 @@ void SQVM::execute(SQInteger rootframe, bool inlined) {
         SQInteger t = ci.target;
         frames.pop_back();
         settop(t);
-        raise("stack overflow");
+        raise("Native stack overflow");
     }
     nativedepth++;
     SQInteger savedroot = execroot;
@@ -1777,8 +1775,11 @@ op_FOREACH: {
     bool more;
     if (in.arg < 0) SPEND();
     // a generator's key is set before it runs on (its frames may fail while the loop's locals show)
-    if (container._type == OT_GENERATOR && container._unVal.pGenerator->state != SQGEN_DEAD)
-        stk[s + 2] = SQObjectPtr(iter._type == OT_INTEGER ? iter._unVal.nInteger : (SQInteger)0);
+    if (container._type == OT_GENERATOR && container._unVal.pGenerator->state != SQGEN_DEAD) {
+        iter = SQObjectPtr(iter._type == OT_INTEGER ? iter._unVal.nInteger + 1 : (SQInteger)0);
+        stk[s + 1] = iter;
+        stk[s + 2] = iter;
+    }
     PROTECT(more = foreachnext(container, iter, k, v));
     if (!more) {
         ip += in.arg;
