@@ -253,7 +253,11 @@ int SQLexer::next() {
             return tok = o.tok;
         }
     }
-    if (c == '.' && peekc(1) == '.') error("invalid token '..'"); // '...' matched above
+    if (c == '.' && peekc(1) == '.') { // '...' matched above
+        advance();
+        advance();
+        error("invalid token '..'");
+    }
     // any other character is a token of its own, for the parser to refuse
     if (iscntrl(c)) error("unexpected character(control)");
     advance();
