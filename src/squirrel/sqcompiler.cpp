@@ -256,7 +256,8 @@ class Compiler {
         }
         while (nlocals() > n) {
             Local &l = fs->locals.back();
-            fs->proto->locals.push_back(SQLocalVarInfo{ss->strobj(l.name.c_str()), l.slot, l.startpc, pc()});
+            // the scope's last instruction: code after it no longer sees the local
+            fs->proto->locals.push_back(SQLocalVarInfo{ss->strobj(l.name.c_str()), l.slot, l.startpc, pc() - 1});
             fs->locals.pop_back();
         }
         fs->depth = n;
@@ -708,7 +709,7 @@ class Compiler {
             } else if (lex.tok == TK_STRING) {
                 emit(OP_LOADK, strliteral(lex.sval));
                 lex.next();
-                if (!accept(':')) expect('=');
+                expect(':'); // a string key takes ':', as in JSON
                 expression();
             } else {
                 std::string key = membername();
@@ -823,8 +824,7 @@ class Compiler {
                 expression();
             }
             emit(OP_NEWMEMBER, 0, isstatic ? 1 : 0);
-            accept(';');
-            accept(',');
+            accept(';'); // class members are separated by ';' (tables by ',')
         }
         lex.next();
     }
@@ -851,7 +851,7 @@ class Compiler {
         case TK_FOREACH: foreachstatement(); return;
         case TK_SWITCH: switchstatement(); return;
         case TK_LOCAL: localstatement(); break;
-        case TK_FUNCTION: functionstatement(); return;
+        case TK_FUNCTION: functionstatement(); break; // a body that is no block needs its end
         case TK_CLASS: classstatement(); return;
         case TK_ENUM: enumstatement(); return;
         case TK_CONST: conststatement(); break;
