@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "famicom_thread.h"
+#include "image_tools.h"
 #include "info_request.h"
 #include "progress_bar.h"
 #include "selection.h"
@@ -14,9 +15,10 @@
 namespace {
 const char kUsage[] =
     "usage: z64cli info\n"
-    "       z64cli dump FILE [--size BYTES] [--script PATH]\n"
+    "       z64cli dump FILE [--size BYTES|auto] [--byte-order z64|v64|n64] [--script PATH]\n"
     "       z64cli read-save FILE [--size BYTES] [--script PATH]\n"
-    "       z64cli write-save FILE [--size BYTES] [--script PATH]\n";
+    "       z64cli write-save FILE [--size BYTES] [--script PATH]\n"
+    "       z64cli verify FILE\n";
 constexpr int kExitUsage = 2;
 constexpr char kSeparator[] = "----------------------------------------";
 
@@ -27,6 +29,8 @@ struct Options {
   QString command;
   QString file;
   std::optional<int32_t> size;
+  bool size_auto = false;  // dump: probe the size of a cartridge nothing identifies
+  std::optional<N64ByteOrder> byte_order;
   QString script;
 };
 
@@ -43,10 +47,14 @@ std::optional<Options> parse(const QStringList& args) {
   o.command = args[1];
   for (int i = 2; i < args.size(); ++i) {
     const QString& a = args[i];
-    if ((a == "--size" || a == "--script") && i + 1 < args.size()) {
+    if ((a == "--size" || a == "--script" || a == "--byte-order") && i + 1 < args.size()) {
       const QString& value = args[++i];
       if (a == "--script") {
         o.script = value;
+      } else if (a == "--byte-order") {
+        if (!(o.byte_order = parse_byte_order(value))) return std::nullopt;
+      } else if (value == "auto") {
+        o.size_auto = true;
       } else if (!(o.size = parse_size(value))) {
         return std::nullopt;
       }
@@ -58,6 +66,7 @@ std::optional<Options> parse(const QStringList& args) {
   }
   bool wants_file = o.command != "info";
   if (wants_file == o.file.isEmpty()) return std::nullopt;
+  if ((o.size_auto || o.byte_order) && o.command != "dump") return std::nullopt;
   return o;
 }
 
@@ -112,6 +121,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
     return 1;
   }
   int32_t rom_size = report.detected ? pcb.rom_size : o.size.value_or(sel_default_rom_size());
+  if (o.size_auto && report.closed && !report.detected && !(rom_size = probe_rom_size(print_log))) return 1;
   int32_t ram_size = has_save ? pcb.ram_size : o.size.value_or(sel_ram_size[0].value);
 
   FamicomThread job;
@@ -132,6 +142,10 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
   QObject::connect(&job, &FamicomThread::set_progress, &app, [&](int ile, int max) { bar.update(ile, max); });
   QObject::connect(&job, &FamicomThread::error, &app, [&](int err) {
     bar.clear();
+    if (err == 1 && o.byte_order && !write_byte_order(o.file, *o.byte_order)) {
+      print_log(tr("Save file error.") + o.file);
+      err = 0;
+    }
     if (err == 1) print_log(tr(">Success!"));
     if (err == 0) print_log(tr(">Operation failure."));
     print_log(kSeparator);
@@ -156,6 +170,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   if (o->command == "info") return info();
+  if (o->command == "verify") return verify_image_file(o->file, print_log);
   for (const JobKindText& kind : kJobs)
     if (o->command == kind.command) return run_job(app, *o, kind);
   fputs(kUsage, stderr);

@@ -8,6 +8,7 @@
 #include "blowfish.h"
 #include "job_files.h"
 #include "n64_bus.h"
+#include "n64_verify.h"
 #include "script.h"
 #include "sys_cmd.h"
 #include "usb.h"
@@ -152,5 +153,7 @@ void FamicomThread::run() {
       return finish(false);
     }
   }
+  if (type == kJobDumpRom)
+    for (const QString& line : n64_dump_check_lines(buffer, size_t(size))) emit log(line);
   finish(true);
 }
