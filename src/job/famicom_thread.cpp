@@ -4,11 +4,12 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "blowfish.h"
 #include "job_files.h"
 #include "n64_bus.h"
-#include "n64_verify.h"
+#include "n64_image_check.h"
 #include "script.h"
 #include "sys_cmd.h"
 #include "usb.h"
@@ -81,7 +82,9 @@ void FamicomThread::run() {
   position = 0;
   buffer = nullptr;
   JobBuffer owned;
+  std::unique_ptr<N64ImageCheck> check;  // a dump is hashed while its bytes arrive
   auto finish = [&](bool ok) {
+    check.reset();  // its threads read the buffer
     emit set_progress(1, 1);
     emit error(ok ? 1 : 0);
     buffer = nullptr;
@@ -107,6 +110,8 @@ void FamicomThread::run() {
     case kJobDumpRom:
       size = data_size;
       if (!allocate(size)) return finish(false);
+      check = std::make_unique<N64ImageCheck>(buffer, size_t(size));
+      connect(this, &FamicomThread::set_progress, check.get(), &N64ImageCheck::arrived, Qt::DirectConnection);
       break;
     case kJobReadSave:
     case kJobWriteSave:
@@ -153,7 +158,7 @@ void FamicomThread::run() {
       return finish(false);
     }
   }
-  if (type == kJobDumpRom)
-    for (const QString& line : n64_dump_check_lines(buffer, size_t(size))) emit log(line);
+  if (check)
+    for (const QString& line : check->lines()) emit log(line);
   finish(true);
 }

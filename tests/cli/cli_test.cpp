@@ -79,7 +79,7 @@ TEST_F(CliTest, DumpReadSaveAndWriteSaveSucceed) {
   EXPECT_EQ(r.code, 0);
   std::vector<uint8_t> rom = z64test::demo_rom();
   // The image's checks follow the job's own lines; the demo cartridge carries no known boot code.
-  QStringList checks = n64_dump_check_lines(rom.data(), rom.size());
+  QStringList checks = n64_check_lines(rom.data(), rom.size());
   EXPECT_EQ(r.lines, QStringList({"Reading data from ROM to file:", "out.n64", "Start dump rom...", "Dump rom finish."}) +
                          checks + QStringList({">Success!", kDashes}));
   EXPECT_EQ(checks.mid(3), (QStringList{"Boot checksum: unknown boot code",
@@ -140,7 +140,7 @@ QByteArray as_bytes(const n64test::Bytes& b) { return QByteArray(reinterpret_cas
 
 TEST_F(CliTest, VerifyChecksAnImageInAnyByteOrder) {
   n64test::Bytes image = n64test::make_image(n64test::cic("6103"), 0x200000);
-  QStringList expected = n64_dump_check_lines(image.data(), image.size());
+  QStringList expected = n64_check_lines(image.data(), image.size());
   EXPECT_EQ(expected.mid(3, 1), QStringList{"Boot checksum: OK (CIC 6103)"});
   for (N64ByteOrder order : {N64ByteOrder::kBigEndian, N64ByteOrder::kByteSwapped, N64ByteOrder::kWordSwapped}) {
     n64test::Bytes stored = image;
@@ -194,7 +194,7 @@ TEST_F(CliTest, SizeAutoFindsTheEndOfAnUnknownCartridge) {
 TEST_F(CliTest, ByteOrderOfTheDumpedFile) {
   if (!mount({"--demo"})) return;
   std::vector<uint8_t> rom = z64test::demo_rom();
-  QStringList checks = n64_dump_check_lines(rom.data(), rom.size());
+  QStringList checks = n64_check_lines(rom.data(), rom.size());
   for (N64ByteOrder order : {N64ByteOrder::kByteSwapped, N64ByteOrder::kWordSwapped, N64ByteOrder::kBigEndian}) {
     const char* name = order == N64ByteOrder::kByteSwapped ? "v64" : order == N64ByteOrder::kWordSwapped ? "n64" : "z64";
     SCOPED_TRACE(name);

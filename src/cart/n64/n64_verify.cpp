@@ -1,12 +1,12 @@
 #include "n64_verify.h"
 
-#include <openssl/evp.h>
+#include "n64_image_check.h"
+
 #include <zlib.h>
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <iterator>
-#include <thread>
 
 // The CRC-32 values of the boot code are those the emulators and flash carts identify the chips by;
 // each seed is the chip's seed byte times 0x5D588B65, plus 1.
@@ -69,14 +69,7 @@ QString good_dump_line(const N64Verification& v) {
 
 }  // namespace
 
-N64ImageHashes n64_image_hashes(const uint8_t* image, size_t length) {
-  N64ImageHashes h;
-  std::thread md5([&] { EVP_Digest(image, length, h.md5, nullptr, EVP_md5(), nullptr); });
-  EVP_Digest(image, length, h.sha1, nullptr, EVP_sha1(), nullptr);
-  h.crc32 = uint32_t(crc32_z(crc32(0, nullptr, 0), image, length));
-  md5.join();
-  return h;
-}
+N64ImageHashes n64_image_hashes(const uint8_t* image, size_t length) { return N64ImageCheck(image, length).hashes(); }
 
 const N64CicVariant* n64_find_cic(const uint8_t* image, size_t length) {
   if (length < kN64BootCodeEnd) return nullptr;
@@ -134,9 +127,7 @@ N64Verification n64_verify(const uint8_t* image, size_t length, const N64ImageHa
   return v;
 }
 
-QStringList n64_dump_check_lines(const uint8_t* image, size_t length) {
-  return n64_verification_lines(n64_verify(image, length, n64_image_hashes(image, length)));
-}
+QStringList n64_check_lines(const uint8_t* image, size_t length) { return N64ImageCheck(image, length).lines(); }
 
 QStringList n64_verification_lines(const N64Verification& v) {
   return {

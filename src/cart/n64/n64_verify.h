@@ -20,7 +20,7 @@ struct N64ImageHashes {
   uint8_t sha1[20] = {};
 };
 
-// CRC-32, MD5 and SHA-1 of an image; MD5, the slowest, runs on a thread of its own.
+// CRC-32, MD5 and SHA-1 of an image (through N64ImageCheck).
 N64ImageHashes n64_image_hashes(const uint8_t* image, size_t length);
 
 // How a boot chip's boot code folds its six running sums into the two header words.
@@ -65,5 +65,5 @@ N64Verification n64_verify(const uint8_t* image, size_t length, const N64ImageHa
 // The lines logged after a ROM dump and printed by the verify command: the hashes and the two verdicts.
 QStringList n64_verification_lines(const N64Verification& v);
 
-// The lines for a dumped image in cartridge order, checked against the known good dumps.
-QStringList n64_dump_check_lines(const uint8_t* image, size_t length);
+// The lines for an image in cartridge order, checked against the known good dumps.
+QStringList n64_check_lines(const uint8_t* image, size_t length);
