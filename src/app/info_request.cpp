@@ -27,6 +27,12 @@ InfoReport n64_info_request() {
     report.lines << tr("Can not found dump device.");
     return report;
   }
+  // Another program's job would read the answers of our commands, and we its data.
+  DeviceClaim claim;
+  if (!claim.held()) {
+    report.lines << tr("The dumper is busy with another job.");
+    return report;
+  }
   std::vector<unsigned char> buffer(kN64HeaderBlock, 0);
   report.lines << tr("--Device information--");
   usb_get_label(reinterpret_cast<char*>(buffer.data()));

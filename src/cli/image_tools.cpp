@@ -52,9 +52,6 @@ bool write_byte_order(const QString& path, N64ByteOrder order) {
 
 int32_t probe_rom_size(const LinePrinter& print) {
   int32_t size = n64_probe_rom_size(n64_bus_read_rom);
-  if (size == 0)
-    print(tr("ROM size probe: no cartridge answers on the bus."));
-  else
-    print(tr("ROM size probed on the bus: ") + QString::number(size / 1024) + tr("KB"));
+  if (size == 0) print(tr("ROM size probe: no cartridge answers on the bus."));
   return size;
 }

@@ -22,6 +22,6 @@ std::optional<N64ByteOrder> parse_byte_order(const QString& text);
 // the whole image is written. False when it cannot be read or written.
 bool write_byte_order(const QString& path, N64ByteOrder order);
 
-// The ROM size of the cartridge on the bus (the device is open and in N64 mode), with its line
-// printed; 0, after a line saying so, when no cartridge answers.
+// The ROM size of the cartridge on the bus (the device is open and in N64 mode); 0, after a line
+// saying so, when no cartridge answers.
 int32_t probe_rom_size(const LinePrinter& print);

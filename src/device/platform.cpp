@@ -179,3 +179,17 @@ long uncached_write(const char* path, const unsigned char* buffer, unsigned int 
   if (close(fd) != 0 && n == long(length)) n = 0;
   return n;
 }
+
+int claim_file(const char* path) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void release_claim(int fd) {
+  if (fd >= 0) close(fd);
+}

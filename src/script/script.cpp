@@ -1,5 +1,6 @@
 #include "script.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -116,17 +117,23 @@ struct JobScript {
   const char* start_line;
   const char* entry;
   const char* finish_line;
-  int32_t FamicomThread::*size;  // both integers of the entry function
+  int32_t FamicomThread::*size;  // both integers of the entry function, and the bytes it must move
+  const char* short_line;        // when the entry function moved fewer bytes
 };
 
 const JobScript kJobScripts[] = {
     {kJobDumpRom, "cpu_read", real_n64_cpu_read, QT_TRANSLATE_NOOP("FamicomThread", "Start dump rom..."), "cpu_dump",
-     QT_TRANSLATE_NOOP("FamicomThread", "Dump rom finish."), &FamicomThread::data_size},
+     QT_TRANSLATE_NOOP("FamicomThread", "Dump rom finish."), &FamicomThread::data_size,
+     QT_TRANSLATE_NOOP("FamicomThread", "The script read %1 of %2 bytes.")},
     {kJobReadSave, "cpu_read", real_n64_cpu_read, QT_TRANSLATE_NOOP("FamicomThread", "Start dump save..."), "save_dump",
-     QT_TRANSLATE_NOOP("FamicomThread", "Dump save finish."), &FamicomThread::ram_size},
+     QT_TRANSLATE_NOOP("FamicomThread", "Dump save finish."), &FamicomThread::ram_size,
+     QT_TRANSLATE_NOOP("FamicomThread", "The script read %1 of %2 bytes.")},
     {kJobWriteSave, "cpu_write", real_n64_cpu_buffer_write, QT_TRANSLATE_NOOP("FamicomThread", "Start write save..."),
-     "save_write", QT_TRANSLATE_NOOP("FamicomThread", "Write save finish."), &FamicomThread::ram_size},
+     "save_write", QT_TRANSLATE_NOOP("FamicomThread", "Write save finish."), &FamicomThread::ram_size,
+     QT_TRANSLATE_NOOP("FamicomThread", "The script wrote %1 of %2 bytes.")},
 };
+// A written save is read back through the script's own save reader.
+const JobScript& kSaveReadBack = kJobScripts[1];
 
 const JobScript* job_script(int32_t kind) {
   for (const JobScript& s : kJobScripts)
@@ -135,6 +142,48 @@ const JobScript* job_script(int32_t kind) {
 }
 
 bool known_kind(int32_t kind) { return kind >= kJobDumpRom && kind <= kJobWriteSave; }
+
+bool has_function(HSQUIRRELVM v, const SQChar* name) {
+  SQInteger top = sq_gettop(v);
+  sq_pushroottable(v);
+  sq_pushstring(v, name, -1);
+  bool found = SQ_SUCCEEDED(sq_get(v, -2)) && sq_gettype(v, -1) == OT_CLOSURE;
+  sq_settop(v, top);
+  return found;
+}
+
+// Calls the entry function and checks that its transfers filled or emptied the whole buffer:
+// bytes it never moved must not pass for cartridge data.
+bool run_entry(HSQUIRRELVM v, FamicomThread* job, const JobScript& s) {
+  SQInteger size = job->*(s.size);
+  job->position = 0;
+  if (SQ_FAILED(qr_call(v, s.entry, job, 2, size, size))) return false;
+  if (job->position == size) return true;
+  job_log(job, job_tr(s.short_line).arg(job->position).arg(size));
+  return false;
+}
+
+// Reads the written save back into the job's second buffer and compares it with what was sent.
+bool read_back_save(HSQUIRRELVM v, FamicomThread* job) {
+  job_log(job, job_tr("Verifying save..."));
+  unsigned char* written = job->buffer;
+  job->buffer = job->readback;
+  bool read = run_entry(v, job, kSaveReadBack);
+  job->buffer = written;
+  if (!read) return false;
+  const auto size = size_t(job->ram_size);
+  const auto* mismatch = std::mismatch(written, written + size, job->readback).first;
+  if (mismatch == written + size) {
+    job_log(job, job_tr("Save verified."));
+    return true;
+  }
+  const auto offset = size_t(mismatch - written);
+  job_log(job, job_tr("Save verify error at offset 0x%1: wrote 0x%2, read 0x%3.")
+                   .arg(offset, 0, 16)
+                   .arg(unsigned(written[offset]), 2, 16, QChar('0'))
+                   .arg(unsigned(job->readback[offset]), 2, 16, QChar('0')));
+  return false;
+}
 }  // namespace
 
 bool script_dump_execute(FamicomThread* job) {
@@ -144,6 +193,7 @@ bool script_dump_execute(FamicomThread* job) {
   }
   HSQUIRRELVM v = qr_open(job);
   if (const JobScript* s = job_script(job->type)) qr_function_register_global(v, s->native_name, s->native);
+  if (job->type == kJobWriteSave) qr_function_register_global(v, kSaveReadBack.native_name, kSaveReadBack.native);
   if (job->type == kJobFlashRom) register_flash_natives(v);
   bool ok = script_dump_execute_helper(v, job);
   qr_close(v);
@@ -158,9 +208,13 @@ bool script_dump_execute_helper(HSQUIRRELVM v, FamicomThread* job) {
   if (job->type == kJobFlashRom) return flash_rom_execute(v, job);
   const JobScript* s = job_script(job->type);
   if (!s) return false;
+  // Refused before anything is written: a save write that cannot be read back is never a success.
+  if (job->type == kJobWriteSave && !has_function(v, kSaveReadBack.entry)) {
+    job_log(job, job_tr("The script has no %1 function to read the written save back.").arg(kSaveReadBack.entry));
+    return false;
+  }
   job_log(job, job_tr(s->start_line));
-  SQInteger size = job->*(s->size);
-  bool ok = SQ_SUCCEEDED(qr_call(v, s->entry, job, 2, size, size));
+  bool ok = run_entry(v, job, *s);
   job_log(job, job_tr(s->finish_line));
-  return ok;
+  return ok && (job->type != kJobWriteSave || read_back_save(v, job));
 }

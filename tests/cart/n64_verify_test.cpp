@@ -207,12 +207,4 @@ TEST(N64SizeProbe, FindsTheEndOfPlainOpenBusAndMirroringCartridges) {
   EXPECT_EQ(n64_probe_rom_size([](uint32_t, uint8_t*, size_t) { return false; }), 0);
 }
 
-TEST(N64SizeProbe, OpenBusIsTheLowHalfOfEachWordsAddress) {
-  const uint8_t block[] = {0x12, 0x34, 0x12, 0x36};
-  EXPECT_TRUE(n64_is_open_bus(block, 4, 0x1234));
-  EXPECT_FALSE(n64_is_open_bus(block, 4, 0x1236));
-  const uint8_t wrap[] = {0xFF, 0xFE, 0x00, 0x00};
-  EXPECT_TRUE(n64_is_open_bus(wrap, 4, 0x3FFFE));
-}
-
 }  // namespace

@@ -180,7 +180,7 @@ TEST_F(CliTest, SizeAutoFindsTheEndOfAnUnknownCartridge) {
     if (!mount(args)) return;
     CliRun r = cli({"dump", "out.n64", "--size", "auto"});
     EXPECT_EQ(r.code, 0);
-    EXPECT_TRUE(r.lines.contains(QString("ROM size probed on the bus: %1KB").arg(c.rom_size / 1024)));
+    EXPECT_TRUE(r.lines.contains(QString("ROM size: %1 bytes (probed on the bus).").arg(c.rom_size)));
     EXPECT_TRUE(read_bytes(file("out.n64")) == rom);
     sim.stop();
   }

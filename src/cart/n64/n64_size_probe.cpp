@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "n64_bus.h"
+#include "n64_header.h"
 #include "slots.h"
 
 namespace {
@@ -16,29 +17,23 @@ constexpr uint32_t kProbeOffsets[] = {0, 0x1000, kN64ProbeStep / 2};
 constexpr size_t kProbes = std::size(kProbeOffsets);
 
 using Block = std::array<uint8_t, kN64ProbeBlock>;
-}  // namespace
 
-bool n64_is_open_bus(const uint8_t* block, size_t length, uint32_t offset) {
-  // The ROM starts on a 64 KiB boundary, so the low 16 bits of the bus address are the offset's.
-  for (size_t i = 0; i < length; ++i) {
-    uint32_t word = (offset + uint32_t(i)) & ~1u;
-    uint8_t expected = ((offset + i) & 1) ? uint8_t(word) : uint8_t(word >> 8);
-    if (block[i] != expected) return false;
-  }
-  return true;
+bool open_bus(const Block& block, uint32_t offset) {
+  return n64_is_open_bus(block.data(), int(block.size()), uint32_t(kN64RomStart) + offset);
 }
+}  // namespace
 
 int32_t n64_probe_rom_size(const N64RomReader& read) {
   std::array<Block, kProbes> start;
   for (size_t k = 0; k < kProbes; ++k)
     if (!read(kProbeOffsets[k], start[k].data(), kN64ProbeBlock)) return 0;
-  if (n64_is_open_bus(start[0].data(), kN64ProbeBlock, 0)) return 0;
+  if (open_bus(start[0], 0)) return 0;
 
   auto ends_here = [&](uint32_t step, size_t k, bool& failed) {
     Block block;
     uint32_t offset = step + kProbeOffsets[k];
     failed = !read(offset, block.data(), kN64ProbeBlock);
-    return !failed && (block == start[k] || n64_is_open_bus(block.data(), kN64ProbeBlock, offset));
+    return !failed && (block == start[k] || open_bus(block, offset));
   };
   for (int32_t size = kN64ProbeStep; size < kN64ProbeLimit; size += kN64ProbeStep) {
     // One block per step; the others only confirm an end the first one suggests.

@@ -12,10 +12,6 @@ constexpr size_t kN64ProbeBlock = 1024;       // the device's smallest read
 // Reads length bytes of the ROM from offset (counted from the ROM's first byte); false on failure.
 using N64RomReader = std::function<bool(uint32_t offset, uint8_t* out, size_t length)>;
 
-// True when every 16-bit word of the block reads the low 16 bits of its own bus address, as the
-// bus does where nothing answers; offset is the block's offset from the ROM's first byte.
-bool n64_is_open_bus(const uint8_t* block, size_t length, uint32_t offset);
-
 // The first size step at which the cartridge ends, else kN64ProbeLimit; 0 when no cartridge answers
 // at the ROM's start or a read fails.
 int32_t n64_probe_rom_size(const N64RomReader& read);
