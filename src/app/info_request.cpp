@@ -30,7 +30,7 @@ InfoReport n64_info_request() {
   // Another program's job would read the answers of our commands, and we its data.
   DeviceClaim claim;
   if (!claim.held()) {
-    report.lines << tr("The dumper is busy with another job.");
+    report.lines << (claim.busy() ? tr("The dumper is busy with another job.") : tr("Initialize device error."));
     return report;
   }
   std::vector<unsigned char> buffer(kN64HeaderBlock, 0);

@@ -13,6 +13,7 @@ long uncached_read(const char* path, unsigned char* buffer, unsigned int length,
 long uncached_write(const char* path, const unsigned char* buffer, unsigned int length);
 
 // An exclusive advisory lock on a file, not waited for: the open descriptor that holds it, or -1
-// when another open file holds it (or the file cannot be opened). release_claim(-1) does nothing.
-int claim_file(const char* path);
+// when the file cannot be opened or another open file holds the lock (then busy is set).
+// release_claim(-1) does nothing.
+int claim_file(const char* path, bool& busy);
 void release_claim(int fd);

@@ -98,7 +98,7 @@ unsigned int write_cmd(unsigned char* batch, unsigned int length) {
 DeviceClaim::DeviceClaim() {
   char path[kPathSize];
   if (!device_path(path, g_szDriver, "CMD.CMD")) return;
-  fd_ = claim_file(path);
+  fd_ = claim_file(path, busy_);
 }
 
 DeviceClaim::~DeviceClaim() { release_claim(fd_); }

@@ -37,11 +37,13 @@ class DeviceClaim {
   ~DeviceClaim();
   DeviceClaim(const DeviceClaim&) = delete;
   DeviceClaim& operator=(const DeviceClaim&) = delete;
-  // False when another user holds the dumper (or its command file cannot be opened).
   bool held() const { return fd_ >= 0; }
+  // Not held because another user holds the dumper (otherwise its command file would not open).
+  bool busy() const { return busy_; }
 
  private:
   int fd_ = -1;
+  bool busy_ = false;
 };
 
 // Seals every 512-byte sector of the batch ("Z" marker and CRC) and writes it to CMD.CMD.

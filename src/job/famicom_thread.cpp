@@ -102,21 +102,19 @@ void FamicomThread::run() {
   cancel_flag.store(0);
   position = 0;
   buffer = nullptr;
-  readback = nullptr;
-  JobBuffer owned, owned_readback;
+  JobBuffer owned;
   std::unique_ptr<N64ImageCheck> check;  // a dump is hashed while its bytes arrive
   auto finish = [&](bool ok) {
     check.reset();  // its threads read the buffer
     emit set_progress(1, 1);
     emit error(ok ? 1 : 0);
-    buffer = readback = nullptr;
+    buffer = nullptr;
     owned.release();
-    owned_readback.release();
   };
-  auto allocate = [&](JobBuffer& b, unsigned char*& field, int32_t size) {
-    field = b.allocate(size);
-    if (!field) emit log(tr("Out of memory."));
-    return field != nullptr;
+  auto allocate = [&](int32_t size) {
+    buffer = owned.allocate(size);
+    if (!buffer) emit log(tr("Out of memory."));
+    return buffer != nullptr;
   };
   const bool reading = type == kJobDumpRom || type == kJobReadSave;
   const bool n64_kind = reading || type == kJobWriteSave;
@@ -128,7 +126,7 @@ void FamicomThread::run() {
   // Held to the end of the job: another program's commands would move the read position under us.
   DeviceClaim claim;
   if (!claim.held()) {
-    emit log(tr("The dumper is busy with another job."));
+    emit log(claim.busy() ? tr("The dumper is busy with another job.") : tr("Initialize device error."));
     return finish(false);
   }
   OutputFile output(file_path);
@@ -147,15 +145,14 @@ void FamicomThread::run() {
   switch (type) {
     case kJobDumpRom:
       size = data_size;
-      if (!allocate(owned, buffer, size)) return finish(false);
+      if (!allocate(size)) return finish(false);
       check = std::make_unique<N64ImageCheck>(buffer, size_t(size));
       connect(this, &FamicomThread::set_progress, check.get(), &N64ImageCheck::arrived, Qt::DirectConnection);
       break;
     case kJobReadSave:
     case kJobWriteSave:
       size = ram_size;
-      if (!allocate(owned, buffer, size)) return finish(false);
-      if (type == kJobWriteSave && !allocate(owned_readback, readback, size)) return finish(false);
+      if (!allocate(size)) return finish(false);
       data_size = ram_size;
       break;
     case kJobFlashRom:
@@ -166,7 +163,7 @@ void FamicomThread::run() {
         return finish(false);
       }
       data_size = size;
-      if (!allocate(owned, buffer, size)) return finish(false);
+      if (!allocate(size)) return finish(false);
       key_cipher_with_device_serial();
       break;
     default:

@@ -31,8 +31,7 @@ class FamicomThread : public QThread {
   int32_t erase_param = 0;
   int32_t position = 0;
   uint8_t check = 0;
-  unsigned char* buffer = nullptr;    // data_size bytes, owned by run() for one job
-  unsigned char* readback = nullptr;  // a save write's ram_size bytes as read back, owned by run()
+  unsigned char* buffer = nullptr;  // data_size bytes, owned by run() for one job
 
  signals:
   void log(QString);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 #include "flash_job.h"
 #include "job_signals.h"
@@ -132,7 +133,7 @@ const JobScript kJobScripts[] = {
      "save_write", QT_TRANSLATE_NOOP("FamicomThread", "Write save finish."), &FamicomThread::ram_size,
      QT_TRANSLATE_NOOP("FamicomThread", "The script wrote %1 of %2 bytes.")},
 };
-// A written save is read back through the script's own save reader.
+// A save write reads the cartridge's save through the script's own save reader.
 const JobScript& kSaveReadBack = kJobScripts[1];
 
 const JobScript* job_script(int32_t kind) {
@@ -152,36 +153,73 @@ bool has_function(HSQUIRRELVM v, const SQChar* name) {
   return found;
 }
 
-// Calls the entry function and checks that its transfers filled or emptied the whole buffer:
-// bytes it never moved must not pass for cartridge data.
-bool run_entry(HSQUIRRELVM v, FamicomThread* job, const JobScript& s) {
+// Calls the entry function with a fresh buffer position; true when it returned without an error.
+bool call_entry(HSQUIRRELVM v, FamicomThread* job, const JobScript& s) {
   SQInteger size = job->*(s.size);
   job->position = 0;
-  if (SQ_FAILED(qr_call(v, s.entry, job, 2, size, size))) return false;
-  if (job->position == size) return true;
-  job_log(job, job_tr(s.short_line).arg(job->position).arg(size));
+  return SQ_SUCCEEDED(qr_call(v, s.entry, job, 2, size, size));
+}
+
+// Whether the entry function's transfers filled or emptied the whole buffer: bytes it never
+// moved must not pass for cartridge data.
+bool moved_all(FamicomThread* job, const JobScript& s) {
+  if (job->position == job->*(s.size)) return true;
+  job_log(job, job_tr(s.short_line).arg(job->position).arg(job->*(s.size)));
   return false;
 }
 
-// Reads the written save back into the job's second buffer and compares it with what was sent.
-bool read_back_save(HSQUIRRELVM v, FamicomThread* job) {
-  job_log(job, job_tr("Verifying save..."));
-  unsigned char* written = job->buffer;
-  job->buffer = job->readback;
+bool run_entry(HSQUIRRELVM v, FamicomThread* job, const JobScript& s) {
+  return call_entry(v, job, s) && moved_all(job, s);
+}
+
+// Runs the script's save reader into dest (ram_size bytes) instead of the job's buffer.
+bool read_save_into(HSQUIRRELVM v, FamicomThread* job, unsigned char* dest) {
+  unsigned char* own = job->buffer;
+  job->buffer = dest;
   bool read = run_entry(v, job, kSaveReadBack);
-  job->buffer = written;
-  if (!read) return false;
+  job->buffer = own;
+  return read;
+}
+
+bool same_save(FamicomThread* job, const unsigned char* expected, const unsigned char* read) {
   const auto size = size_t(job->ram_size);
-  const auto* mismatch = std::mismatch(written, written + size, job->readback).first;
-  if (mismatch == written + size) {
-    job_log(job, job_tr("Save verified."));
-    return true;
-  }
-  const auto offset = size_t(mismatch - written);
+  const auto* differs = std::mismatch(expected, expected + size, read).first;
+  if (differs == expected + size) return true;
+  const auto offset = size_t(differs - expected);
   job_log(job, job_tr("Save verify error at offset 0x%1: wrote 0x%2, read 0x%3.")
                    .arg(offset, 0, 16)
-                   .arg(unsigned(written[offset]), 2, 16, QChar('0'))
-                   .arg(unsigned(job->readback[offset]), 2, 16, QChar('0')));
+                   .arg(unsigned(expected[offset]), 2, 16, QChar('0'))
+                   .arg(unsigned(read[offset]), 2, 16, QChar('0')));
+  return false;
+}
+
+// Writes the job's buffer as the cartridge's save and reads it back. The save found before is
+// kept aside: when the write fails or does not take, it is written back, so the cartridge never
+// keeps a save that is part new and part old.
+bool write_save_verified(HSQUIRRELVM v, FamicomThread* job, const JobScript& s) {
+  std::vector<unsigned char> before(size_t(job->ram_size)), check(size_t(job->ram_size));
+  unsigned char* incoming = job->buffer;
+  job_log(job, job_tr("Reading the save on the cartridge..."));
+  if (!read_save_into(v, job, before.data())) return false;  // nothing written yet
+
+  job_log(job, job_tr(s.start_line));
+  bool wrote = call_entry(v, job, s);
+  job_log(job, job_tr(s.finish_line));
+  if (wrote && moved_all(job, s)) {
+    job_log(job, job_tr("Verifying save..."));
+    if (read_save_into(v, job, check.data()) && same_save(job, incoming, check.data())) {
+      job_log(job, job_tr("Save verified."));
+      return true;
+    }
+  }
+
+  job_log(job, job_tr("Writing the previous save back..."));
+  job->buffer = before.data();
+  run_entry(v, job, s);  // judged by what reads back, not by what the write reported
+  job->buffer = incoming;
+  bool restored = read_save_into(v, job, check.data()) && same_save(job, before.data(), check.data());
+  job_log(job, restored ? job_tr("The cartridge keeps its previous save.")
+                        : job_tr("The previous save could not be written back."));
   return false;
 }
 }  // namespace
@@ -208,13 +246,16 @@ bool script_dump_execute_helper(HSQUIRRELVM v, FamicomThread* job) {
   if (job->type == kJobFlashRom) return flash_rom_execute(v, job);
   const JobScript* s = job_script(job->type);
   if (!s) return false;
-  // Refused before anything is written: a save write that cannot be read back is never a success.
-  if (job->type == kJobWriteSave && !has_function(v, kSaveReadBack.entry)) {
-    job_log(job, job_tr("The script has no %1 function to read the written save back.").arg(kSaveReadBack.entry));
-    return false;
+  if (job->type == kJobWriteSave) {
+    // Refused before anything is written: a save write that cannot be read back is never a success.
+    if (!has_function(v, kSaveReadBack.entry)) {
+      job_log(job, job_tr("The script has no %1 function to read the written save back.").arg(kSaveReadBack.entry));
+      return false;
+    }
+    return write_save_verified(v, job, *s);
   }
   job_log(job, job_tr(s->start_line));
-  bool ok = run_entry(v, job, *s);
+  bool ok = call_entry(v, job, *s);
   job_log(job, job_tr(s->finish_line));
-  return ok && (job->type != kJobWriteSave || read_back_save(v, job));
+  return ok && moved_all(job, *s);
 }
