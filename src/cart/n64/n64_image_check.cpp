@@ -10,30 +10,9 @@ namespace {
 constexpr size_t kPiece = 1 << 20;
 }  // namespace
 
-struct N64ImageCheck::Sums {
-  EVP_MD_CTX* md5 = EVP_MD_CTX_new();
-  EVP_MD_CTX* sha1 = EVP_MD_CTX_new();
-  uLong crc = crc32(0, nullptr, 0);
-  Sums() {
-    EVP_DigestInit_ex(md5, EVP_md5(), nullptr);
-    EVP_DigestInit_ex(sha1, EVP_sha1(), nullptr);
-  }
-  ~Sums() {
-    EVP_MD_CTX_free(md5);
-    EVP_MD_CTX_free(sha1);
-  }
-};
-
-N64ImageCheck::N64ImageCheck(const uint8_t* image, size_t length)
-    : image_(image), length_(length), sums_(std::make_unique<Sums>()) {
-  Sums& s = *sums_;
-  md5_thread_ = std::thread([this, &s] { follow([&s](const uint8_t* p, size_t n) { EVP_DigestUpdate(s.md5, p, n); }); });
-  sha1_thread_ = std::thread([this, &s] {
-    follow([&s](const uint8_t* p, size_t n) {
-      EVP_DigestUpdate(s.sha1, p, n);
-      s.crc = crc32_z(s.crc, p, n);
-    });
-  });
+N64ImageCheck::N64ImageCheck(const uint8_t* image, size_t length) : image_(image), length_(length) {
+  md5_thread_ = std::thread([this] { digest(true); });
+  sha1_thread_ = std::thread([this] { digest(false); });
 }
 
 N64ImageCheck::~N64ImageCheck() {
@@ -61,18 +40,34 @@ void N64ImageCheck::advance(size_t length) {
   cv_.notify_all();
 }
 
-void N64ImageCheck::follow(const std::function<void(const uint8_t*, size_t)>& update) {
+void N64ImageCheck::digest(bool md5) {
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  EVP_DigestInit_ex(ctx, md5 ? EVP_md5() : EVP_sha1(), nullptr);
+  uLong crc = crc32(0, nullptr, 0);
+  bool whole = follow([&](const uint8_t* p, size_t n) {
+    EVP_DigestUpdate(ctx, p, n);
+    if (!md5) crc = crc32_z(crc, p, n);
+  });
+  if (whole) {
+    EVP_DigestFinal_ex(ctx, md5 ? result_.md5 : result_.sha1, nullptr);
+    if (!md5) result_.crc32 = uint32_t(crc);
+  }
+  EVP_MD_CTX_free(ctx);
+}
+
+bool N64ImageCheck::follow(const std::function<void(const uint8_t*, size_t)>& update) {
   size_t done = 0;
   std::unique_lock<std::mutex> lock(mu_);
   while (done < length_) {
     cv_.wait(lock, [&] { return stop_ || available_ > done; });
-    if (stop_) return;
+    if (stop_) return false;
     size_t end = std::min(available_, done + kPiece);
     lock.unlock();
     update(image_ + done, end - done);
     done = end;
     lock.lock();
   }
+  return true;
 }
 
 N64ImageHashes N64ImageCheck::hashes() {
@@ -81,9 +76,6 @@ N64ImageHashes N64ImageCheck::hashes() {
   md5_thread_.join();
   sha1_thread_.join();
   joined_ = true;
-  EVP_DigestFinal_ex(sums_->md5, result_.md5, nullptr);
-  EVP_DigestFinal_ex(sums_->sha1, result_.sha1, nullptr);
-  result_.crc32 = uint32_t(sums_->crc);
   return result_;
 }
 

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -33,14 +32,15 @@ class N64ImageCheck : public QObject {
   void arrived(int length);
 
  private:
-  struct Sums;
   void advance(size_t length);
-  // One thread's loop: feeds each newly arrived piece to update, up to the image's end.
-  void follow(const std::function<void(const uint8_t*, size_t)>& update);
+  // A thread's whole work: MD5, or SHA-1 and CRC-32, into result_. The hashing library keeps
+  // state per thread, so it is used on these threads only: the job's thread may outlive its join.
+  void digest(bool md5);
+  // Feeds each newly arrived piece to update, up to the image's end; false when stopped first.
+  bool follow(const std::function<void(const uint8_t*, size_t)>& update);
 
   const uint8_t* image_;
   size_t length_;
-  std::unique_ptr<Sums> sums_;
   // mu_ guards available_ and stop_; the threads wait on cv_ for either to change.
   std::mutex mu_;
   std::condition_variable cv_;
@@ -48,5 +48,5 @@ class N64ImageCheck : public QObject {
   bool stop_ = false;
   std::thread md5_thread_, sha1_thread_;  // MD5, the slowest sum, runs alone
   bool joined_ = false;
-  N64ImageHashes result_;  // once joined_
+  N64ImageHashes result_;  // written by the threads, read once they are joined
 };
