@@ -54,6 +54,7 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--out", default=None, help="output folder (default: a new temporary folder)")
     ap.add_argument("--compare-bin", default=None, help="folder of another build's z64cli to time beside this one")
+    ap.add_argument("--rate", type=int, default=0, help="z64sim --rate: the simulated dumper's bytes per second")
     args = ap.parse_args()
 
     env = dict(os.environ, Z64_BIN=args.bin)
@@ -61,7 +62,8 @@ def main():
         image = os.path.join(work, "image.z64")
         write_image(image, args.size)
         mount = [os.path.join(SOURCE, "scripts", "sim-mount.sh")]
-        root = subprocess.run(mount + ["mount", "--rom", image], env=env, check=True,
+        rate = ["--rate", str(args.rate)] if args.rate else []
+        root = subprocess.run(mount + ["mount", "--rom", image] + rate, env=env, check=True,
                               capture_output=True, text=True).stdout.strip().splitlines()[-1]
         try:
             env["Z64_MOUNT_ROOT"] = root
