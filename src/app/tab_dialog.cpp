@@ -20,4 +20,6 @@ TabDialog::TabDialog(const QString& file_name, QWidget* parent) : QDialog(parent
   auto* layout = new QVBoxLayout;
   layout->addWidget(m_tabs);
   setLayout(layout);
+  // Shown at full size rather than the share of the screen a first show allows an unsized window.
+  resize(sizeHint());
 }

@@ -5,18 +5,33 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "famicom_thread.h"
 #include "info_request.h"
 #include "progress_bar.h"
+#include "script_location.h"
 #include "selection.h"
+#include "standard_options.h"
 
 namespace {
 const char kUsage[] =
     "usage: z64cli info\n"
     "       z64cli dump FILE [--size BYTES] [--script PATH]\n"
     "       z64cli read-save FILE [--size BYTES] [--script PATH]\n"
-    "       z64cli write-save FILE [--size BYTES] [--script PATH]\n";
+    "       z64cli write-save FILE [--size BYTES] [--script PATH]\n"
+    "       z64cli --help | --version\n";
+const char kHelp[] =
+    "\n"
+    "The jobs of the Z64 Aradad window without a window, on the dumper's volume as the desktop\n"
+    "mounts it: under /run/media/$USER/, /media/$USER/ or /media/ (/Volumes/ where it exists), or\n"
+    "under the directory named by Z64_MOUNT_ROOT.\n"
+    "  info         the device's and the cartridge's information\n"
+    "  dump         the cartridge ROM into FILE (size: the identified cartridge's, else --size)\n"
+    "  read-save    the SRAM save into FILE\n"
+    "  write-save   FILE into the SRAM save\n"
+    "  --script     another dump script than mapper/n64.nut beside the program (or installed)\n"
+    "The exit status is 0 exactly when the job ended with \">Success!\".\n";
 constexpr int kExitUsage = 2;
 constexpr char kSeparator[] = "----------------------------------------";
 
@@ -93,7 +108,7 @@ const JobKindText kJobs[] = {
 };
 
 int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
-  QString script = o.script.isEmpty() ? QCoreApplication::applicationDirPath() + "/mapper/n64.nut" : o.script;
+  QString script = o.script.isEmpty() ? default_script_path() : o.script;
   if (!QFile::exists(script)) {
     print_log(tr("Not exists script file :"));
     print_log(script);
@@ -149,6 +164,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (answer_standard_option(argc, argv, "z64cli", (std::string(kUsage) + kHelp).c_str())) return 0;
   QCoreApplication app(argc, argv);
   std::optional<Options> o = parse(QCoreApplication::arguments());
   if (!o) {
