@@ -1,17 +1,12 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: built by CPack from the build tree, unpacked into a
-# temporary root, and its programs run from there; the simulated dumper is mounted under a
-# desktop's mount root for a user with a long name.
+# temporary root, and its programs run from there; the simulated dumper is mounted where a
+# desktop mounts it for a user with a long name.
 #   deb_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
 build="$1" source="$2" version="$3"
 tmp="$(mktemp -d)"
-root=""
-cleanup() {
-  [ -z "$root" ] || "$source/scripts/sim-mount.sh" unmount "$root" || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cpack --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 || { cat "$tmp/cpack.log"; fail "cpack"; }
@@ -28,28 +23,25 @@ done
 [ ! -e "$usr/bin/mapper" ] || fail "the script is installed beside the binaries in /usr/bin"
 dpkg-deb -f "${deb[0]}" Version | grep -qx "$version" || fail "package version is not $version"
 
-export QT_QPA_PLATFORM=offscreen
 for program in z64aradad z64cli z64sim sq; do
-  out="$("$usr/bin/$program" --version)" || fail "$program --version"
+  out="$(QT_QPA_PLATFORM=offscreen "$usr/bin/$program" --version)" || fail "$program --version"
   [ "$out" = "$program (Z64 Aradad) $version" ] || fail "$program --version said: $out"
-  "$usr/bin/$program" --help | grep -q "usage: $program" || fail "$program --help"
+  out="$("$usr/bin/$program" --help)" || fail "$program --help"
+  [[ "$out" == *"usage: $program"* ]] || fail "$program --help said: $out"
 done
-# The window starts and keeps running until it is told to go.
-status=0
-timeout 3 "$usr/bin/z64aradad" >"$tmp/window.log" 2>&1 || status=$?
-[ "$status" -eq 124 ] || { cat "$tmp/window.log"; fail "z64aradad ended with $status instead of running"; }
-
 if [ ! -e /dev/fuse ] || ! command -v fusermount3 >/dev/null; then
   [ "${CI:-}" != "true" ] || fail "z64sim cannot run under CI=true"
   echo "SKIP: no FUSE here for the simulated dumper"
   exit 77
 fi
 user="a-user-name-longer-than-eight-characters"
-root="$(Z64_BIN="$usr/bin" "$source/scripts/sim-mount.sh" mount --root "$tmp/run/media/$user" --demo)"
-export Z64_MOUNT_ROOT="$root"
-"$usr/bin/z64cli" info >"$tmp/info.log" || { cat "$tmp/info.log"; fail "z64cli info"; }
-grep -qx "Driver label: Z64" "$tmp/info.log" || { cat "$tmp/info.log"; fail "info shows no device"; }
-# A dump proves the installed script is found in the share directory.
-(cd "$tmp" && "$usr/bin/z64cli" dump demo.n64 >"$tmp/dump.log") || { cat "$tmp/dump.log"; fail "z64cli dump"; }
-grep -qx ">Success!" "$tmp/dump.log" || fail "dump did not succeed"
-echo "package ${deb[0]##*/}: installed programs answer and work against $root"
+# Where the desktop mounts it, found without Z64_MOUNT_ROOT: in a private mount namespace with
+# its own /run where that is allowed, else under a temporary directory named by the variable.
+if unshare -m --propagation private true 2>/dev/null; then
+  env -u Z64_MOUNT_ROOT USER="$user" unshare -m --propagation private \
+    sh -c 'mount -t tmpfs tmpfs /run && exec "$@"' sh \
+    bash "$source/tests/package/session.sh" "$usr" "$source" "/run/media/$user" "$tmp"
+else
+  Z64_MOUNT_ROOT="$tmp/run/media/$user" \
+    bash "$source/tests/package/session.sh" "$usr" "$source" "$tmp/run/media/$user" "$tmp"
+fi
