@@ -29,6 +29,12 @@ InfoReport n64_info_request() {
     for (const std::string& why : usb_get_unusable()) report.lines << QString::fromStdString(why);
     return report;
   }
+  // Another program's job would read the answers of our commands, and we its data.
+  DeviceClaim claim;
+  if (!claim.held()) {
+    report.lines << (claim.busy() ? tr("The dumper is busy with another job.") : tr("Initialize device error."));
+    return report;
+  }
   std::vector<unsigned char> buffer(kN64HeaderBlock, 0);
   report.lines << tr("--Device information--");
   usb_get_label(reinterpret_cast<char*>(buffer.data()));

@@ -184,6 +184,7 @@ void MainTab::request_job(const JobRequest& request) {
   m_job->ram_size = m_settings->getRamSize();
   m_job->check = m_settings->getCheckType();
   setEnabledButtons(false);
+  m_job_running = true;
   m_job->start_job();
   m_log->add_line(tr(request.start_line) + QStringLiteral("\n") + path);
 }
@@ -203,4 +204,13 @@ void MainTab::setEnabledButtons(bool stan) {
 void MainTab::print_error(int err) {
   page_show_result(staticMetaObject.className(), m_log, m_progress, err);
   setEnabledButtons(true);
+  m_job_running = false;
+  if (m_close_waiting) emit jobEnded();
+}
+
+bool MainTab::holdClose() {
+  if (!m_job_running) return false;
+  if (!m_close_waiting) m_log->add_line(tr("The job is still running; the window closes when it has finished."));
+  m_close_waiting = true;
+  return true;
 }

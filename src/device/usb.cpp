@@ -34,7 +34,8 @@ unsigned int read_device_file(const char* file, unsigned int offset, unsigned ch
   // The device never sees a read shorter than 1024 bytes; the scratch bytes are copied even when the read failed.
   unsigned int count = ok ? LoadFile(path, g_read_scratch, kReadScratchSize, offset) : 0;
   memcpy(buffer, g_read_scratch, length);
-  return count;
+  // The caller asked for length bytes: that is what it got, unless the block read came up shorter.
+  return count < length ? count : length;
 }
 }  // namespace
 
@@ -103,8 +104,18 @@ void usb_get_label(char* out) {
 unsigned int write_cmd(unsigned char* batch, unsigned int length) {
   char path[kPathSize];
   if (!device_path(path, g_szDriver, "CMD.CMD")) return 0;
-  return SaveFile(path, batch, length);
+  // A batch the device took only in part is not delivered: its tail of commands never ran.
+  unsigned int written = SaveFile(path, batch, length);
+  return written == length ? written : 0;
 }
+
+DeviceClaim::DeviceClaim() {
+  char path[kPathSize];
+  if (!device_path(path, g_szDriver, "CMD.CMD")) return;
+  fd_ = claim_file(path, busy_);
+}
+
+DeviceClaim::~DeviceClaim() { release_claim(fd_); }
 
 unsigned int send_cmd(unsigned char* batch, unsigned int length) {
   for (unsigned int i = 0; i + sector::kSize <= length; i += sector::kSize) {

@@ -39,12 +39,31 @@ void usb_get_driver(char* out);   // copies all kPathSize bytes; a null pointer 
 void usb_get_version(char* out);  // each copies all 20 bytes; a null pointer does nothing
 void usb_get_label(char* out);
 
+// Holds the dumper found by the last search for one job or information request, against every
+// other program (and every other claim in this program) that would use it meanwhile: two users
+// interleaving commands would each read the other's data. Released when destroyed.
+class DeviceClaim {
+ public:
+  DeviceClaim();
+  ~DeviceClaim();
+  DeviceClaim(const DeviceClaim&) = delete;
+  DeviceClaim& operator=(const DeviceClaim&) = delete;
+  bool held() const { return fd_ >= 0; }
+  // Not held because another user holds the dumper (otherwise its command file would not open).
+  bool busy() const { return busy_; }
+
+ private:
+  int fd_ = -1;
+  bool busy_ = false;
+};
+
 // Seals every 512-byte sector of the batch ("Z" marker and CRC) and writes it to CMD.CMD.
+// The count written, or 0 unless the whole batch was taken.
 unsigned int send_cmd(unsigned char* batch, unsigned int length);
 // The same write without sealing.
 unsigned int write_cmd(unsigned char* batch, unsigned int length);
 
-// Reads of DUMP.ROM and V-DRIVER.DMP; below 1024 bytes they go through g_read_scratch and
-// return the count of the 1024-byte read.
+// Reads of DUMP.ROM and V-DRIVER.DMP; the count delivered into buffer. Below 1024 bytes they go
+// through a 1024-byte read into g_read_scratch.
 unsigned int usb_read_rom(unsigned int offset, unsigned char* buffer, unsigned int length);
 unsigned int usb_read_dmp(unsigned int offset, unsigned char* buffer, unsigned int length);

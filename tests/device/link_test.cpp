@@ -254,13 +254,15 @@ TEST_F(Channel, ShortReadsGoThroughTheScratchBuffer) {
   root.write("Z64", "DUMP.ROM", answer);
 
   unsigned char two[2] = {};
-  EXPECT_EQ(usb_read_rom(0, two, 2), 1024u);  // the count of the 1024-byte read
+  EXPECT_EQ(usb_read_rom(0, two, 2), 2u);  // what was asked, out of a 1024-byte read
   EXPECT_EQ(two[1], 7);
   EXPECT_EQ(g_read_scratch[1023], uint8_t(1023 * 7));
 
-  // Near the end of the file the 1024-byte read comes up short and says so.
-  EXPECT_EQ(usb_read_rom(3584, two, 2), 512u);
+  // Near the end of the file the 1024-byte read comes up short, still holding the bytes asked.
+  EXPECT_EQ(usb_read_rom(3584, two, 2), 2u);
   EXPECT_EQ(two[0], uint8_t(3584 * 7));
+  unsigned char tail[600] = {};
+  EXPECT_EQ(usb_read_rom(3584, tail, sizeof tail), 512u);
 
   // Large reads land straight in the destination, at any offset and length.
   std::vector<unsigned char> big(1500);
