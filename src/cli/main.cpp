@@ -6,12 +6,15 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "famicom_thread.h"
 #include "image_tools.h"
 #include "info_request.h"
 #include "job_files.h"
 #include "progress_bar.h"
+#include "script_location.h"
+#include "standard_options.h"
 
 namespace {
 const char kUsage[] =
@@ -19,7 +22,23 @@ const char kUsage[] =
     "       z64cli dump FILE [--size BYTES|auto] [--byte-order z64|v64|n64] [--script PATH]\n"
     "       z64cli read-save FILE [--size BYTES] [--script PATH]\n"
     "       z64cli write-save FILE [--size BYTES] [--script PATH]\n"
-    "       z64cli verify FILE\n";
+    "       z64cli verify FILE\n"
+    "       z64cli --help | --version\n";
+const char kHelp[] =
+    "\n"
+    "The jobs of the Z64 Aradad window without a window, on the dumper's volume as the desktop\n"
+    "mounts it: under /run/media/$USER/, /media/$USER/ or /media/ (/Volumes/ where it exists), or\n"
+    "under the directory named by Z64_MOUNT_ROOT.\n"
+    "  info         the device's and the cartridge's information\n"
+    "  dump         the cartridge ROM into FILE (size: the identified cartridge's, else --size)\n"
+    "  read-save    the SRAM save into FILE\n"
+    "  write-save   FILE into the SRAM save\n"
+    "  verify       the checks a dump ends with, on an image FILE in any byte order\n"
+    "  --script     another dump script than mapper/n64.nut beside the program (or installed)\n"
+    "  --size auto  dump: find the ROM size of an unidentified cartridge on the bus\n"
+    "  --byte-order z64|v64|n64   dump: the image big-endian (as delivered), byte- or word-swapped\n"
+    "The exit status is 0 exactly when the job ended with \">Success!\"; for verify, exactly when\n"
+    "the boot checksum holds and the dump is a known good one.\n";
 constexpr int kExitUsage = 2;
 constexpr char kSeparator[] = "----------------------------------------";
 
@@ -147,7 +166,7 @@ std::optional<JobSizes> job_sizes(const InfoReport& report, const Options& o, co
 }
 
 int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
-  QString script = o.script.isEmpty() ? QCoreApplication::applicationDirPath() + "/mapper/n64.nut" : o.script;
+  QString script = o.script.isEmpty() ? default_script_path() : o.script;
   if (!QFile::exists(script)) {
     print_log(tr("Not exists script file :"));
     print_log(script);
@@ -208,6 +227,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (answer_standard_option(argc, argv, "z64cli", (std::string(kUsage) + kHelp).c_str())) return 0;
   QCoreApplication app(argc, argv);
   std::optional<Options> o = parse(QCoreApplication::arguments());
   if (!o) {

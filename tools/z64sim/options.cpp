@@ -30,7 +30,8 @@ const char kUsage[] =
     "  --system NAME       the inserted cartridge's system: n64 (default), gb, gba, sfc or fc; the\n"
     "                      --rom image of another system is taken as it is and serves DUMP.ROM\n"
     "  --trace FILE        one line per command sector, read and rejected request\n"
-    "  --write-demo-rom FILE, --write-demo-save FILE   write the demo images and exit\n";
+    "  --write-demo-rom FILE, --write-demo-save FILE   write the demo images and exit\n"
+    "  -h, --help, --version                           this text; the version\n";
 
 namespace {
 bool parse_count(const std::string& text, uint64_t& value) {
