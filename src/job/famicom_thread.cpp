@@ -121,6 +121,7 @@ void FamicomThread::run() {
 
   if (!usb_open_port("c:")) {
     emit log(tr("Can not found device."));
+    for (const std::string& why : usb_get_unusable()) emit log(QString::fromStdString(why));
     return finish(false);
   }
   // Held to the end of the job: another program's commands would move the read position under us.
