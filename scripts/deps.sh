@@ -4,7 +4,7 @@
 # nothing when all are there.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config qtbase5-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libfuse3-dev fuse3 fonts-wqy-microhei python3 strace lua5.4 libssl-dev zlib1g-dev
+          libfuse3-dev fuse3 fonts-wqy-microhei python3 strace lua5.4
           dpkg-dev file appstream)
 missing=()
 for p in "${packages[@]}"; do

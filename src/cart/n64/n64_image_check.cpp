@@ -1,9 +1,10 @@
 #include "n64_image_check.h"
 
-#include <openssl/evp.h>
-#include <zlib.h>
+#include <QCryptographicHash>
 
 #include <algorithm>
+
+#include "crc32.h"
 
 namespace {
 // The threads look for a stop request between pieces of this size.
@@ -41,18 +42,16 @@ void N64ImageCheck::advance(size_t length) {
 }
 
 void N64ImageCheck::digest(bool md5) {
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  EVP_DigestInit_ex(ctx, md5 ? EVP_md5() : EVP_sha1(), nullptr);
-  uLong crc = crc32(0, nullptr, 0);
+  QCryptographicHash hash(md5 ? QCryptographicHash::Md5 : QCryptographicHash::Sha1);
+  unsigned long crc = 0;
   bool whole = follow([&](const uint8_t* p, size_t n) {
-    EVP_DigestUpdate(ctx, p, n);
-    if (!md5) crc = crc32_z(crc, p, n);
+    hash.addData(reinterpret_cast<const char*>(p), int(n));
+    if (!md5) crc = crc32_update(crc, p, int(n));
   });
-  if (whole) {
-    EVP_DigestFinal_ex(ctx, md5 ? result_.md5 : result_.sha1, nullptr);
-    if (!md5) result_.crc32 = uint32_t(crc);
-  }
-  EVP_MD_CTX_free(ctx);
+  if (!whole) return;
+  const QByteArray sum = hash.result();
+  std::copy(sum.begin(), sum.end(), md5 ? result_.md5 : result_.sha1);
+  if (!md5) result_.crc32 = uint32_t(crc);
 }
 
 bool N64ImageCheck::follow(const std::function<void(const uint8_t*, size_t)>& update) {

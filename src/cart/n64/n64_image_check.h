@@ -33,8 +33,7 @@ class N64ImageCheck : public QObject {
 
  private:
   void advance(size_t length);
-  // A thread's whole work: MD5, or SHA-1 and CRC-32, into result_. The hashing library keeps
-  // state per thread, so it is used on these threads only: the job's thread may outlive its join.
+  // A thread's whole work: MD5, or SHA-1 and CRC-32, into result_.
   void digest(bool md5);
   // Feeds each newly arrived piece to update, up to the image's end; false when stopped first.
   bool follow(const std::function<void(const uint8_t*, size_t)>& update);

@@ -1,12 +1,11 @@
 #include "n64_verify.h"
 
-#include "n64_image_check.h"
-
-#include <zlib.h>
-
 #include <QCoreApplication>
 #include <algorithm>
 #include <iterator>
+
+#include "crc32.h"
+#include "n64_image_check.h"
 
 // The CRC-32 values of the boot code are those the emulators and flash carts identify the chips by;
 // each seed is the chip's seed byte times 0x5D588B65, plus 1.
@@ -73,7 +72,7 @@ N64ImageHashes n64_image_hashes(const uint8_t* image, size_t length) { return N6
 
 const N64CicVariant* n64_find_cic(const uint8_t* image, size_t length) {
   if (length < kN64BootCodeEnd) return nullptr;
-  auto crc = uint32_t(crc32_z(crc32(0, nullptr, 0), image + kN64BootCodeAt, kN64BootCodeEnd - kN64BootCodeAt));
+  auto crc = uint32_t(crc32_get(image + kN64BootCodeAt, int(kN64BootCodeEnd - kN64BootCodeAt)));
   const N64CicVariant* end = n64_cic_variants + n64_cic_variant_count;
   const N64CicVariant* it = std::find_if(n64_cic_variants, end, [crc](const N64CicVariant& v) { return v.boot_crc32 == crc; });
   return it == end ? nullptr : it;
