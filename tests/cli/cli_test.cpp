@@ -109,10 +109,11 @@ TEST_F(CliTest, SizeComesFromTheCartridgeThenTheOptionAndIsNeverGuessed) {
     CliRun r = cli(c.args);
     EXPECT_EQ(r.code, c.code);
     EXPECT_TRUE(r.lines.contains(c.size_line)) << r.lines.join('\n').toStdString();
-    if (c.expected_size)
+    if (c.expected_size) {
       EXPECT_TRUE(read_bytes(file("out.n64")) == rom.left(c.expected_size));
-    else
+    } else {
       EXPECT_FALSE(QFile::exists(file("out.n64")));
+    }
     sim.stop();
   }
 }
