@@ -25,6 +25,8 @@ InfoReport n64_info_request() {
   InfoReport report;
   if (!usb_open_port("c:")) {
     report.lines << tr("Can not found dump device.");
+    // Say which volume looked like the device and why it could not be used.
+    for (const std::string& why : usb_get_unusable()) report.lines << QString::fromStdString(why);
     return report;
   }
   // Another program's job would read the answers of our commands, and we its data.

@@ -25,6 +25,8 @@ class MainTab : public QWidget {
   using FileQuestion = std::function<QString(QWidget*, const QString&, const QString&, const QString&)>;
   // Replaces the save and open file dialogs, so that a test can answer them.
   void setFileQuestions(FileQuestion save, FileQuestion open);
+  // The layout's size with room in the log for the greeting and a whole Info block.
+  QSize sizeHint() const override;
 
   // The window must not go while a job runs: the process would go on out of sight, holding the
   // dumper. holdClose() answers a close request: true (the close must wait) while a job runs,

@@ -23,6 +23,8 @@ TabDialog::TabDialog(const QString& file_name, QWidget* parent) : QDialog(parent
   layout->addWidget(m_tabs);
   setLayout(layout);
   connect(m_main, &MainTab::jobEnded, this, &QDialog::close);
+  // Shown at full size rather than the share of the screen a first show allows an unsized window.
+  resize(sizeHint());
 }
 
 void TabDialog::closeEvent(QCloseEvent* event) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -152,13 +153,6 @@ long write_direct_or_bounced(int fd, const unsigned char* buffer, size_t length,
   return long(length);
 }
 }  // namespace
-
-std::string mount_root() {
-  const char* env = getenv("Z64_MOUNT_ROOT");
-  std::string root = (env && *env) ? env : "/Volumes/";
-  if (root.back() != '/') root += '/';
-  return root;
-}
 
 long uncached_read(const char* path, unsigned char* buffer, unsigned int length, unsigned int offset) {
   bool direct = false;

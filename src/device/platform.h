@@ -1,9 +1,5 @@
-// The operating system underneath the device link: the mount root and uncached file transfers.
+// The operating system underneath the device link: uncached file transfers.
 #pragma once
-#include <string>
-
-// "/Volumes/", or the directory named by Z64_MOUNT_ROOT, always ending in "/".
-std::string mount_root();
 
 // Uncached read of length bytes at offset, under an exclusive non-blocking lock.
 // Returns the count read (0 on a failed read), or -1 when the file cannot be opened.

@@ -1,11 +1,18 @@
 // The device link: finding the dumper's volume and moving bytes through its three files.
 #pragma once
+#include <climits>
 #include <cstdint>
+#include <string>
+#include <vector>
 
-// Identity of the device found by the last successful search; NUL-terminated, 20 bytes each.
-extern char g_szDriver[20];   // volume path, e.g. "/Volumes/Z64"
-extern char g_szVersion[20];  // bytes 0..15 of the identity block: the firmware text
-extern char g_szLabel[20];    // first three characters of the volume name
+// Device file paths are built in buffers of this size. The volume path has the same room: under
+// /run/media/USER/ it is longer than "/Volumes/" and its 20-byte identity strings allow.
+constexpr unsigned kPathSize = PATH_MAX;
+
+// Identity of the device found by the last successful search; NUL-terminated.
+extern char g_szDriver[kPathSize];  // volume path, e.g. "/run/media/someone/Z64"
+extern char g_szVersion[20];        // bytes 0..15 of the identity block: the firmware text
+extern char g_szLabel[20];          // first three characters of the volume name
 
 // Scratch buffer that receives every read shorter than 1024 bytes.
 constexpr unsigned kReadScratchSize = 1024;
@@ -22,10 +29,14 @@ unsigned int LoadFile(char const* path, unsigned char* buffer, unsigned int leng
 // Uncached write of the whole buffer from the start of the file (created or truncated).
 unsigned int SaveFile(char const* path, unsigned char* buffer, unsigned int length);
 
-// Searches the mount root for the device volume; the argument is ignored ("c:" by custom).
+// Searches the mount roots (discovery.h) in order for the device volume; the argument is
+// ignored ("c:" by custom).
 bool usb_open_port(char const* port);
-void usb_get_driver(char* out);   // each copies all 20 bytes; a null pointer does nothing
-void usb_get_version(char* out);
+// The volumes the last search passed over although they look like the device, one line each:
+// the volume's path and why it cannot be used. Empty when there were none.
+std::vector<std::string> usb_get_unusable();
+void usb_get_driver(char* out);   // copies all kPathSize bytes; a null pointer does nothing
+void usb_get_version(char* out);  // each copies all 20 bytes; a null pointer does nothing
 void usb_get_label(char* out);
 
 // Holds the dumper found by the last search for one job or information request, against every

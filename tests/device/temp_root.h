@@ -13,7 +13,6 @@
 
 class TempRoot {
  public:
-  // Short on purpose: the volume path must fit the 20-byte identity string.
   TempRoot() {
     char tmpl[] = "/tmp/z64-XXXXXX";
     path_ = mkdtemp(tmpl);

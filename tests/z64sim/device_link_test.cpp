@@ -38,7 +38,7 @@ class DeviceLink : public SimFixture {
 };
 
 TEST_F(DeviceLink, DiscoveryFindsTheVolumeAndItsFirmwareText) {
-  char driver[20], version[20], label[20];
+  char driver[kPathSize], version[20], label[20];
   usb_get_driver(driver);
   usb_get_version(version);
   usb_get_label(label);
