@@ -1016,7 +1016,7 @@ class Compiler {
         expect(TK_IN);
         SQInteger n = nlocals();
         SQInteger exprstart = pc();
-        commaexpr();
+        expression(); // one expression: a ',' there ends nothing
         expect(')');
         // error reports list the iterator when the container is a local variable, as Squirrel 3.1's do
         bool fromlocal = pc() == exprstart + 1 && fs->proto->code.back().op == OP_GETLOCAL;
