@@ -258,55 +258,72 @@ SQString *self_string(SQVM *v) { return arg(v, 1)._unVal.pString; }
 
 SQInteger string_len(HSQUIRRELVM v) { return ret(v, SQObjectPtr(self_string(v)->len)); }
 
-SQInteger string_tointeger(HSQUIRRELVM v) {
-    SQString *s = self_string(v);
-    int base = nargs(v) > 1 ? (int)arg(v, 2)._unVal.nInteger : 10;
+// A number from the start of a string: a float when a '.' (or, below base 14, an 'e') appears anywhere
+// in it, else an integer in the given base; false when no digits lead the string.
+bool str2num(const char *s, int base, SQObjectPtr &res) {
+    bool isfloat = strchr(s, '.') || (base < 14 && (strchr(s, 'e') || strchr(s, 'E')));
     char *end;
-    errno = 0;
-    long long r = strtoll(s->val, &end, base);
-    if (end == s->val) return ret(v, SQObjectPtr());
-    return ret(v, SQObjectPtr((SQInteger)r));
+    if (isfloat) {
+        SQFloat f = (SQFloat)strtod(s, &end);
+        res = SQObjectPtr(f);
+    } else {
+        res = SQObjectPtr((SQInteger)strtoll(s, &end, base));
+    }
+    return end != s;
 }
 
-SQInteger string_tofloat(HSQUIRRELVM v) {
-    SQString *s = self_string(v);
-    char *end;
-    float r = strtof(s->val, &end);
-    if (end == s->val) return ret(v, SQObjectPtr());
-    return ret(v, SQObjectPtr((SQFloat)r));
+SQInteger string_tonumber(HSQUIRRELVM v, bool tofloat) {
+    SQInteger base = 10;
+    if (!tofloat && nargs(v) > 1) sq_getinteger(v, 2, &base);
+    SQObjectPtr r;
+    if (!str2num(self_string(v)->val, (int)base, r)) return fail(v, "cannot convert the string");
+    if (tofloat) return ret(v, SQObjectPtr(r._type == OT_FLOAT ? r._unVal.fFloat : (SQFloat)r._unVal.nInteger));
+    return ret(v, r._type == OT_FLOAT ? SQObjectPtr((SQInteger)r._unVal.fFloat) : r);
 }
+SQInteger string_tointeger(HSQUIRRELVM v) { return string_tonumber(v, false); }
+SQInteger string_tofloat(HSQUIRRELVM v) { return string_tonumber(v, true); }
 
-// Resolves slice bounds: negative values count from the end.
-bool slicebounds(SQVM *v, SQInteger len, SQInteger &start, SQInteger &end) {
-    start = arg(v, 2)._type == OT_FLOAT ? (SQInteger)arg(v, 2)._unVal.fFloat : arg(v, 2)._unVal.nInteger;
+// Resolves the optional (start, end) arguments: negative values count from the end.
+SQInteger slicebounds(SQVM *v, SQInteger len, SQInteger &start, SQInteger &end) {
+    start = 0;
     end = len;
-    if (nargs(v) > 2) end = arg(v, 3)._type == OT_FLOAT ? (SQInteger)arg(v, 3)._unVal.fFloat : arg(v, 3)._unVal.nInteger;
+    if (nargs(v) > 1) sq_getinteger(v, 2, &start);
+    if (nargs(v) > 2) sq_getinteger(v, 3, &end);
     if (start < 0) start += len;
     if (end < 0) end += len;
-    return start >= 0 && end >= start && end <= len;
+    if (end < start) return fail(v, "wrong indexes");
+    if (end > len || start < 0) return fail(v, "slice out of range");
+    return SQ_OK;
 }
 
 SQInteger string_slice(HSQUIRRELVM v) {
     SQString *s = self_string(v);
     SQInteger a, b;
-    if (!slicebounds(v, s->len, a, b)) return fail(v, "slice out of range");
+    if (SQ_FAILED(slicebounds(v, s->len, a, b))) return SQ_ERROR;
     return ret(v, v->ss->strobj(s->val + a, b - a));
 }
 
+// Searches as C strings do: the text ends at its first zero byte, and start must lie inside it.
 SQInteger string_find(HSQUIRRELVM v) {
     SQString *s = self_string(v), *sub = arg(v, 2)._unVal.pString;
-    SQInteger start = nargs(v) > 2 ? arg(v, 3)._unVal.nInteger : 0;
-    if (start < 0 || start > s->len) return ret(v, SQObjectPtr());
-    std::string hay(s->val, (size_t)s->len);
-    size_t pos = hay.find(std::string(sub->val, (size_t)sub->len), (size_t)start);
-    if (pos == std::string::npos) return ret(v, SQObjectPtr());
-    return ret(v, SQObjectPtr((SQInteger)pos));
+    SQInteger start = 0;
+    if (nargs(v) > 2) sq_getinteger(v, 3, &start);
+    if (start < 0 || start >= s->len) return ret(v, SQObjectPtr());
+    const char *at = strstr(s->val + start, sub->val);
+    if (!at) return ret(v, SQObjectPtr());
+    return ret(v, SQObjectPtr((SQInteger)(at - s->val)));
 }
 
+// Changes the case of the bytes between the optional (start, end) arguments.
 SQInteger string_case(HSQUIRRELVM v, bool upper) {
     SQString *s = self_string(v);
+    SQInteger a, b;
+    if (SQ_FAILED(slicebounds(v, s->len, a, b))) return SQ_ERROR;
     std::string r(s->val, (size_t)s->len);
-    for (char &c : r) c = (char)(upper ? toupper((unsigned char)c) : tolower((unsigned char)c));
+    for (SQInteger i = a; i < b; i++) {
+        unsigned char c = (unsigned char)r[(size_t)i];
+        r[(size_t)i] = (char)(upper ? toupper(c) : tolower(c));
+    }
     return ret(v, str(v, r));
 }
 SQInteger string_tolower(HSQUIRRELVM v) { return string_case(v, false); }
@@ -315,8 +332,8 @@ SQInteger string_toupper(HSQUIRRELVM v) { return string_case(v, true); }
 const Reg kStringDelegate[] = {
     {"len", string_len, 1, "s"},          {"tointeger", string_tointeger, -1, "sn"},
     {"tofloat", string_tofloat, 1, "s"},  {"tostring", d_tostring, 1, "."},
-    {"slice", string_slice, -2, "snn"},   {"find", string_find, -2, "ssn"},
-    {"tolower", string_tolower, 1, "s"},  {"toupper", string_toupper, 1, "s"},
+    {"slice", string_slice, -1, "snn"},   {"find", string_find, -2, "ssn"},
+    {"tolower", string_tolower, -1, "snn"}, {"toupper", string_toupper, -1, "snn"},
     {"weakref", d_weakref, 1, nullptr},   {nullptr, nullptr, 0, nullptr},
 };
 
@@ -438,7 +455,7 @@ SQInteger array_reverse(HSQUIRRELVM v) {
 SQInteger array_slice(HSQUIRRELVM v) {
     std::vector<SQObjectPtr> &a = self_array(v);
     SQInteger s, e;
-    if (!slicebounds(v, (SQInteger)a.size(), s, e)) return fail(v, "slice out of range");
+    if (SQ_FAILED(slicebounds(v, (SQInteger)a.size(), s, e))) return SQ_ERROR;
     SQArray *r = new SQArray(v->ss, 0);
     SQObjectPtr ro(r);
     r->values.assign(a.begin() + s, a.begin() + e);
@@ -542,7 +559,7 @@ const Reg kArrayDelegate[] = {
     {"pop", array_pop, 1, "a"},          {"top", array_top, 1, "a"},
     {"insert", array_insert, 3, "an"},   {"remove", array_remove, 2, "an"},
     {"resize", array_resize, -2, "an"},  {"sort", array_sort, -1, "ac"},
-    {"reverse", array_reverse, 1, "a"},  {"slice", array_slice, -2, "ann"},
+    {"reverse", array_reverse, 1, "a"},  {"slice", array_slice, -1, "ann"},
     {"weakref", d_weakref, 1, nullptr},  {"tostring", d_tostring, 1, "."},
     {"clear", obj_clear, 1, "."},        {"map", array_map, 2, "ac"},
     {"apply", array_apply, 2, "ac"},     {"reduce", array_reduce, 2, "ac"},

@@ -269,6 +269,7 @@ bool SQVM::getslot(const SQObject &self, const SQObject &key, SQObjectPtr &out, 
         SQInteger i;
         if (sq_toindex(key, i)) {
             SQString *s = self._unVal.pString;
+            if (i < 0) i += s->len; // a negative index counts from the end
             if (i >= 0 && i < s->len) {
                 out = SQObjectPtr((SQInteger)(signed char)s->val[i]);
                 return true;
@@ -466,10 +467,11 @@ SQInteger SQVM::compare(const SQObject &a, const SQObject &b) {
         return x < y ? -1 : x > y ? 1 : 0;
     }
     if (a._type == OT_STRING && b._type == OT_STRING) {
-        SQString *x = a._unVal.pString, *y = b._unVal.pString;
-        int c = memcmp(x->val, y->val, (size_t)std::min(x->len, y->len));
-        if (c == 0) c = x->len < y->len ? -1 : x->len > y->len ? 1 : 0;
-        return c < 0 ? -1 : c > 0 ? 1 : 0;
+        // C string order: up to the first zero byte, the difference of the first bytes that differ
+        const unsigned char *x = (const unsigned char *)a._unVal.pString->val;
+        const unsigned char *y = (const unsigned char *)b._unVal.pString->val;
+        while (*x && *x == *y) x++, y++;
+        return (SQInteger)*x - (SQInteger)*y;
     }
     if (a._type == b._type) {
         SQObjectPtr fn;
@@ -537,6 +539,21 @@ SQObjectPtr SQVM::callvalue(const SQObject &fn, const SQObject &self, const SQOb
 
 static bool sq_typematches(SQInteger mask, SQObjectType t) { return mask == -1 || (mask & _RAW_TYPE(t)); }
 
+// The types a parameter mask admits, in type-bit order, as a parameter error names them ("integer|float").
+static std::string sq_masknames(SQInteger mask) {
+    static const SQObjectType kTypes[] = {OT_NULL,     OT_INTEGER,       OT_FLOAT,     OT_BOOL,        OT_STRING,
+                                          OT_TABLE,    OT_ARRAY,         OT_USERDATA,  OT_CLOSURE,     OT_NATIVECLOSURE,
+                                          OT_GENERATOR, OT_USERPOINTER,  OT_THREAD,    OT_FUNCPROTO,   OT_CLASS,
+                                          OT_INSTANCE, OT_WEAKREF,       OT_OUTER};
+    std::string names;
+    for (SQObjectType t : kTypes) {
+        if (!(mask & _RAW_TYPE(t))) continue;
+        if (!names.empty()) names += '|';
+        names += sq_typename(t);
+    }
+    return names;
+}
+
 void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQInteger target, bool) {
     if (nc->nparamscheck != 0 &&
         ((nc->nparamscheck > 0 && nargs != nc->nparamscheck) || (nc->nparamscheck < 0 && nargs < -nc->nparamscheck)))
@@ -545,7 +562,7 @@ void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQIn
         const SQObjectPtr &arg = stack[(size_t)(base + (SQInteger)i)];
         if (!sq_typematches(nc->typecheck[i], arg._type))
             raise("parameter %d has an invalid type '%s' ; expected: '%s'", (int)i, sq_typename(arg._type).c_str(),
-                  "");
+                  sq_masknames(nc->typecheck[i]).c_str());
     }
     if (nativedepth >= nativelimit) raise("stack overflow");
     if ((SQInteger)frames.size() >= framelimit) raise("stack overflow");
