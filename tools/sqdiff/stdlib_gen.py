@@ -34,7 +34,7 @@ function __s(v, d = 0) {
   local t = type(v);
   if (t == "string") {
     local r = "\"";
-    foreach (c in v) r += (c >= 32 && c < 127) ? c.tochar() : ("\\" + (c & 255));
+    foreach (c in v) r += (c >= 32 && c < 127 && c != 92) ? c.tochar() : ("\\" + (c & 255));
     return r + "\"";
   }
   if (t == "null") return "null";
