@@ -280,32 +280,25 @@ void push_range(HSQUIRRELVM v, SQInteger begin, SQInteger end)
     sq_newslot(v, -3, SQFalse);
 }
 
-// Runs a search of the string argument from the optional start index; false when nothing matches.
-bool search_arg(HSQUIRRELVM v, SQRex *rex, const SQChar **str, const SQChar **begin, const SQChar **end,
-                SQRESULT *error)
+// Searches the string argument (up to its first zero byte) from the optional start index; false when
+// nothing matches or the start lies outside the string.
+bool search_arg(HSQUIRRELVM v, SQRex *rex, const SQChar **str, const SQChar **begin, const SQChar **end)
 {
-    SQInteger start = 0, len = 0;
+    SQInteger start = 0;
     sq_getstring(v, 2, str);
-    len = sq_getsize(v, 2);
     if (sq_gettop(v) > 2)
-        sqstd_tointeger(v, 3, &start);
-    if (start < 0 || start > len) {
-        *error = sq_throwerror(v, "invalid starting position");
+        sq_getinteger(v, 3, &start);
+    if (start < 0 || start > (SQInteger)strlen(*str))
         return false;
-    }
-    *error = SQ_OK;
-    return sqstd_rex_searchrange(rex, *str + start, *str + len, begin, end) != SQFalse;
+    return sqstd_rex_search(rex, *str + start, begin, end) != SQFalse;
 }
 
 SQInteger rex_search(HSQUIRRELVM v)
 {
     SELF_REX(v, rex);
     const SQChar *str, *begin, *end;
-    SQRESULT err;
-    if (search_arg(v, rex, &str, &begin, &end, &err))
+    if (search_arg(v, rex, &str, &begin, &end))
         push_range(v, begin - str, end - str);
-    else if (SQ_FAILED(err))
-        return err;
     else
         sq_pushnull(v);
     return 1;
@@ -315,10 +308,7 @@ SQInteger rex_capture(HSQUIRRELVM v)
 {
     SELF_REX(v, rex);
     const SQChar *str, *begin, *end;
-    SQRESULT err;
-    if (!search_arg(v, rex, &str, &begin, &end, &err)) {
-        if (SQ_FAILED(err))
-            return err;
+    if (!search_arg(v, rex, &str, &begin, &end)) {
         sq_pushnull(v);
         return 1;
     }
@@ -327,9 +317,9 @@ SQInteger rex_capture(HSQUIRRELVM v)
     for (SQInteger i = 0; i < n; i++) {
         SQRexMatch m;
         sqstd_rex_getsubexp(rex, i, &m);
-        // A group that took no part in the match reports an empty range at 0.
-        SQInteger b = m.begin ? m.begin - str : 0;
-        push_range(v, b, b + m.len);
+        // An empty capture reports the range 0..0.
+        SQInteger b = m.len > 0 ? m.begin - str : 0;
+        push_range(v, b, b + (m.len > 0 ? m.len : 0));
         sq_arrayappend(v, -2);
     }
     return 1;
