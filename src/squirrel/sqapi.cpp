@@ -855,7 +855,7 @@ SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx) {
         else if (self._type == OT_INSTANCE) found = self._unVal.pInstance->get(key, r);
         else if (self._type == OT_CLASS) found = self._unVal.pClass->get(key, r);
         else found = v->get(self, key, r, true, false);
-        if (!found) v->raiseidx(key);
+        if (!found) v->raise("the index doesn't exist");
         v->push(r);
     });
 }

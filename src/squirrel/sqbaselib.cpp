@@ -90,12 +90,18 @@ SQInteger base_array(HSQUIRRELVM v) {
     return ret(v, o);
 }
 
+// Handlers and hooks are functions or null; anything else is ignored.
+bool ishandler(const SQObject &o) {
+    return o._type == OT_CLOSURE || o._type == OT_NATIVECLOSURE || o._type == OT_NULL;
+}
+
 SQInteger base_seterrorhandler(HSQUIRRELVM v) {
-    v->errorhandler = arg(v, 2);
+    if (ishandler(arg(v, 2))) v->errorhandler = arg(v, 2);
     return 0;
 }
 
 SQInteger base_setdebughook(HSQUIRRELVM v) {
+    if (!ishandler(arg(v, 2))) return 0;
     v->debughook = arg(v, 2);
     v->nativehook = nullptr;
     return 0;
@@ -116,22 +122,20 @@ SQInteger base_getconsttable(HSQUIRRELVM v) { return ret(v, v->ss->consttable); 
 
 SQInteger base_setroottable(HSQUIRRELVM v) {
     SQObjectPtr old = v->roottable;
-    if (arg(v, 2)._type != OT_TABLE && arg(v, 2)._type != OT_NULL) return fail(v, "wrong type");
+    if (arg(v, 2)._type != OT_TABLE && arg(v, 2)._type != OT_NULL) return fail(v, "ivalid type");
     v->roottable = arg(v, 2);
     return ret(v, old);
 }
 
 SQInteger base_setconsttable(HSQUIRRELVM v) {
     SQObjectPtr old = v->ss->consttable;
+    if (arg(v, 2)._type != OT_TABLE) return fail(v, "ivalid type, expected table");
     v->ss->consttable = arg(v, 2);
     return ret(v, old);
 }
 
 SQInteger base_assert(HSQUIRRELVM v) {
-    if (sq_isfalse(arg(v, 2))) {
-        if (nargs(v) > 2 && arg(v, 3)._type == OT_STRING) return sq_throwerror(v, arg(v, 3)._unVal.pString->val);
-        return sq_throwerror(v, "assertion failed");
-    }
+    if (sq_isfalse(arg(v, 2))) return sq_throwerror(v, "assertion failed");
     return 0;
 }
 
@@ -199,15 +203,15 @@ const Reg kBaseFuncs[] = {
     {"print", base_print, 2, nullptr},
     {"error", base_error, 2, nullptr},
     {"array", base_array, -2, ".n"},
-    {"seterrorhandler", base_seterrorhandler, 2, ".c|o"},
-    {"setdebughook", base_setdebughook, 2, ".c|o"},
+    {"seterrorhandler", base_seterrorhandler, 2, nullptr},
+    {"setdebughook", base_setdebughook, 2, nullptr},
     {"enabledebuginfo", base_enabledebuginfo, 2, nullptr},
     {"callee", base_callee, 0, nullptr},
     {"getroottable", base_getroottable, 1, nullptr},
     {"setroottable", base_setroottable, 2, nullptr},
     {"getconsttable", base_getconsttable, 1, nullptr},
-    {"setconsttable", base_setconsttable, 2, ".t"},
-    {"assert", base_assert, -2, nullptr},
+    {"setconsttable", base_setconsttable, 2, nullptr},
+    {"assert", base_assert, 2, nullptr},
     {"compilestring", base_compilestring, -2, ".ss"},
     {"collectgarbage", base_collectgarbage, 0, nullptr},
     {"resurrectunreachable", base_resurrectunreachable, 0, nullptr},
@@ -402,7 +406,7 @@ SQInteger array_append(HSQUIRRELVM v) {
 SQInteger array_extend(HSQUIRRELVM v) {
     std::vector<SQObjectPtr> other = arg(v, 2)._unVal.pArray->values;
     for (SQObjectPtr &o : other) self_array(v).push_back(o);
-    return ret(v, arg(v, 1));
+    return 0;
 }
 
 SQInteger array_pop(HSQUIRRELVM v) {
@@ -415,7 +419,7 @@ SQInteger array_pop(HSQUIRRELVM v) {
 
 SQInteger array_top(HSQUIRRELVM v) {
     std::vector<SQObjectPtr> &a = self_array(v);
-    if (a.empty()) return fail(v, "empty array");
+    if (a.empty()) return fail(v, "top() on a empty array");
     return ret(v, a.back());
 }
 
@@ -430,7 +434,7 @@ SQInteger array_insert(HSQUIRRELVM v) {
 SQInteger array_remove(HSQUIRRELVM v) {
     std::vector<SQObjectPtr> &a = self_array(v);
     SQInteger i = arg(v, 2)._type == OT_FLOAT ? (SQInteger)arg(v, 2)._unVal.fFloat : arg(v, 2)._unVal.nInteger;
-    if (i < 0 || i >= (SQInteger)a.size()) return fail(v, "index out of range");
+    if (i < 0 || i >= (SQInteger)a.size()) return fail(v, "idx out of range");
     SQObjectPtr old = a[(size_t)i];
     a.erase(a.begin() + i);
     return ret(v, old);
@@ -468,7 +472,8 @@ void mergesort(SQVM *v, std::vector<SQObjectPtr> &a, const SQObjectPtr &cmp) {
         if (cmp._type == OT_NULL) return v->compare(x, y) < 0;
         SQObjectPtr args[2] = {x, y};
         SQObjectPtr r = v->callvalue(cmp, v->roottable, args, 2);
-        if (r._type != OT_INTEGER && r._type != OT_FLOAT) v->raise("invalid sort function return value");
+        if (r._type != OT_INTEGER && r._type != OT_FLOAT)
+            v->raise("numeric value expected as return value of the compare function");
         return (r._type == OT_INTEGER ? (SQFloat)r._unVal.nInteger : r._unVal.fFloat) < 0;
     };
     std::vector<SQObjectPtr> tmp(a.size());
@@ -490,7 +495,7 @@ SQInteger array_sort(HSQUIRRELVM v) {
         SQObjectPtr cmp = nargs(v) > 1 ? arg(v, 2) : SQObjectPtr();
         mergesort(v, copy, cmp);
         self_array(v) = copy;
-        return ret(v, arg(v, 1));
+        return (SQInteger)0;
     });
 }
 
@@ -611,7 +616,7 @@ SQInteger closure_bindenv(HSQUIRRELVM v) {
 
 SQInteger closure_setroot(HSQUIRRELVM v) {
     if (SQ_FAILED(sq_setclosureroot(v, 1))) return SQ_ERROR;
-    return 0;
+    return ret(v, arg(v, 1));
 }
 
 SQInteger closure_getroot(HSQUIRRELVM v) {
@@ -632,7 +637,10 @@ SQInteger closure_getinfos(HSQUIRRELVM v) {
         SQObjectPtr po(params);
         params->values.push_back(str(v, "this"));
         for (SQObjectPtr &n : p->paramnames) params->values.push_back(n);
-        if (p->varargs) params->values.push_back(str(v, "..."));
+        if (p->varargs) {
+            params->values.push_back(str(v, "vargv"));
+            params->values.push_back(str(v, "..."));
+        }
         t->newslot(str(v, "parameters"), po);
         SQArray *defs = new SQArray(v->ss, 0);
         SQObjectPtr dobj(defs);
@@ -644,9 +652,13 @@ SQInteger closure_getinfos(HSQUIRRELVM v) {
         t->newslot(str(v, "native"), sq_bool(true));
         t->newslot(str(v, "name"), nc->name);
         t->newslot(str(v, "paramscheck"), SQObjectPtr(nc->nparamscheck));
-        SQArray *mask = new SQArray(v->ss, 0);
-        SQObjectPtr mo(mask);
-        for (SQInteger m : nc->typecheck) mask->values.push_back(SQObjectPtr(m));
+        // null when the function checks no types
+        SQObjectPtr mo;
+        if (!nc->typecheck.empty()) {
+            SQArray *mask = new SQArray(v->ss, 0);
+            mo = SQObjectPtr(mask);
+            for (SQInteger m : nc->typecheck) mask->values.push_back(SQObjectPtr(m));
+        }
         t->newslot(str(v, "typecheck"), mo);
     }
     return ret(v, to);
@@ -709,7 +721,9 @@ SQInteger class_newmember(HSQUIRRELVM v, bool raw) {
     v->settop(v->apibase() + 3);
     v->push(attrs);
     SQRESULT r = raw ? sq_rawnewmember(v, 1, isstatic) : sq_newmember(v, 1, isstatic);
-    return SQ_FAILED(r) ? SQ_ERROR : 0;
+    if (SQ_FAILED(r)) return SQ_ERROR;
+    return ret(v, attrs); // the attributes come back, as scripts written for the reference see
+
 }
 SQInteger class_newmember_mm(HSQUIRRELVM v) { return class_newmember(v, false); }
 SQInteger class_rawnewmember(HSQUIRRELVM v) { return class_newmember(v, true); }
