@@ -141,13 +141,14 @@ HINTS = {
     "writen": ["number", "integer"], "readblob": ["integer"], "writeblob": ["blob"], "_get": ["integer"],
     "_set": ["integer", "integer"], "reserve": ["integer"],
 }
-# Global functions and their preferred argument types; castf2i is left out (the reference fills the
-# upper half of its result with whatever was on its stack).
+# Global functions and their preferred argument types. Left out: castf2i (the reference fills the upper
+# half of its result with whatever was on its stack), suspend (on the main thread the reference
+# quietly ends the script) and setdebughook (the hook's calls are the language's matter).
 GLOBALS = {
     "array": ["integer", "any"], "type": ["any"], "callee": [], "assert": ["any", "string"],
     "compilestring": ["string", "string"], "getstackinfos": ["integer"], "getroottable": [], "getconsttable": [],
-    "setdebughook": ["closure"], "seterrorhandler": ["closure"], "enabledebuginfo": ["any"], "newthread": ["closure"],
-    "suspend": ["any"], "collectgarbage": [], "resurrectunreachable": [],
+    "seterrorhandler": ["closure"], "enabledebuginfo": ["any"], "newthread": ["closure"],
+    "collectgarbage": [], "resurrectunreachable": [],
     "format": ["string", "any", "any", "any"], "strip": ["string"], "lstrip": ["string"], "rstrip": ["string"],
     "split": ["string", "string"], "escape": ["string"], "startswith": ["string", "string"],
     "endswith": ["string", "string"],
