@@ -237,7 +237,7 @@ SQInteger io_writeclosuretofile(HSQUIRRELVM v)
     sq_push(v, 3);
     if (SQ_FAILED(sqstd_writeclosuretofile(v, path)))
         return SQ_ERROR;
-    return 0;
+    return 1; // the closure
 }
 
 const SQRegFunction io_globals[] = {

@@ -151,7 +151,8 @@ SQInteger strip_ends(HSQUIRRELVM v, bool left, bool right)
         b++;
     while (right && e > b && is_space(s[e - 1]))
         e--;
-    sq_pushstring(v, s.data() + b, (SQInteger)(e - b));
+    // lstrip alone returns the rest as a C string: it ends at the first zero byte
+    sq_pushstring(v, s.data() + b, right ? (SQInteger)(e - b) : (SQInteger)strlen(s.c_str() + b));
     return 1;
 }
 

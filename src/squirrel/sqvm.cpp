@@ -137,6 +137,13 @@ static SQInteger sq_text(const SQObject &o, char *buf) {
     return r.ptr - buf;
 }
 
+// null converted to text (printed, concatenated) reads as an object with a null pointer would.
+static SQInteger sq_nulltext(char *buf) {
+    static const char kNull[] = "(null : 0x(nil))";
+    memcpy(buf, kNull, sizeof kNull - 1);
+    return (SQInteger)sizeof kNull - 1;
+}
+
 std::string sq_numbertostring(const SQObject &o) {
     char buf[kTextMax];
     return std::string(buf, (size_t)sq_text(o, buf));
@@ -148,6 +155,10 @@ static bool sq_hastostring(const SQObject &o) {
 
 SQObjectPtr SQVM::tostring(const SQObject &o) {
     if (o._type == OT_STRING) return SQObjectPtr(o);
+    if (o._type == OT_NULL) {
+        char buf[kTextMax];
+        return ss->strobj(buf, sq_nulltext(buf));
+    }
     if (sq_hastostring(o)) {
         SQObjectPtr fn;
         if (metamethod(o, MT_TOSTRING, fn)) {
@@ -164,7 +175,7 @@ SQObjectPtr SQVM::tostring(const SQObject &o) {
 // string alive while the other operand's _tostring runs script code.
 static const char *sq_concattext(SQVM *vm, const SQObject &o, char *buf, SQObjectPtr &hold, SQInteger &len) {
     if (o._type != OT_STRING && !sq_hastostring(o)) {
-        len = sq_text(o, buf);
+        len = o._type == OT_NULL ? sq_nulltext(buf) : sq_text(o, buf);
         return buf;
     }
     hold = o._type == OT_STRING ? SQObjectPtr(o) : vm->tostring(o);

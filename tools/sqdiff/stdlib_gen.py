@@ -192,8 +192,9 @@ def call_expr(rng):
         pat = rng.choice(REGEXPS)
         m = rng.choice(["match", "search", "capture", "subexpcount"])
         a = [] if m == "subexpcount" else [rng.choice(SUBJECTS)]
-        if m in ("search", "capture") and rng.random() < 0.3:
-            a.append(rng.choice(["0", "1", "2", "-1", "100", "3"]))
+        if m in ("search", "capture") and rng.random() < 0.3 and a[0] not in ('""', '"b"'):
+            # a start outside the subject makes the reference read outside the string
+            a.append(rng.choice(["0", "1", "2"]))
         if rng.random() < 0.05:
             a = [value(rng, "any")]
         return "regexp(%s).%s(%s)" % (pat, m, ", ".join(a))

@@ -5,7 +5,7 @@ local b = [null]
 b[0] = a[1]
 print(b[0] + "\n") // expect: 123
 local c = array(3)
-print(c.len() + " " + c[2] + "\n") // expect: 3 null
+print(c.len() + " " + c[2] + "\n") // expect: 3 (null : 0x(nil))
 local d = array(2, "x")
 print(d[0] + d[1] + "\n") // expect: xx
 local e = [1, "string!", [], {}]

@@ -17,13 +17,13 @@ print(show(a) + "\n")                 // expect: 1,2,3,4,5,z,z,
 a.resize(2)
 print(show(a) + "\n")                 // expect: 1,2,
 a.resize(3)
-print(show(a) + "\n")                 // expect: 1,2,null,
+print(show(a) + "\n")                 // expect: 1,2,(null : 0x(nil)),
 a.reverse()
-print(show(a) + "\n")                 // expect: null,2,1,
+print(show(a) + "\n")                 // expect: (null : 0x(nil)),2,1,
 local s = [10, 20, 30, 40, 50]
 print(show(s.slice(1, 3)) + "\n")     // expect: 20,30,
 print(show(s.slice(-2)) + "\n")       // expect: 40,50,
 print(show(s.slice(1, -1)) + "\n")    // expect: 20,30,40,
-print(s.find(30) + " " + s.find(31) + "\n") // expect: 2 null
+print(s.find(30) + " " + s.find(31) + "\n") // expect: 2 (null : 0x(nil))
 s.clear()
 print(s.len() + "\n")                 // expect: 0

@@ -4,4 +4,4 @@ function named() {
     return typeof infos.func + " " + typeof infos.line + " " + typeof infos.src + " " + typeof infos.locals
 }
 print(named() + "\n") // expect: string integer string table
-print(getstackinfos(1000) + "\n") // expect: null
+print(getstackinfos(1000) + "\n") // expect: (null : 0x(nil))

@@ -10,6 +10,6 @@ print(Foo.getattributes(null).test + "\n")        // expect: I'm a class level a
 print(Foo.getattributes("PrintTesty").test + "\n") // expect: freakin attribute
 print(Foo.getattributes("testy").flippy + "\n")    // expect: 10
 print(typeof Foo.getattributes("testy").second + "\n") // expect: array
-print(Foo.getattributes("plain") + "\n")           // expect: null
+print(Foo.getattributes("plain") + "\n")           // expect: (null : 0x(nil))
 Foo.setattributes("plain", { added = true })
 print(Foo.getattributes("plain").added + "\n")     // expect: true

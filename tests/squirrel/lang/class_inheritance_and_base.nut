@@ -18,5 +18,5 @@ class Derived2 extends Foo {
 Derived2().DoIt() // expect: I'm the derived
 print(s.val + "\n") // expect: foo
 print((SuperFoo.getbase() == Foo) + "\n") // expect: true
-print(Foo.getbase() + "\n") // expect: null
+print(Foo.getbase() + "\n") // expect: (null : 0x(nil))
 print((s.getclass() == SuperFoo) + "\n") // expect: true

@@ -7,7 +7,7 @@ print("a" + 1 + "\n")     // expect: a1
 print(1 + 2 + "a" + "\n") // expect: 3a
 print("a" + (1 + 2) + "\n") // expect: a3
 print("v" + 0.5 + "\n")   // expect: v0.5
-print("n" + null + "\n")  // expect: nnull
+print("n" + null + "\n")  // expect: n(null : 0x(nil))
 print("b" + true + "\n")  // expect: btrue
 print(-(3) + "\n")        // expect: -3
 print(- 2.5 + "\n")       // expect: -2.5

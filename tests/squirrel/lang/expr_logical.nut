@@ -1,6 +1,6 @@
 // && and || short-circuit and yield one of their operands.
 print((1 && 2) + "\n")       // expect: 2
-print((null && 2) + "\n")    // expect: null
+print((null && 2) + "\n")    // expect: (null : 0x(nil))
 print((null || 5) + "\n")    // expect: 5
 print((3 || 5) + "\n")       // expect: 3
 print((!null) + "\n")        // expect: true

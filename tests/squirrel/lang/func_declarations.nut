@@ -12,4 +12,4 @@ T2 <- { function inner(a, b) { return a * b } }
 print(T2.inner(6, 7) + "\n") // expect: 42
 print(("ciao" in getroottable()) + " " + ("tuna" in getroottable()) + "\n") // expect: true false
 function noret() {}
-print(noret() + "\n") // expect: null
+print(noret() + "\n") // expect: (null : 0x(nil))

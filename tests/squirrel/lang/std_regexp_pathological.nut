@@ -2,7 +2,7 @@
 local long = ""
 for (local i = 0; i < 30; i++) long += "a"
 local r = regexp("(a*)*b").search(long)
-print(r + "\n") // expect: null
+print(r + "\n") // expect: (null : 0x(nil))
 local big = ""
 for (local i = 0; i < 20000; i++) big += "x"
 print(regexp("x*").search(big).end + "\n") // expect: 20000

@@ -12,8 +12,8 @@ local s2 = "123 Test;"
 local r2 = ex2.search(s2)
 print(s2.slice(r2.begin, r2.end) + "\n") // expect: Test
 print(r2.begin + " " + r2.end + "\n")     // expect: 4 8
-print(ex2.search("12345") + "\n")         // expect: null
-print(ex2.capture("12345") + "\n")        // expect: null
+print(ex2.search("12345") + "\n")         // expect: (null : 0x(nil))
+print(ex2.capture("12345") + "\n")        // expect: (null : 0x(nil))
 local r3 = ex2.search("ab cd", 2)
 print(r3.begin + "\n")                    // expect: 3
 print(regexp("^\\d+$").match("12345") + " " + regexp("^\\d+$").match("123a") + "\n") // expect: true false

@@ -8,7 +8,7 @@ local d2 = date(86400 * 365, 'u')
 print(d2.year + " " + d2.yday + "\n") // expect: 1971 0
 print(typeof date().year + "\n") // expect: integer
 print(typeof clock() + "\n") // expect: float
-print(getenv("Z64_SURELY_UNSET_VARIABLE") + "\n") // expect: null
+print(getenv("Z64_SURELY_UNSET_VARIABLE") + "\n") // expect: (null : 0x(nil))
 print(typeof getenv("PATH") + "\n") // expect: string
 local f = file("sys_test.txt", "w")
 f.writen('A', 'b')

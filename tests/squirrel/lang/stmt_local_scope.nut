@@ -6,4 +6,4 @@ local x = 1
 }
 print(x + "\n") // expect: 1
 local a, b = 3, c
-print(a + " " + b + " " + c + "\n") // expect: null 3 null
+print(a + " " + b + " " + c + "\n") // expect: (null : 0x(nil)) 3 (null : 0x(nil))

@@ -7,7 +7,7 @@ print(s.slice(-5) + "\n")             // expect: World
 print(s.slice(1, -1) + "\n")          // expect: ello Worl
 print(s.find("o") + "\n")             // expect: 4
 print(s.find("o", 5) + "\n")          // expect: 7
-print(s.find("xyz") + "\n")           // expect: null
+print(s.find("xyz") + "\n")           // expect: (null : 0x(nil))
 print(s.tolower() + "\n")             // expect: hello world
 print(s.toupper() + "\n")             // expect: HELLO WORLD
 print(s.tostring() + "\n")            // expect: Hello World

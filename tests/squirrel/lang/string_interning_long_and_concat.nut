@@ -34,6 +34,6 @@ print(again.len() + " " + (again == long.slice(0, 3) + "y" + long.slice(4)) + "\
 
 class Named { function _tostring() { return "<named>" } }
 print("i" + (-9223372036854775807 - 1) + " " + 0 + -5 + "\n")     // expect: i-9223372036854775808 0-5
-print(true + "|" + false + "|" + null + "|" + 2.5 + "|" + 1e20 + "\n") // expect: true|false|null|2.5|1e+20
+print(true + "|" + false + "|" + null + "|" + 2.5 + "|" + 1e20 + "\n") // expect: true|false|(null : 0x(nil))|2.5|1e+20
 print("" + Named() + Named() + "\n")                             // expect: <named><named>
 print(("" + {}).slice(0, 9) + "|" + ("" + "").len() + "\n")      // expect: (table : |0

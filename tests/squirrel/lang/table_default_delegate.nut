@@ -6,7 +6,7 @@ t.rawset("c", 3)
 print(t.c + "\n")                         // expect: 3
 print(t.rawin("c") + " " + t.rawin("z") + "\n") // expect: true false
 print(t.rawdelete("c") + "\n")            // expect: 3
-print(t.rawdelete("nothere") + "\n")      // expect: null
+print(t.rawdelete("nothere") + "\n")      // expect: (null : 0x(nil))
 print(t.len() + "\n")                     // expect: 2
 local d = { extra = "from delegate" }
 print((t.setdelegate(d) == t) + "\n")     // expect: true
@@ -14,7 +14,7 @@ print(t.extra + "\n")                     // expect: from delegate
 print(("extra" in t) + " " + t.rawin("extra") + "\n") // expect: true false
 print((t.getdelegate() == d) + "\n")      // expect: true
 t.setdelegate(null)
-print(t.getdelegate() + "\n")             // expect: null
+print(t.getdelegate() + "\n")             // expect: (null : 0x(nil))
 t.clear()
 print(t.len() + "\n")                     // expect: 0
 print(typeof t.tostring() + "\n")         // expect: string

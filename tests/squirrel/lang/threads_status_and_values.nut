@@ -9,9 +9,9 @@ function body(a) {
 t = newthread(body)
 print(t.call(21) + "\n")
 // expect: status inside: running
-// expect: null
+// expect: (null : 0x(nil))
 print(t.getstatus() + "\n") // expect: suspended
 print(t.wakeup() + "\n")
-// expect: got null
+// expect: got (null : 0x(nil))
 // expect: 42
 print(t.getstatus() + "\n") // expect: idle

@@ -12,6 +12,6 @@ print(typeof weakobj + "\n") // expect: weakref
 print(typeof weakobj.ref() + "\n") // expect: table
 print((weakobj.ref() == obj) + "\n") // expect: true
 obj = null
-print(weakobj.ref() + "\n") // expect: null
+print(weakobj.ref() + "\n") // expect: (null : 0x(nil))
 print((5).weakref() + " " + true.weakref() + "\n") // expect: 5 true
 print(typeof weakobj.weakref() + "\n") // expect: weakref

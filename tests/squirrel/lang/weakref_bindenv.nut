@@ -4,4 +4,4 @@ local f = function() { return this }.bindenv(env)
 print(f().v + "\n") // expect: alive
 env = null
 collectgarbage()
-print(f() + "\n") // expect: null
+print(f() + "\n") // expect: (null : 0x(nil))
