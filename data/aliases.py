@@ -40,6 +40,7 @@ N64_TITLE_ALIASES = {
     "Susume! Taisen Puzzle Dama Toukon! Marumata Chou":
         "Susume! Taisen Puzzle Dama - Toukon! Marutama Chou",
     "Tokisora Senshi Turok": "Jikuu Senshi Turok",
+    "Tony Hawk's Pro Skater": "Tony Hawk's Skateboarding",
     "Toy Story 2 - Buzz L'eclair A La Rescousse!": "Toy Story 2",
     "Toy Story 2 - Buzz Lightyear to the Rescue!": "Toy Story 2",
     "Toy Story 2 - Captain Buzz Lightyear auf Rettungsmission!": "Toy Story 2",
@@ -49,5 +50,25 @@ N64_TITLE_ALIASES = {
     "Vigilante 8 - 2nd Offence": "Vigilante 8 - 2nd Offense",
     "Wave Race 64 - Shindou Edition": "Wave Race 64 - Shindou Pak Taiou",
     "Yakouchuu II - Satsujin Kouru": "Yakouchuu II - Satsujin Kouro",
+    "Yoshi Story": "Yoshi Story ~ Yoshi's Story - International Version",
     "Zool - Majou Tsukai Densetsu": "Zool - Majuu Tsukai Densetsu",
+}
+
+# GoodN64 dumps -> the MAME entry of their title that is another image of the game, so the two
+# must not be joined: MAME's Superman prototype of 1998-09-06 is a 32 MiB raw image, the
+# GoodN64 beta a smaller one.
+N64_OTHER_IMAGES = {
+    "Superman (U) (M3) (Beta) [!]": "supermanp",
+}
+
+# GoodN64 dumps whose names tag no prototype or kiosk demo -> the MAME entry of the same image,
+# which is no retail cartridge: these stay out of the table. MAME's entry tells the image by its
+# file name and languages: O.D.T. in five (Europe) and three (USA) languages as the "(M5)" and
+# "(M3)" dumps, the Japanese Space Station Silicon Valley (MAME lists no Japanese release), and
+# "pokemon snap station (usa) (promo).bin", the kiosk's cartridge.
+N64_UNTAGGED_NON_RETAIL = {
+    "O.D.T. (E) (M5) [!]": "odt",
+    "O.D.T. (U) (M3) [!]": "odtu",
+    "Pokemon Snap Station (U) [!]": "pokesnapus",
+    "Space Station Silicon Valley (J) [!]": "ssiliconj",
 }

@@ -41,6 +41,17 @@ def n64_source(rows):
     return "".join(lines)
 
 
+def good_dumps_source(dumps):
+    lines = [HEADER, '#include "n64_good_dumps.h"\n', "\n", "#include <iterator>\n", "\n",
+             "const N64GoodDump n64_good_dumps[] = {\n"]
+    for md5, name in dumps:
+        digest = ", ".join("0x%02X" % b for b in md5)
+        lines.append("    {{%s}, %s},\n" % (digest, c_string(name, "utf-8")))
+    lines += ["};\n", "\n",
+              "const size_t n64_good_dump_count = std::size(n64_good_dumps);\n"]
+    return "".join(lines)
+
+
 GBA_WIDTHS = [("title", 140), ("year", 10), ("publisher", 30), ("serials", 40),
               ("rom_size_text", 10), ("save_text", 20)]
 

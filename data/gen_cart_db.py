@@ -2,13 +2,15 @@
 """Generates the N64 and Game Boy Advance cartridge tables from two public game databases.
 
 Reads mupen64plus.ini (package mupen64plus-data) and MAME's n64.xml and gba.xml software lists
-(package mame-data) and writes src/cart/n64/n64_cart_db.cpp, src/cart/gba/gba_cart_db.cpp and
-data/cart_db_report.txt. The output depends only on the inputs: running it again on the same
+(package mame-data) and writes src/cart/n64/n64_cart_db.cpp, src/cart/n64/n64_good_dumps_data.cpp,
+src/cart/gba/gba_cart_db.cpp and data/cart_db_report.txt. The output depends only on the inputs: running it again on the same
 files reproduces the committed sources byte for byte. See data/README.md.
 """
 
 import argparse
 import collections
+import difflib
+import itertools
 import os
 import re
 import sys
@@ -18,7 +20,7 @@ import xml.etree.ElementTree as ET
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import emit  # noqa: E402
 import quoted_rows  # noqa: E402
-from aliases import N64_TITLE_ALIASES  # noqa: E402
+from aliases import N64_OTHER_IMAGES, N64_TITLE_ALIASES, N64_UNTAGGED_NON_RETAIL  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MUPEN_INI = "/usr/share/games/mupen64plus/mupen64plus.ini"
@@ -39,12 +41,20 @@ REGION_ABBREV = {
 GOOD_REGIONS = {
     "U": {"USA"}, "E": {"Europe"}, "J": {"Japan"}, "JU": {"Japan", "USA"}, "G": {"Germany"},
     "F": {"France"}, "S": {"Spain"}, "I": {"Italy"}, "A": {"Australia"}, "B": {"Brazil"},
-    "K": {"Korea"}, "Ch": {"China"}, "H": {"Netherlands"},
+    "K": {"Korea"}, "Ch": {"China"}, "H": {"Netherlands"}, "As": {"Asia"},
 }
+
+# Languages as GoodN64 abbreviates them ("(Eng-Ger)") and as MAME spells them ("English / German").
+LANGUAGES = {"Eng": "English", "Fre": "French", "Ger": "German", "Spa": "Spanish",
+             "Ita": "Italian", "Dut": "Dutch", "Swe": "Swedish", "Fin": "Finnish",
+             "Dan": "Danish", "Nor": "Norwegian", "Por": "Portuguese"}
+LANGUAGE_TAG = re.compile(r"^(%s)(-(%s))*$" % (("|".join(LANGUAGES),) * 2))
 
 # GoodN64 tags that describe a dump we keep; any other tag keeps the dump out of the table.
 GOOD_KINDS = {"Beta": "prototype", "Prototype": "prototype", "Kiosk Demo": "kiosk demo"}
-NEUTRAL_TAG = re.compile(r"^(M\d+|V\d+\.\d+|PAL|NTSC|PAL-NTSC)$")
+NEUTRAL_TAG = re.compile(r"^(V\d+\.\d+|PAL|NTSC|PAL-NTSC)$")
+LANGUAGE_COUNT_TAG = re.compile(r"^M(\d+)$")  # "(M3)": a cartridge in three languages
+HACK_TAG = re.compile(r"\bhack\b", re.IGNORECASE)  # "(No Cap Hack)", never "Shack"
 
 SAVE_TYPES = {  # SaveType of mupen64plus.ini -> (ram_type, ram_size)
     "eeprom 4kb": (1, 512), "eeprom 16kb": (1, 2048), "sram": (0, 32768),
@@ -86,6 +96,15 @@ def split_description(text):
     parts = re.findall(r"\(([^()]*)\)", m.group(2))
     words = [w.strip() for p in parts for w in p.split(",")]
     return m.group(1), [w for w in words if w]
+
+
+def mame_languages(words):
+    """The language set a MAME entry names ("English / German"), or None."""
+    for w in words:
+        names = [n.strip() for n in w.split("/")]
+        if all(n in LANGUAGES.values() for n in names):
+            return frozenset(names)
+    return None
 
 
 def rev_letter(n):
@@ -156,11 +175,13 @@ def read_mame(path):
         info = {i.get("name"): i.get("value") for i in sw.findall("info")}
         features = {f.get("name"): f.get("value") for f in sw.iter("feature")}
         rom = sw.find("part/dataarea[@name='rom']")
+        image = sw.find("part/dataarea[@name='rom']/rom")
         out.append(dict(
             name=sw.get("name"), description=sw.findtext("description", ""),
             year=sw.findtext("year", ""), publisher=sw.findtext("publisher", ""),
             serial=info.get("serial", ""), alt_title=info.get("alt_title", ""),
-            features=features, rom_size=int(rom.get("size"), 0) if rom is not None else 0))
+            features=features, rom_size=int(rom.get("size"), 0) if rom is not None else 0,
+            rom_file=image.get("name", "") if image is not None else ""))
     return out
 
 
@@ -229,6 +250,12 @@ def parse_crc(text):
     return (int(m.group(1), 16), int(m.group(2), 16)) if m else None
 
 
+def is_hack(good):
+    """Whether a GoodName's tags call the dump a hack (tags may nest: "(G5 Multi (...) Hack)")."""
+    base = good_name_parts(good)[0]
+    return bool(HACK_TAG.search(good[len(base):]))
+
+
 def good_name_parts(good):
     """'Name (U) (V1.1) [!]' -> ('Name', ['U', 'V1.1'], ['!'])."""
     m = re.match(r"^(.*?)\s*((?:[(\[].*)?)$", good)
@@ -237,22 +264,45 @@ def good_name_parts(good):
     return m.group(1).strip(), tags, marks
 
 
+class GoodDump:
+    """What a GoodN64 name tells of a dump: title, regions (all for an unplaced prototype),
+    revision (None: not told), kind of release, and languages: their set where the name lists
+    them, else their number ("(M3)"; a name without either is in one language)."""
+
+    def __init__(self, base, regions, rev, kind, languages, language_count, placed):
+        self.base, self.regions, self.rev, self.kind = base, regions, rev, kind
+        self.languages, self.language_count, self.placed = languages, language_count, placed
+
+    def speaks(self, mame_languages):
+        """Whether a MAME entry's language set fits the dump's (an entry without one fits)."""
+        if mame_languages is None:
+            return True
+        if self.languages is not None:
+            return mame_languages == self.languages
+        return len(mame_languages) == self.language_count
+
+
 def classify_good(good):
-    """(base, regions, rev, kind) of a GoodN64 name, or a reason to leave the dump out."""
+    """A GoodDump of a GoodN64 name, or a reason to leave the dump out."""
     base, tags, marks = good_name_parts(good)
     # Every mark but [!] tells a bad, hacked, trained, fixed, pirate, overdumped, alternative
-    # or translated dump.
-    for mark in marks:
-        if mark != "!":
-            return "marked [%s]" % mark
-    if "Hack" in good or "hack" in good:
+    # or translated dump; a verified alternative dump ("[a1][!]") is good.
+    bad_marks = [mark for mark in marks if mark != "!"]
+    if bad_marks and "!" not in marks:
+        return "marked [%s]" % bad_marks[0]
+    if is_hack(good):
         return "hack"
     regions, rev, kind = set(), None, "retail"  # rev None: the name tells no revision
+    languages, language_count = None, 1
     for tag in tags:
         if tag in GOOD_REGIONS:
             regions |= GOOD_REGIONS[tag]
         elif tag in GOOD_KINDS:
             kind = GOOD_KINDS[tag]
+        elif LANGUAGE_COUNT_TAG.match(tag):
+            language_count = int(LANGUAGE_COUNT_TAG.match(tag).group(1))
+        elif LANGUAGE_TAG.match(tag):
+            languages = frozenset(LANGUAGES[w] for w in tag.split("-"))
         elif NEUTRAL_TAG.match(tag):
             m = re.match(r"^V1\.(\d+)$", tag)
             if m:
@@ -261,11 +311,12 @@ def classify_good(good):
             return "homebrew (PD)"
         else:
             return "tag (%s)" % tag
-    if not regions:
+    placed = bool(regions)
+    if not placed:
         if kind != "prototype":
             return "no region"
         regions = set(REGION_ABBREV)  # an unplaced prototype
-    return base, regions, rev, kind
+    return GoodDump(base, regions, rev, kind, languages, language_count, placed)
 
 
 def ini_save_type(md5, sections):
@@ -315,6 +366,7 @@ def index_mame(mame):
         sw["base"], sw["words"] = base, words
         sw["regions"] = {w for w in words if w in REGION_ABBREV}
         sw["kind"], sw["rev"] = mame_kind(words), mame_rev(words)
+        sw["languages"] = mame_languages(words)
         keys = join_keys(base)
         if sw["alt_title"]:
             keys += join_keys(sw["alt_title"])
@@ -323,21 +375,57 @@ def index_mame(mame):
     return index
 
 
-def find_mame(base, regions, rev, kind, index):
-    """The MAME entry for a GoodN64 dump: same folded title (or one of our aliases), a shared
-    region, the same kind of release; the same revision where MAME lists it."""
-    titles = [base] + ([N64_TITLE_ALIASES[base]] if base in N64_TITLE_ALIASES else [])
+def named_entries(dump, index):
+    """The MAME entries of the dump's title (or of our alias for it)."""
+    titles = [dump.base] + ([N64_TITLE_ALIASES[dump.base]] if dump.base in N64_TITLE_ALIASES
+                            else [])
     named = []
     for key in (k for t in titles for k in join_keys(t)):
         named += [sw for sw in index.get(key, []) if sw not in named]
+    return named
+
+
+def no_join_reason(good, dump, index):
+    """Why a dump joins no MAME entry, for the report."""
+    if good in N64_OTHER_IMAGES:
+        return ": MAME's %s is another image" % N64_OTHER_IMAGES[good]
+    named = named_entries(dump, index)
+    if not named:
+        return ": no MAME entry of the title"
+    return ": MAME lists " + "; ".join(sorted({sw["description"] for sw in named}))
+
+
+def untagged_non_retail(good, by_name):
+    """The MAME entry of a dump's image where our list knows the GoodName hides a prototype or
+    kiosk cartridge, else None; SystemExit where MAME lists that entry no more, or as retail."""
+    name = N64_UNTAGGED_NON_RETAIL.get(good)
+    if name is None:
+        return None
+    sw = by_name.get(name)
+    if sw is None or sw["kind"] == "retail":
+        raise SystemExit("%s: MAME's %s is no longer a listed prototype or kiosk demo"
+                         % (good, name))
+    return sw
+
+
+def find_mame(good, dump, index, taken=()):
+    """The MAME entry for a GoodN64 dump: same folded title (or one of our aliases), a shared
+    region, the same kind of release, a language set that fits; the same revision where MAME
+    lists it, and a named language set before none. An unplaced prototype takes none of the
+    entries in `taken` (those the placed dumps joined), and no dump joins an entry we know to
+    be another image."""
+    named = [sw for sw in named_entries(dump, index) if sw["name"] != N64_OTHER_IMAGES.get(good)
+             and (dump.placed or sw["name"] not in taken)]
+    regions = dump.regions
     # A European dump may be listed only as Australia's PAL cartridge.
     for places in (regions, regions | ({"Australia"} if "Europe" in regions else set())):
         # Prototypes in MAME often name no region: they join any.
         candidates = [sw for sw in named
-                      if sw["kind"] == kind and (sw["regions"] & places or not sw["regions"])]
+                      if sw["kind"] == dump.kind and dump.speaks(sw["languages"])
+                      and (sw["regions"] & places or not sw["regions"])]
         if candidates:
-            same_rev = [sw for sw in candidates if sw["rev"] == (rev or 0)]
-            return (same_rev or sorted(candidates, key=lambda sw: sw["rev"]))[0]
+            return min(candidates, key=lambda sw: (sw["rev"] != (dump.rev or 0), sw["rev"],
+                                                   sw["languages"] is None))
     return None
 
 
@@ -360,9 +448,24 @@ def n64_row(md5, crc, save, sw, rev):
                 alt_name=sw["alt_title"], serial=compact_serials(sw["serial"]))
 
 
+def placed_joins(sections, index):
+    """Names of the MAME entries that dumps of a known region join: an unplaced prototype is
+    another build than these."""
+    taken = set()
+    for entry in sections.values():
+        dump = classify_good(entry.get("GoodName", ""))
+        if isinstance(dump, GoodDump) and dump.placed and parse_crc(entry.get("CRC")):
+            sw = find_mame(entry["GoodName"], dump, index)
+            if sw is not None:
+                taken.add(sw["name"])
+    return taken
+
+
 def n64_rows(sections, mame, report):
     """One row per key, and every joined row (the quoted rows take open fields from them)."""
     index = index_mame(mame)
+    by_name = {sw["name"]: sw for sw in mame}
+    taken = placed_joins(sections, index)
     by_key = collections.OrderedDict()  # key -> [(preference, GoodName, row)]
     for md5, entry in sections.items():
         good = entry.get("GoodName", "")
@@ -370,23 +473,31 @@ def n64_rows(sections, mame, report):
         if crc is None:
             report.add("N64 dumps left out: no CRC", good)
             continue
-        parsed = classify_good(good)
-        if isinstance(parsed, str):
+        dump = classify_good(good)
+        if isinstance(dump, str):
             report.add("N64 dumps left out: not a clean retail cartridge dump",
-                       "%s: %s" % (good, parsed))
+                       "%s: %s" % (good, dump))
             continue
-        base, regions, rev, kind = parsed
-        sw = find_mame(base, regions, rev, kind, index)
+        image = untagged_non_retail(good, by_name)
+        if image is not None:
+            report.add("N64 dumps left out: no retail cartridge, though the GoodName tags none",
+                       "%s: MAME lists the image only as a %s, %s \"%s\" (%s)"
+                       % (good, image["kind"], image["name"], image["description"],
+                          image["rom_file"]))
+            continue
+        sw = find_mame(good, dump, index, taken)
         if sw is None:
-            report.add("N64 dumps left out: no MAME entry for the ROM size", good)
+            report.add("N64 dumps left out: no MAME entry for the ROM size",
+                       "%s%s" % (good, no_join_reason(good, dump, index)))
             continue
         save = save_of(md5, sections, sw, good, report)
         if save is None:
             report.add("N64 dumps left out: unknown SaveType", good)
             continue
         # A verified retail dump speaks for its key before other dumps that share it.
-        preference = ("[!]" not in good, kind != "retail", good, md5)
-        by_key.setdefault(crc, []).append((preference, good, n64_row(md5, crc, save, sw, rev)))
+        preference = ("[!]" not in good, dump.kind != "retail", good, md5)
+        by_key.setdefault(crc, []).append((preference, good,
+                                           n64_row(md5, crc, save, sw, dump.rev)))
     rows, joined = [], [c[2] for choices in by_key.values() for c in sorted(choices)]
     for crc, choices in by_key.items():
         choices.sort(key=lambda c: c[0])
@@ -452,6 +563,26 @@ def gbk_safe(row, fields, report, section):
             row[field] = encoded
 
 
+# ---------------------------------------------------------------- known good N64 dumps
+
+def is_good_dump(good):
+    """A GoodName of a good dump: verified ([!]), or without any mark of a bad, hacked, trained,
+    fixed, pirate, overdumped, alternative or translated dump and without a hack tag."""
+    marks = good_name_parts(good)[2]
+    if "!" in marks:
+        return True
+    return not marks and not is_hack(good)
+
+
+def good_dumps(sections):
+    """(MD5 bytes, GoodName) of every good dump of the ini, sorted by MD5. The ini's MD5s are over
+    the big-endian image: the emulator swaps a byte- or word-swapped file to that order before
+    hashing it."""
+    dumps = [(bytes.fromhex(md5), entry["GoodName"]) for md5, entry in sections.items()
+             if is_good_dump(entry.get("GoodName", ""))]
+    return sorted(dumps)
+
+
 # ---------------------------------------------------------------- Game Boy Advance rows
 
 def fit_serials(serial, width):
@@ -474,8 +605,74 @@ def fit_serials(serial, width):
     return ", ".join(serials)
 
 
+# The save keywords the lookup knows; a MAME cartridge type that contains one names its save
+# memory ("gba_flash_1m_rtc").
+GBA_SAVE_KEYWORDS = ("gba_sram", "gba_eeprom_4k", "gba_eeprom_64k", "gba_eeprom", "gba_flash_512",
+                     "gba_flash_1m", "gba_flash")
+
+# Save chips on MAME's GBA board lists -> keyword. The EEPROM's label reads "4K/64K" on every
+# board; its marking tells the size (9853 on the boards of every 4 Kbit type, 9854 on those of
+# every 64 Kbit one). The 256 Kbit FRAM is read and written like the SRAM.
+GBA_SAVE_CHIPS = [(re.compile(r"EEPROM \[9853\]"), "gba_eeprom_4k"),
+                  (re.compile(r"EEPROM \[9854\]"), "gba_eeprom_64k"),
+                  (re.compile(r"256K (FRAM|SRAM)"), "gba_sram")]
+GBA_ANY_SAVE_CHIP = re.compile(r"EEPROM|FRAM|SRAM|FLASH")
+
+
+def gba_board_saves(sw):
+    """The save keywords of the chips on an entry's board list; SystemExit for a save chip whose
+    size the list does not tell."""
+    saves = set()
+    for name, value in sw["features"].items():
+        if name == "slot" or not GBA_ANY_SAVE_CHIP.search(value):
+            continue
+        keyword = next((k for chip, k in GBA_SAVE_CHIPS if chip.search(value)), None)
+        if keyword is None:
+            raise SystemExit("%s: save chip of unknown size: %s" % (sw["description"], value))
+        saves.add(keyword)
+    return saves
+
+
+def gba_type_saves(mame, report):
+    """Keyword of each MAME cartridge type that names no save keyword ("gba_boktai"): the save
+    memory its boards carry, "" when they carry none. One type is one cartridge circuit, so
+    its entries without a board list have the same save memory."""
+    boards = collections.defaultdict(set)
+    for sw in mame:
+        slot = sw["features"].get("slot", "")
+        if slot and not any(k in slot for k in GBA_SAVE_KEYWORDS):
+            boards[slot] |= gba_board_saves(sw)
+    out = {}
+    for slot, saves in sorted(boards.items()):
+        if len(saves) > 1:
+            raise SystemExit("cartridge type %s has boards with different saves: %s"
+                             % (slot, sorted(saves)))
+        out[slot] = next(iter(saves), "")
+        report.add("GBA cartridge types named by the keyword of their save memory",
+                   "%s -> %r" % (slot, out[slot]))
+    return out
+
+
+def gba_save_text(sw, type_saves, report):
+    """The save keyword of an entry: MAME's cartridge type where it is one, else that of the
+    type's save memory; an entry without a type takes its board's save chip."""
+    slot = sw["features"].get("slot", "")
+    if any(k in slot for k in GBA_SAVE_KEYWORDS):
+        return slot
+    if slot:
+        return type_saves[slot]
+    saves = gba_board_saves(sw)
+    if len(saves) > 1:
+        raise SystemExit("%s: more than one save chip" % sw["description"])
+    if saves:
+        report.add("GBA save memory from the board list (MAME names no cartridge type)",
+                   "%s: %s" % (sw["description"], next(iter(saves))))
+    return next(iter(saves), "")
+
+
 def gba_rows(mame, report):
     rows = []
+    type_saves = gba_type_saves(mame, report)
     for sw in mame:
         if not sw["serial"]:
             report.add("GBA entries left out: no serial, so no game code to find them by",
@@ -483,7 +680,8 @@ def gba_rows(mame, report):
             continue
         row = dict(title=short_title(sw["description"]), year=sw["year"],
                    publisher=sw["publisher"], serials=fit_serials(sw["serial"], 40),
-                   rom_size_text=str(sw["rom_size"]), save_text=sw["features"].get("slot", ""))
+                   rom_size_text=str(sw["rom_size"]),
+                   save_text=gba_save_text(sw, type_saves, report))
         if row["serials"] != SERIAL_NOTE.sub("", sw["serial"]):
             report.add("GBA serial lists shortened to their field",
                        "%s: %s -> %s" % (row["title"], sw["serial"], row["serials"]))
@@ -521,6 +719,10 @@ def counts_n64(rows):
     return out
 
 
+def counts_good(dumps):
+    return [("N64 known good dumps", len(dumps))]
+
+
 def counts_gba(rows):
     saves = collections.Counter(r["save_text"] for r in rows)
     out = [("GBA rows", len(rows))]
@@ -543,30 +745,38 @@ def main():
         return 77
 
     report = Report()
-    n64, joined = n64_rows(read_mupen(args.mupen), read_mame(n64_xml), report)
+    sections = read_mupen(args.mupen)
+    n64, joined = n64_rows(sections, read_mame(n64_xml), report)
     n64 = n64_order(apply_quoted_n64(n64, joined, report))
     for row in n64:
         gbk_safe(row, ("title", "publisher", "alt_name", "serial", "year"), report,
                  "N64 characters GBK cannot hold, replaced by '?'")
+    dumps = good_dumps(sections)
     gba = gba_rows(read_mame(gba_xml), report)
 
     outputs = {
         "src/cart/n64/n64_cart_db.cpp": emit.n64_source(n64),
+        "src/cart/n64/n64_good_dumps_data.cpp": emit.good_dumps_source(dumps),
         "src/cart/gba/gba_cart_db.cpp": emit.gba_source(gba),
-        "data/cart_db_report.txt": report.text(counts_n64(n64) + counts_gba(gba)),
+        "data/cart_db_report.txt": report.text(counts_n64(n64) + counts_good(dumps) +
+                                               counts_gba(gba)),
     }
     differ = []
     for name, text in outputs.items():
         path = os.path.join(args.out, name)
         if args.check:
             with open(path, encoding="utf-8", newline="\n") as f:
-                if f.read() != text:
-                    differ.append(name)
+                committed = f.read()
+            if committed != text:
+                # The rows that differ, so a failing check shows the titles, sizes and saves.
+                diff = difflib.unified_diff(committed.splitlines(), text.splitlines(),
+                                            name, "generated", lineterm="", n=0)
+                differ.append("\n".join(itertools.islice(diff, 40)))
         else:
             with open(path, "w", encoding="utf-8", newline="\n") as f:
                 f.write(text)
-    for name in differ:
-        print("differs from the generated text:", name)
+    for diff in differ:
+        print(diff)
     return 1 if differ else 0
 
 

@@ -1,8 +1,8 @@
 // Default N64 dump script. Every transfer continues where the previous one stopped in the job's
 // buffer, so the script only walks the cartridge addresses in order.
 
-// One read may move at most this many bytes.
-PIECE <- 0xC00000;
+// Bytes per read: a real dumper moves about 1 MB/s, so the progress moves about once a second.
+PIECE <- 0x100000;
 ROM_START <- 0x10000000;
 // A read that starts exactly here moves the device to the start of save memory.
 SAVE_START <- 0x08000000;

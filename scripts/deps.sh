@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the simulator need; does nothing when all are there.
+# Installs the Debian 12 packages the build, the tests, the simulator and the Debian package
+# (dpkg-dev and file for its library dependencies, appstream to check its metainfo) need; does
+# nothing when all are there.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config qtbase5-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libfuse3-dev fuse3 fonts-wqy-microhei python3 strace lua5.4)
+          libfuse3-dev fuse3 fonts-wqy-microhei python3 strace lua5.4
+          dpkg-dev file appstream)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -39,7 +39,6 @@ do_mount() {
   [ -x "$bin/z64sim" ] || die "$bin/z64sim is not built"
   [ -e /dev/fuse ] || die "/dev/fuse is missing"
   command -v fusermount3 >/dev/null || die "fusermount3 is not installed (package fuse3)"
-  # A short root: the device link keeps the volume path in 20 bytes.
   if [ -z "$root" ]; then root="$(mktemp -d /tmp/zsXXXXXX)"; else mkdir -p "$root"; fi
   mkdir -p "$root/$name"
   nohup "$bin/z64sim" -f "$@" "$root/$name" >"$root/.z64sim-$name.log" 2>&1 &

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <cstring>
 
+#include "about_config.h"
+
 int g_check = 0;
 
 void parse_params(int argc, char** argv) {
@@ -15,6 +17,8 @@ void setup_application() {
   QApplication::setStyle("fusion");
   QCoreApplication::setOrganizationName("Dummy Project");
   QCoreApplication::setApplicationName("Dummy name");
+  // Ties the window to its menu entry and icon on Wayland desktops.
+  QGuiApplication::setDesktopFileName(QStringLiteral(Z64_APP_ID));
 }
 
 QString command_line_file(int argc, char** argv) {

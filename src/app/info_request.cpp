@@ -25,6 +25,14 @@ InfoReport n64_info_request() {
   InfoReport report;
   if (!usb_open_port("c:")) {
     report.lines << tr("Can not found dump device.");
+    // Say which volume looked like the device and why it could not be used.
+    for (const std::string& why : usb_get_unusable()) report.lines << QString::fromStdString(why);
+    return report;
+  }
+  // Another program's job would read the answers of our commands, and we its data.
+  DeviceClaim claim;
+  if (!claim.held()) {
+    report.lines << (claim.busy() ? tr("The dumper is busy with another job.") : tr("Initialize device error."));
     return report;
   }
   std::vector<unsigned char> buffer(kN64HeaderBlock, 0);

@@ -1,8 +1,9 @@
 #include "main_tab.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QTextDocument>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "famicom_thread.h"
 #include "info_request.h"
 #include "page.h"
+#include "script_location.h"
 #include "settings.h"
 
 // One job button's request: what it refuses, how it asks for the file and what it logs.
@@ -25,6 +27,13 @@ struct MainTab::JobRequest {
 };
 
 namespace {
+// What the log shows without scrolling: the greeting (five lines) and the longest Info block
+// (device five, a cartridge with every field and a save nine, the separator three with its
+// margins), and a line for fonts a little taller than ours.
+constexpr int kLogLines = 25;
+// Columns of the log's font: the greeting's longest line and cartridge titles fit unwrapped.
+constexpr int kLogColumns = 48;
+
 const MainTab::FileQuestion kSaveDialog = [](QWidget* parent, const QString& caption, const QString& dir,
                                              const QString& filter) {
   return QFileDialog::getSaveFileName(parent, caption, dir, filter);
@@ -94,6 +103,15 @@ MainTab::~MainTab() {
   delete m_job;
 }
 
+QSize MainTab::sizeHint() const {
+  const QFontMetrics metrics(m_log->font());
+  const int margins = 2 * (m_log->frameWidth() + int(m_log->document()->documentMargin()));
+  const QSize wanted(metrics.horizontalAdvance(QLatin1Char('M')) * kLogColumns + margins,
+                     metrics.lineSpacing() * kLogLines + margins);
+  const QSize growth = (wanted - m_log->sizeHint()).expandedTo(QSize(0, 0));
+  return QWidget::sizeHint() + growth;
+}
+
 void MainTab::setFileQuestions(FileQuestion save, FileQuestion open) {
   m_ask_save = std::move(save);
   m_ask_open = std::move(open);
@@ -143,7 +161,7 @@ void MainTab::push_write_ram() {
 }
 
 void MainTab::request_job(const JobRequest& request) {
-  const QString script = QCoreApplication::applicationDirPath() + QStringLiteral("/mapper/") + QStringLiteral("n64.nut");
+  const QString script = default_script_path();
   if (!QFile::exists(script)) {
     m_log->add_line(tr("Not exists script file :"));
     m_log->add_line(script);
@@ -166,6 +184,7 @@ void MainTab::request_job(const JobRequest& request) {
   m_job->ram_size = m_settings->getRamSize();
   m_job->check = m_settings->getCheckType();
   setEnabledButtons(false);
+  m_job_running = true;
   m_job->start_job();
   m_log->add_line(tr(request.start_line) + QStringLiteral("\n") + path);
 }
@@ -185,4 +204,13 @@ void MainTab::setEnabledButtons(bool stan) {
 void MainTab::print_error(int err) {
   page_show_result(staticMetaObject.className(), m_log, m_progress, err);
   setEnabledButtons(true);
+  m_job_running = false;
+  if (m_close_waiting) emit jobEnded();
+}
+
+bool MainTab::holdClose() {
+  if (!m_job_running) return false;
+  if (!m_close_waiting) m_log->add_line(tr("The job is still running; the window closes when it has finished."));
+  m_close_waiting = true;
+  return true;
 }

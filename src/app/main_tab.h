@@ -25,6 +25,16 @@ class MainTab : public QWidget {
   using FileQuestion = std::function<QString(QWidget*, const QString&, const QString&, const QString&)>;
   // Replaces the save and open file dialogs, so that a test can answer them.
   void setFileQuestions(FileQuestion save, FileQuestion open);
+  // The layout's size with room in the log for the greeting and a whole Info block.
+  QSize sizeHint() const override;
+
+  // The window must not go while a job runs: the process would go on out of sight, holding the
+  // dumper. holdClose() answers a close request: true (the close must wait) while a job runs,
+  // and jobEnded follows once it has finished.
+  bool holdClose();
+
+ signals:
+  void jobEnded();
 
  public slots:
   void push_info();
@@ -60,4 +70,6 @@ class MainTab : public QWidget {
   FamicomThread* m_job;
   FileQuestion m_ask_save;
   FileQuestion m_ask_open;
+  bool m_job_running = false;
+  bool m_close_waiting = false;
 };

@@ -1,5 +1,6 @@
 #include "tab_dialog.h"
 
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -14,10 +15,23 @@ TabDialog::TabDialog(const QString& file_name, QWidget* parent) : QDialog(parent
   setWindowTitle(tr("Z64 Aradad 3.0 build - ") + build_date());
   const QFileInfo file_info(file_name);
   m_tabs = new QTabWidget;
-  m_tabs->addTab(new MainTab, tr("N64"));
+  m_main = new MainTab;
+  m_tabs->addTab(m_main, tr("N64"));
   m_tabs->addTab(new FirmwareUpdateTab, tr("Update"));
   m_tabs->addTab(new TabAbout(file_info), tr("About"));
   auto* layout = new QVBoxLayout;
   layout->addWidget(m_tabs);
   setLayout(layout);
+  connect(m_main, &MainTab::jobEnded, this, &QDialog::close);
+  // Shown at full size rather than the share of the screen a first show allows an unsized window.
+  resize(sizeHint());
+}
+
+void TabDialog::closeEvent(QCloseEvent* event) {
+  if (m_main->holdClose()) return event->ignore();
+  QDialog::closeEvent(event);
+}
+
+void TabDialog::reject() {
+  if (!m_main->holdClose()) QDialog::reject();
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <QDialog>
 
+class MainTab;
 class QTabWidget;
 
 class TabDialog : public QDialog {
@@ -10,8 +11,14 @@ class TabDialog : public QDialog {
  public:
   explicit TabDialog(const QString& file_name, QWidget* parent = nullptr);
 
+ protected:
+  // Both wait while the N64 page's job runs (Escape rejects a dialog).
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
  private:
   QTabWidget* m_tabs;
+  MainTab* m_main;
 };
 
 // "Mmm dd yyyy", the day padded with a space: the date this program was built.

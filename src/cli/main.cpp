@@ -3,20 +3,36 @@
 #include <QFile>
 #include <QStringList>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "famicom_thread.h"
 #include "info_request.h"
+#include "job_files.h"
 #include "progress_bar.h"
-#include "selection.h"
+#include "script_location.h"
+#include "standard_options.h"
 
 namespace {
 const char kUsage[] =
     "usage: z64cli info\n"
     "       z64cli dump FILE [--size BYTES] [--script PATH]\n"
     "       z64cli read-save FILE [--size BYTES] [--script PATH]\n"
-    "       z64cli write-save FILE [--size BYTES] [--script PATH]\n";
+    "       z64cli write-save FILE [--size BYTES] [--script PATH]\n"
+    "       z64cli --help | --version\n";
+const char kHelp[] =
+    "\n"
+    "The jobs of the Z64 Aradad window without a window, on the dumper's volume as the desktop\n"
+    "mounts it: under /run/media/$USER/, /media/$USER/ or /media/ (/Volumes/ where it exists), or\n"
+    "under the directory named by Z64_MOUNT_ROOT.\n"
+    "  info         the device's and the cartridge's information\n"
+    "  dump         the cartridge ROM into FILE (size: the identified cartridge's, else --size)\n"
+    "  read-save    the SRAM save into FILE\n"
+    "  write-save   FILE into the SRAM save\n"
+    "  --script     another dump script than mapper/n64.nut beside the program (or installed)\n"
+    "The exit status is 0 exactly when the job ended with \">Success!\".\n";
 constexpr int kExitUsage = 2;
 constexpr char kSeparator[] = "----------------------------------------";
 
@@ -70,11 +86,22 @@ void print_log(const QString& text) {
   fflush(stdout);
 }
 
-int info() {
-  InfoReport report = n64_info_request();
+void print_report(const InfoReport& report) {
   for (const QString& line : report.lines) print_log(line);
   if (report.closed) print_log(kSeparator);
+}
+
+int info() {
+  InfoReport report = n64_info_request();
+  print_report(report);
   return report.closed ? 0 : 1;
+}
+
+// An interrupted job leaves no partial output file behind.
+void on_interrupt(int signal_number) {
+  discard_pending_output();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
 }
 
 struct JobKindText {
@@ -92,8 +119,38 @@ const JobKindText kJobs[] = {
      QT_TRANSLATE_NOOP("MainTab", "Writing save to cartridge from file:")},
 };
 
+// The sizes of a job: the identified cartridge's, else the size given. A job on a cartridge that
+// was not identified and without a size is refused: its size would be a guess.
+struct JobSizes {
+  int32_t rom_size = 0;
+  int32_t ram_type = 0;
+  int32_t ram_size = 0;
+  QString line;  // which size the job uses, and where it comes from
+};
+
+std::optional<JobSizes> job_sizes(const InfoReport& report, const Options& o, const JobKindText& kind) {
+  const bool save_job = kind.type != kJobDumpRom;
+  const n64_detected_settings detected = n64_settings_for(report.pcb);
+  JobSizes sizes;
+  QString source;
+  if (report.detected && (!save_job || detected.has_save)) {
+    sizes = {detected.rom_size, detected.has_save ? detected.ram_type : 0, detected.ram_size, {}};
+    source = tr("from the cartridge");
+  } else if (o.size) {
+    sizes = {*o.size, 0, *o.size, {}};
+    source = tr("from --size");
+  } else {
+    print_log(report.detected ? tr("The cartridge has no save memory; give a save size with --size BYTES.")
+                              : tr("The cartridge was not identified; give its size with --size BYTES."));
+    return std::nullopt;
+  }
+  sizes.line = save_job ? tr("Save size: %1 bytes (%2).").arg(sizes.ram_size).arg(source)
+                        : tr("ROM size: %1 bytes (%2).").arg(sizes.rom_size).arg(source);
+  return sizes;
+}
+
 int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
-  QString script = o.script.isEmpty() ? QCoreApplication::applicationDirPath() + "/mapper/n64.nut" : o.script;
+  QString script = o.script.isEmpty() ? default_script_path() : o.script;
   if (!QFile::exists(script)) {
     print_log(tr("Not exists script file :"));
     print_log(script);
@@ -101,26 +158,25 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
     return 1;
   }
 
-  // Sizes as the page would have them after Info: the identified cartridge first, then the
-  // size given, then what a fresh settings box holds.
+  // What is in the slot, as the page's Info shows it, and the sizes that follow from it.
   InfoReport report = n64_info_request();
-  const n64_pcb& pcb = report.pcb;
-  bool has_save = report.detected && pcb.ram_size != 0;
-  int32_t ram_type = has_save ? pcb.ram_type : sel_ram_type[0].value;
-  if (kind.refusal && ram_type != 0) {
+  print_report(report);
+  if (!report.closed) return 1;
+  std::optional<JobSizes> sizes = job_sizes(report, o, kind);
+  if (!sizes) return kExitUsage;
+  if (kind.refusal && sizes->ram_type != 0) {
     print_log(tr(kind.refusal));
     return 1;
   }
-  int32_t rom_size = report.detected ? pcb.rom_size : o.size.value_or(sel_default_rom_size());
-  int32_t ram_size = has_save ? pcb.ram_size : o.size.value_or(sel_ram_size[0].value);
+  print_log(sizes->line);
 
   FamicomThread job;
   job.script_path = script;
   job.file_path = o.file;
   job.type = kind.type;
-  job.ram_type = ram_type;
-  job.data_size = rom_size;
-  job.ram_size = ram_size;
+  job.ram_type = sizes->ram_type;
+  job.data_size = sizes->rom_size;
+  job.ram_size = sizes->ram_size;
   job.check = 0;
 
   ProgressBar bar(stderr);
@@ -139,6 +195,8 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
     app.quit();
   });
 
+  std::signal(SIGINT, on_interrupt);
+  std::signal(SIGTERM, on_interrupt);
   bar.start();
   job.start_job();
   print_log(tr(kind.start_line) + "\n" + o.file);
@@ -149,6 +207,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (answer_standard_option(argc, argv, "z64cli", (std::string(kUsage) + kHelp).c_str())) return 0;
   QCoreApplication app(argc, argv);
   std::optional<Options> o = parse(QCoreApplication::arguments());
   if (!o) {

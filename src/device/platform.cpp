@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -114,12 +115,19 @@ bool write_all(int fd, const unsigned char* data, size_t length) {
 
 long write_direct_or_bounced(int fd, const unsigned char* buffer, size_t length, bool& direct) {
   if (!direct || aligned(buffer, 0, length)) {
-    ssize_t n = write(fd, buffer, length);
-    if (n < 0 && errno == EINVAL && direct) {
-      leave_direct(fd, direct);
-      n = write(fd, buffer, length);
+    // A write the file took in part goes on from where it stopped, as the kernel itself
+    // continues a batch larger than its largest request.
+    size_t done = 0;
+    while (done < length) {
+      ssize_t n = write(fd, buffer + done, length - done);
+      if (n < 0 && errno == EINVAL && direct) {
+        leave_direct(fd, direct);
+        continue;
+      }
+      if (n <= 0) break;
+      done += size_t(n);
     }
-    return n < 0 ? 0 : long(n);
+    return long(done);
   }
   // Whole blocks go directly through an aligned copy; a short tail is written cached and synced.
   size_t whole = length / kBlock * kBlock;
@@ -146,13 +154,6 @@ long write_direct_or_bounced(int fd, const unsigned char* buffer, size_t length,
 }
 }  // namespace
 
-std::string mount_root() {
-  const char* env = getenv("Z64_MOUNT_ROOT");
-  std::string root = (env && *env) ? env : "/Volumes/";
-  if (root.back() != '/') root += '/';
-  return root;
-}
-
 long uncached_read(const char* path, unsigned char* buffer, unsigned int length, unsigned int offset) {
   bool direct = false;
   int fd = open_uncached(path, O_RDONLY, direct);
@@ -178,4 +179,20 @@ long uncached_write(const char* path, const unsigned char* buffer, unsigned int 
   if (!direct) drop_cache(fd, true);
   if (close(fd) != 0 && n == long(length)) n = 0;
   return n;
+}
+
+int claim_file(const char* path, bool& busy) {
+  busy = false;
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    busy = errno == EWOULDBLOCK;
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void release_claim(int fd) {
+  if (fd >= 0) close(fd);
 }

@@ -45,6 +45,7 @@ void UpdateThread::run() {
 
   if (!usb_open_port("c:")) {
     emit log(tr("Can not found device Driver."));
+    for (const std::string& why : usb_get_unusable()) emit log(QString::fromStdString(why));
     return fail();
   }
   unsigned char version[sys::kLabelSize] = {};

@@ -6,20 +6,21 @@
 #include <cstring>
 
 #include "crc16.h"
+#include "discovery.h"
 #include "platform.h"
 #include "sector.h"
 
-char g_szDriver[20];
+char g_szDriver[kPathSize];
 char g_szVersion[20];
 char g_szLabel[20];
 unsigned char g_read_scratch[kReadScratchSize];
 
 namespace {
-constexpr size_t kPathSize = 260;
+std::vector<std::string> g_unusable;
 constexpr unsigned kLabelChars = 3;
 constexpr unsigned kVersionChars = 16;
 
-// Formats "<volume>/<file>" into a zeroed 260-byte buffer; false when it would not fit.
+// Formats "<volume>/<file>" into a zeroed path buffer; false when it would not fit.
 bool device_path(char (&path)[kPathSize], const char* volume, const char* file) {
   memset(path, 0, sizeof path);
   int n = snprintf(path, sizeof path, "%s/%s", volume, file);
@@ -33,7 +34,8 @@ unsigned int read_device_file(const char* file, unsigned int offset, unsigned ch
   // The device never sees a read shorter than 1024 bytes; the scratch bytes are copied even when the read failed.
   unsigned int count = ok ? LoadFile(path, g_read_scratch, kReadScratchSize, offset) : 0;
   memcpy(buffer, g_read_scratch, length);
-  return count;
+  // The caller asked for length bytes: that is what it got, unless the block read came up shorter.
+  return count < length ? count : length;
 }
 }  // namespace
 
@@ -47,13 +49,11 @@ unsigned int SaveFile(char const* path, unsigned char* buffer, unsigned int leng
   return n < 0 ? 0 : unsigned(n);
 }
 
-bool usb_open_port(char const*) {
-  std::string root = mount_root();
-  // The volume path must fit g_szDriver with a three-character label and its terminator.
-  if (root.size() + kLabelChars + 1 > sizeof g_szDriver) return false;
+namespace {
+// One mount root's entries in listing order; true when the device volume is among them.
+bool search_root(const std::string& root) {
   DIR* dir = opendir(root.c_str());
   if (!dir) return false;
-  g_szLabel[kLabelChars] = 0;
   while (dirent* entry = readdir(dir)) {
     if (entry->d_name[0] == '.') continue;
     // The first three bytes of the name; a shorter name brings its terminator along.
@@ -62,10 +62,14 @@ bool usb_open_port(char const*) {
       if (!entry->d_name[i]) break;
     }
     char volume[kPathSize];
-    snprintf(volume, sizeof volume, "%s%s", root.c_str(), g_szLabel);
     char path[kPathSize];
-    if (!device_path(path, volume, "V-DRIVER.DMP")) continue;
-    if (LoadFile(path, g_read_scratch, kIdentitySize, kIdentityOffset) == 0) continue;
+    int n = snprintf(volume, sizeof volume, "%s%s", root.c_str(), g_szLabel);
+    if (n < 0 || size_t(n) >= sizeof volume || !device_path(path, volume, "V-DRIVER.DMP")) continue;
+    if (LoadFile(path, g_read_scratch, kIdentitySize, kIdentityOffset) == 0) {
+      std::string why = volume_problem(root, volume, entry->d_name);
+      if (!why.empty()) g_unusable.push_back(why);
+      continue;
+    }
     memcpy(g_szVersion, g_read_scratch, kVersionChars);
     memset(g_szDriver, 0, sizeof g_szDriver);
     memcpy(g_szDriver, volume, strlen(volume));
@@ -75,6 +79,17 @@ bool usb_open_port(char const*) {
   closedir(dir);
   return false;
 }
+}  // namespace
+
+bool usb_open_port(char const*) {
+  g_unusable.clear();
+  g_szLabel[kLabelChars] = 0;
+  for (const std::string& root : mount_roots())
+    if (search_root(root)) return true;
+  return false;
+}
+
+std::vector<std::string> usb_get_unusable() { return g_unusable; }
 
 void usb_get_driver(char* out) {
   if (out) memcpy(out, g_szDriver, sizeof g_szDriver);
@@ -89,8 +104,18 @@ void usb_get_label(char* out) {
 unsigned int write_cmd(unsigned char* batch, unsigned int length) {
   char path[kPathSize];
   if (!device_path(path, g_szDriver, "CMD.CMD")) return 0;
-  return SaveFile(path, batch, length);
+  // A batch the device took only in part is not delivered: its tail of commands never ran.
+  unsigned int written = SaveFile(path, batch, length);
+  return written == length ? written : 0;
 }
+
+DeviceClaim::DeviceClaim() {
+  char path[kPathSize];
+  if (!device_path(path, g_szDriver, "CMD.CMD")) return;
+  fd_ = claim_file(path, busy_);
+}
+
+DeviceClaim::~DeviceClaim() { release_claim(fd_); }
 
 unsigned int send_cmd(unsigned char* batch, unsigned int length) {
   for (unsigned int i = 0; i + sector::kSize <= length; i += sector::kSize) {

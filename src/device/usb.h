@@ -1,11 +1,18 @@
 // The device link: finding the dumper's volume and moving bytes through its three files.
 #pragma once
+#include <climits>
 #include <cstdint>
+#include <string>
+#include <vector>
 
-// Identity of the device found by the last successful search; NUL-terminated, 20 bytes each.
-extern char g_szDriver[20];   // volume path, e.g. "/Volumes/Z64"
-extern char g_szVersion[20];  // bytes 0..15 of the identity block: the firmware text
-extern char g_szLabel[20];    // first three characters of the volume name
+// Device file paths are built in buffers of this size. The volume path has the same room: under
+// /run/media/USER/ it is longer than "/Volumes/" and its 20-byte identity strings allow.
+constexpr unsigned kPathSize = PATH_MAX;
+
+// Identity of the device found by the last successful search; NUL-terminated.
+extern char g_szDriver[kPathSize];  // volume path, e.g. "/run/media/someone/Z64"
+extern char g_szVersion[20];        // bytes 0..15 of the identity block: the firmware text
+extern char g_szLabel[20];          // first three characters of the volume name
 
 // Scratch buffer that receives every read shorter than 1024 bytes.
 constexpr unsigned kReadScratchSize = 1024;
@@ -22,18 +29,41 @@ unsigned int LoadFile(char const* path, unsigned char* buffer, unsigned int leng
 // Uncached write of the whole buffer from the start of the file (created or truncated).
 unsigned int SaveFile(char const* path, unsigned char* buffer, unsigned int length);
 
-// Searches the mount root for the device volume; the argument is ignored ("c:" by custom).
+// Searches the mount roots (discovery.h) in order for the device volume; the argument is
+// ignored ("c:" by custom).
 bool usb_open_port(char const* port);
-void usb_get_driver(char* out);   // each copies all 20 bytes; a null pointer does nothing
-void usb_get_version(char* out);
+// The volumes the last search passed over although they look like the device, one line each:
+// the volume's path and why it cannot be used. Empty when there were none.
+std::vector<std::string> usb_get_unusable();
+void usb_get_driver(char* out);   // copies all kPathSize bytes; a null pointer does nothing
+void usb_get_version(char* out);  // each copies all 20 bytes; a null pointer does nothing
 void usb_get_label(char* out);
 
+// Holds the dumper found by the last search for one job or information request, against every
+// other program (and every other claim in this program) that would use it meanwhile: two users
+// interleaving commands would each read the other's data. Released when destroyed.
+class DeviceClaim {
+ public:
+  DeviceClaim();
+  ~DeviceClaim();
+  DeviceClaim(const DeviceClaim&) = delete;
+  DeviceClaim& operator=(const DeviceClaim&) = delete;
+  bool held() const { return fd_ >= 0; }
+  // Not held because another user holds the dumper (otherwise its command file would not open).
+  bool busy() const { return busy_; }
+
+ private:
+  int fd_ = -1;
+  bool busy_ = false;
+};
+
 // Seals every 512-byte sector of the batch ("Z" marker and CRC) and writes it to CMD.CMD.
+// The count written, or 0 unless the whole batch was taken.
 unsigned int send_cmd(unsigned char* batch, unsigned int length);
 // The same write without sealing.
 unsigned int write_cmd(unsigned char* batch, unsigned int length);
 
-// Reads of DUMP.ROM and V-DRIVER.DMP; below 1024 bytes they go through g_read_scratch and
-// return the count of the 1024-byte read.
+// Reads of DUMP.ROM and V-DRIVER.DMP; the count delivered into buffer. Below 1024 bytes they go
+// through a 1024-byte read into g_read_scratch.
 unsigned int usb_read_rom(unsigned int offset, unsigned char* buffer, unsigned int length);
 unsigned int usb_read_dmp(unsigned int offset, unsigned char* buffer, unsigned int length);

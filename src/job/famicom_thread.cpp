@@ -8,6 +8,8 @@
 #include "blowfish.h"
 #include "job_files.h"
 #include "n64_bus.h"
+#include "n64_header.h"
+#include "slots.h"
 #include "script.h"
 #include "sys_cmd.h"
 #include "usb.h"
@@ -18,6 +20,8 @@ namespace {
 // carry stale memory into a file. Large buffers are laid on huge pages where the system offers
 // them: faulting in 64 MiB page by page costs more than the transfer itself.
 constexpr size_t kHugePage = size_t(2) << 20;
+// Bytes of the ROM start read to tell a cartridge from an empty slot: one whole device read.
+constexpr int kSlotProbeSize = 1024;
 
 class JobBuffer {
  public:
@@ -64,6 +68,23 @@ void key_cipher_with_device_serial() {
   sys_get_serial_number(key, kSerialAnswer);
   bf_init(key);
 }
+
+// An empty slot answers the header read with the open-bus pattern; nothing is transferred then.
+// The read position goes back to the ROM's first byte, where a job's script starts reading.
+bool cartridge_in_slot(FamicomThread* job) {
+  unsigned char header[kSlotProbeSize];
+  bool read = p_n64_set_address(kN64RomStart) != 0 && p_cpu_read(kN64RomStart, header, kSlotProbeSize) == kSlotProbeSize &&
+              p_n64_set_address(kN64RomStart) != 0;
+  if (!read) {
+    emit job->log(FamicomThread::tr("Read ROM error."));
+    return false;
+  }
+  if (n64_is_open_bus(header, kSlotProbeSize, uint32_t(kN64RomStart))) {
+    emit job->log(FamicomThread::tr("No cartridge."));
+    return false;
+  }
+  return true;
+}
 }  // namespace
 
 FamicomThread::~FamicomThread() { wait(); }
@@ -91,15 +112,31 @@ void FamicomThread::run() {
     if (!buffer) emit log(tr("Out of memory."));
     return buffer != nullptr;
   };
+  const bool reading = type == kJobDumpRom || type == kJobReadSave;
+  const bool n64_kind = reading || type == kJobWriteSave;
 
   if (!usb_open_port("c:")) {
     emit log(tr("Can not found device."));
+    for (const std::string& why : usb_get_unusable()) emit log(QString::fromStdString(why));
+    return finish(false);
+  }
+  // Held to the end of the job: another program's commands would move the read position under us.
+  DeviceClaim claim;
+  if (!claim.held()) {
+    emit log(claim.busy() ? tr("The dumper is busy with another job.") : tr("Initialize device error."));
+    return finish(false);
+  }
+  OutputFile output(file_path);
+  QString reason;
+  if (reading && !output.create(reason)) {
+    emit log(tr("Save file error.") + file_path + " (" + reason + ")");
     return finish(false);
   }
   if (f_n64_init() == 0) {
     emit log(tr("Initialize device error."));
     return finish(false);
   }
+  if (n64_kind && !cartridge_in_slot(this)) return finish(false);
 
   int32_t size = 0;
   switch (type) {
@@ -146,11 +183,9 @@ void FamicomThread::run() {
 
   if (!script_dump_execute(this)) return finish(false);
 
-  if (type == kJobDumpRom || type == kJobReadSave) {
-    if (SaveFile(file_path.toLocal8Bit().constData(), buffer, uint32_t(size)) != uint32_t(size)) {
-      emit log(tr("Save file error.") + file_path);
-      return finish(false);
-    }
+  if (reading && !output.commit(buffer, size_t(size), reason)) {
+    emit log(tr("Save file error.") + file_path + " (" + reason + ")");
+    return finish(false);
   }
   finish(true);
 }

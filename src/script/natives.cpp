@@ -21,7 +21,7 @@ struct BlockTransfer {
   uint32_t address_and, address_or;
   SQInteger length_cap;  // lengths above the cap (a signed comparison) are cut to it
   uint32_t length_and;
-  bool read;             // a read moves by the count delivered, a write by the length asked
+  bool read;
   bool ram_progress;     // progress out of ram_size, else out of data_size
 };
 
@@ -60,9 +60,16 @@ SQInteger block_transfer(HSQUIRRELVM v, const BlockTransfer& t) {
   if (!*t.slot) return sq_throwerror(v, "bus operation not available");
 
   int moved = (*t.slot)(bus_address, job->buffer + job->position, bus_length);
-  // A transfer the device did not take (the cable was pulled) must not pass for an empty success.
-  if (bus_length > 0 && moved <= 0) return sq_throwerror(v, t.read ? "device read error" : "device write error");
-  job->position += t.read ? moved : bus_length;
+  // A read must deliver every byte asked, or the buffer would hold a gap (or the next read land
+  // in the wrong place); a write slot answers 0 unless the device took all its commands.
+  bool complete = t.read ? moved == bus_length : (bus_length == 0 || moved > 0);
+  if (!complete) {
+    job_log(job, job_tr(t.read ? "Device read: %1 of %2 bytes delivered." : "Device write: %1 of %2 bytes taken.")
+                     .arg(t.read ? std::max(moved, 0) : 0)
+                     .arg(bus_length));
+    return sq_throwerror(v, t.read ? "device read error" : "device write error");
+  }
+  job->position += bus_length;
   job_progress(job, job->position, t.ram_progress ? job->ram_size : job->data_size);
   return 0;
 }

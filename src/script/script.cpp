@@ -1,7 +1,9 @@
 #include "script.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 #include "flash_job.h"
 #include "job_signals.h"
@@ -116,17 +118,23 @@ struct JobScript {
   const char* start_line;
   const char* entry;
   const char* finish_line;
-  int32_t FamicomThread::*size;  // both integers of the entry function
+  int32_t FamicomThread::*size;  // both integers of the entry function, and the bytes it must move
+  const char* short_line;        // when the entry function moved fewer bytes
 };
 
 const JobScript kJobScripts[] = {
     {kJobDumpRom, "cpu_read", real_n64_cpu_read, QT_TRANSLATE_NOOP("FamicomThread", "Start dump rom..."), "cpu_dump",
-     QT_TRANSLATE_NOOP("FamicomThread", "Dump rom finish."), &FamicomThread::data_size},
+     QT_TRANSLATE_NOOP("FamicomThread", "Dump rom finish."), &FamicomThread::data_size,
+     QT_TRANSLATE_NOOP("FamicomThread", "The script read %1 of %2 bytes.")},
     {kJobReadSave, "cpu_read", real_n64_cpu_read, QT_TRANSLATE_NOOP("FamicomThread", "Start dump save..."), "save_dump",
-     QT_TRANSLATE_NOOP("FamicomThread", "Dump save finish."), &FamicomThread::ram_size},
+     QT_TRANSLATE_NOOP("FamicomThread", "Dump save finish."), &FamicomThread::ram_size,
+     QT_TRANSLATE_NOOP("FamicomThread", "The script read %1 of %2 bytes.")},
     {kJobWriteSave, "cpu_write", real_n64_cpu_buffer_write, QT_TRANSLATE_NOOP("FamicomThread", "Start write save..."),
-     "save_write", QT_TRANSLATE_NOOP("FamicomThread", "Write save finish."), &FamicomThread::ram_size},
+     "save_write", QT_TRANSLATE_NOOP("FamicomThread", "Write save finish."), &FamicomThread::ram_size,
+     QT_TRANSLATE_NOOP("FamicomThread", "The script wrote %1 of %2 bytes.")},
 };
+// A save write reads the cartridge's save through the script's own save reader.
+const JobScript& kSaveReadBack = kJobScripts[1];
 
 const JobScript* job_script(int32_t kind) {
   for (const JobScript& s : kJobScripts)
@@ -135,6 +143,85 @@ const JobScript* job_script(int32_t kind) {
 }
 
 bool known_kind(int32_t kind) { return kind >= kJobDumpRom && kind <= kJobWriteSave; }
+
+bool has_function(HSQUIRRELVM v, const SQChar* name) {
+  SQInteger top = sq_gettop(v);
+  sq_pushroottable(v);
+  sq_pushstring(v, name, -1);
+  bool found = SQ_SUCCEEDED(sq_get(v, -2)) && sq_gettype(v, -1) == OT_CLOSURE;
+  sq_settop(v, top);
+  return found;
+}
+
+// Calls the entry function with a fresh buffer position; true when it returned without an error.
+bool call_entry(HSQUIRRELVM v, FamicomThread* job, const JobScript& s) {
+  SQInteger size = job->*(s.size);
+  job->position = 0;
+  return SQ_SUCCEEDED(qr_call(v, s.entry, job, 2, size, size));
+}
+
+// Whether the entry function's transfers filled or emptied the whole buffer: bytes it never
+// moved must not pass for cartridge data.
+bool moved_all(FamicomThread* job, const JobScript& s) {
+  if (job->position == job->*(s.size)) return true;
+  job_log(job, job_tr(s.short_line).arg(job->position).arg(job->*(s.size)));
+  return false;
+}
+
+bool run_entry(HSQUIRRELVM v, FamicomThread* job, const JobScript& s) {
+  return call_entry(v, job, s) && moved_all(job, s);
+}
+
+// Runs the script's save reader into dest (ram_size bytes) instead of the job's buffer.
+bool read_save_into(HSQUIRRELVM v, FamicomThread* job, unsigned char* dest) {
+  unsigned char* own = job->buffer;
+  job->buffer = dest;
+  bool read = run_entry(v, job, kSaveReadBack);
+  job->buffer = own;
+  return read;
+}
+
+bool same_save(FamicomThread* job, const unsigned char* expected, const unsigned char* read) {
+  const auto size = size_t(job->ram_size);
+  const auto* differs = std::mismatch(expected, expected + size, read).first;
+  if (differs == expected + size) return true;
+  const auto offset = size_t(differs - expected);
+  job_log(job, job_tr("Save verify error at offset 0x%1: wrote 0x%2, read 0x%3.")
+                   .arg(offset, 0, 16)
+                   .arg(unsigned(expected[offset]), 2, 16, QChar('0'))
+                   .arg(unsigned(read[offset]), 2, 16, QChar('0')));
+  return false;
+}
+
+// Writes the job's buffer as the cartridge's save and reads it back. The save found before is
+// kept aside: when the write fails or does not take, it is written back, so the cartridge never
+// keeps a save that is part new and part old.
+bool write_save_verified(HSQUIRRELVM v, FamicomThread* job, const JobScript& s) {
+  std::vector<unsigned char> before(size_t(job->ram_size)), check(size_t(job->ram_size));
+  unsigned char* incoming = job->buffer;
+  job_log(job, job_tr("Reading the save on the cartridge..."));
+  if (!read_save_into(v, job, before.data())) return false;  // nothing written yet
+
+  job_log(job, job_tr(s.start_line));
+  bool wrote = call_entry(v, job, s);
+  job_log(job, job_tr(s.finish_line));
+  if (wrote && moved_all(job, s)) {
+    job_log(job, job_tr("Verifying save..."));
+    if (read_save_into(v, job, check.data()) && same_save(job, incoming, check.data())) {
+      job_log(job, job_tr("Save verified."));
+      return true;
+    }
+  }
+
+  job_log(job, job_tr("Writing the previous save back..."));
+  job->buffer = before.data();
+  run_entry(v, job, s);  // judged by what reads back, not by what the write reported
+  job->buffer = incoming;
+  bool restored = read_save_into(v, job, check.data()) && same_save(job, before.data(), check.data());
+  job_log(job, restored ? job_tr("The cartridge keeps its previous save.")
+                        : job_tr("The previous save could not be written back."));
+  return false;
+}
 }  // namespace
 
 bool script_dump_execute(FamicomThread* job) {
@@ -144,6 +231,7 @@ bool script_dump_execute(FamicomThread* job) {
   }
   HSQUIRRELVM v = qr_open(job);
   if (const JobScript* s = job_script(job->type)) qr_function_register_global(v, s->native_name, s->native);
+  if (job->type == kJobWriteSave) qr_function_register_global(v, kSaveReadBack.native_name, kSaveReadBack.native);
   if (job->type == kJobFlashRom) register_flash_natives(v);
   bool ok = script_dump_execute_helper(v, job);
   qr_close(v);
@@ -158,9 +246,16 @@ bool script_dump_execute_helper(HSQUIRRELVM v, FamicomThread* job) {
   if (job->type == kJobFlashRom) return flash_rom_execute(v, job);
   const JobScript* s = job_script(job->type);
   if (!s) return false;
+  if (job->type == kJobWriteSave) {
+    // Refused before anything is written: a save write that cannot be read back is never a success.
+    if (!has_function(v, kSaveReadBack.entry)) {
+      job_log(job, job_tr("The script has no %1 function to read the written save back.").arg(kSaveReadBack.entry));
+      return false;
+    }
+    return write_save_verified(v, job, *s);
+  }
   job_log(job, job_tr(s->start_line));
-  SQInteger size = job->*(s->size);
-  bool ok = SQ_SUCCEEDED(qr_call(v, s->entry, job, 2, size, size));
+  bool ok = call_entry(v, job, *s);
   job_log(job, job_tr(s->finish_line));
-  return ok;
+  return ok && moved_all(job, *s);
 }

@@ -5,6 +5,7 @@
 #include "sqstdmath.h"
 #include "sqstdstring.h"
 #include "sqstdsystem.h"
+#include "standard_options.h"
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -38,15 +39,18 @@ void print_version()
     printf("%s %s (%d bits)\n", SQUIRREL_VERSION, SQUIRREL_COPYRIGHT, (int)(sizeof(void *) * 8));
 }
 
+const char kUsage[] = "usage: sq <options> <scriptpath [args]>.\n"
+                      "Available options are:\n"
+                      "   -c              compiles the file to bytecode(default output 'out.cnut')\n"
+                      "   -o              specifies output file for the -c option\n"
+                      "   -d              generates debug infos\n"
+                      "   -v              displays version infos\n"
+                      "   -h              prints help\n"
+                      "   --help, --version  this text; the version of Z64 Aradad this sq belongs to\n";
+
 void print_usage()
 {
-    fprintf(stderr, "usage: sq <options> <scriptpath [args]>.\n"
-                    "Available options are:\n"
-                    "   -c              compiles the file to bytecode(default output 'out.cnut')\n"
-                    "   -o              specifies output file for the -c option\n"
-                    "   -d              generates debug infos\n"
-                    "   -v              displays version infos\n"
-                    "   -h              prints help\n");
+    fputs(kUsage, stderr);
 }
 
 // A VM with every standard library in its root table, the root table left pushed.
@@ -145,6 +149,8 @@ int interactive(HSQUIRRELVM v)
 
 int main(int argc, char **argv)
 {
+    if (answer_standard_option(argc, argv, "sq", kUsage))
+        return 0;
     bool compile = false, debuginfo = false;
     const char *output = "out.cnut";
     int i = 1;

@@ -1,5 +1,8 @@
 // The information request, against a volume of plain files, without a window.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "fake_device.h"
 #include "info_request.h"
@@ -16,6 +19,20 @@ TEST(InfoRequest, NoDeviceSaysSoAndNothingElse) {
   EXPECT_EQ(report.lines, QStringList{"Can not found dump device."});
   EXPECT_FALSE(report.closed);
   EXPECT_FALSE(report.detected);
+}
+
+TEST(InfoRequest, VolumeThatCannotBeUsedIsNamedAfterTheRefusal) {
+  FakeDevice device(n64_header(0x58FD3F25, 0xD92EAA8D));
+  const std::string identity = device.root.file("Z64", "V-DRIVER.DMP");
+  int held = open(identity.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);  // another program holds the volume
+  const InfoReport report = n64_info_request();
+  close(held);
+  EXPECT_EQ(report.lines, QStringList({"Can not found dump device.",
+                                       QString::fromStdString(device.root.path()) +
+                                           "/Z64: V-DRIVER.DMP is in use by another program"}));
+  EXPECT_FALSE(report.closed);
 }
 
 TEST(InfoRequest, RecognisedHeaderInEitherByteOrder) {

@@ -12,6 +12,7 @@
 #include "fake_device.h"
 #include "main_tab.h"
 #include "settings.h"
+#include "tab_dialog.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -198,8 +199,37 @@ TEST_F(JobRequestTest, FailuresOfTheJobComeBackToAnIdlePage) {
   const int before = log_lines(&page).size();
   click("Dump");
   ASSERT_TRUE(finished());
-  EXPECT_TRUE(since(before).contains("Save file error." + reply)) << since(before).join("\n").toStdString();
+  EXPECT_TRUE(since(before).contains("Save file error." + reply + " (No such file or directory)"))
+      << since(before).join("\n").toStdString();
   EXPECT_TRUE(since(before).contains(">Operation failure."));
   EXPECT_FALSE(button(&page, "Cancel")->isEnabled());
+}
+}  // namespace
+
+namespace {
+// Closing the window while a job runs keeps it on screen and says why; it closes once the job has
+// ended, so the program never runs on out of sight holding the dumper.
+TEST_F(JobRequestTest, ClosingTheWindowDuringAJobWaitsForTheJob) {
+  if (!mount({"--demo", "--rate", "8388608"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  TabDialog window(".");
+  auto* tab = window.findChild<MainTab*>();
+  reply = dir.filePath("game.n64");
+  tab->setFileQuestions([this](QWidget*, const QString&, const QString&, const QString&) { return reply; }, {});
+  window.show();
+  tab->push_info();
+  QTest::mouseClick(button(tab, "Dump"), Qt::LeftButton);
+  ASSERT_FALSE(button(tab, "Dump")->isEnabled());
+
+  EXPECT_FALSE(window.close());
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(log_lines(tab).count("The job is still running; the window closes when it has finished."), 1);
+
+  QElapsedTimer clock;
+  clock.start();
+  while (window.isVisible() && clock.elapsed() < kDeadlineMs) QTest::qWait(20);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(log_lines(tab).contains(">Success!"));
+  EXPECT_TRUE(read(reply) == bytes(z64test::demo_rom()));
 }
 }  // namespace

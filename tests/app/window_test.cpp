@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTest>
 
 #include "about_tab.h"
@@ -38,6 +39,32 @@ TEST_F(WindowTest, TitleCarriesTheBuildDateAndPagesComeInOrder) {
   EXPECT_NE(qobject_cast<MainTab*>(tabs->widget(0)), nullptr);
   EXPECT_NE(qobject_cast<FirmwareUpdateTab*>(tabs->widget(1)), nullptr);
   EXPECT_NE(qobject_cast<TabAbout*>(tabs->widget(2)), nullptr);
+}
+
+TEST_F(WindowTest, OpensShowingTheGreetingAndAWholeInfoBlock) {
+  TabDialog window(".");
+  window.setWindowFlags(Qt::Window);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* page = window.findChild<MainTab*>();
+  {
+    // A cartridge with every field and a save: the longest Info block.
+    FakeDevice device(n64_header(0xBD8E206D, 0x98C35E1C));
+    page->push_info();
+  }
+  const QStringList lines = log_lines(page);
+  for (const char* field : {"Year: ", "Publisher: ", "Alt Name: ", "Serial: ", "RAM Type: ", "RAM Size: "})
+    EXPECT_EQ(lines.filter(field).size(), 1) << field;
+  QApplication::processEvents();
+  auto* log = page->findChild<Console*>();
+  EXPECT_EQ(log->verticalScrollBar()->maximum(), 0) << lines.join('\n').toStdString();
+  EXPECT_EQ(log->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(log->document()->lineCount(), log->document()->blockCount()) << "a line was wrapped";
+
+  // The window may be made smaller, but not narrower than the log's minimum width.
+  window.resize(100, 100);
+  QApplication::processEvents();
+  EXPECT_GE(log->width(), 400);
 }
 
 TEST(CommandLine, CheckOptionAndFileName) {

@@ -9,6 +9,7 @@
 
 #include "gba_table.h"
 #include "n64_header.h"
+#include "sfc_table.h"
 
 namespace {
 
@@ -128,6 +129,23 @@ TEST(N64Table, WellKnownCartridges) {
       {0x65EEE53A, 0xED7D733C, "Paper Mario (USA)", 41943040, 2, 131072},
       {0x30C7AC50, 0x7704072D, "Conker's Bad Fur Day (USA)", 67108864, 1, 2048},
       {0x03571182, 0x892FD06D, "Pok\u00e9mon Stadium 2 (USA)", 67108864, 2, 131072},
+      // European editions by their languages.
+      {0x1EA26214, 0xE790900F, "Turok - Rage Wars (Euro, English)", 8388608, 0, 0},
+      {0x2E0E7749, 0xB8B49D59, "Turok 2 - Seeds of Evil (Euro, English / French / Spanish / Italian)",
+       33554432, 0, 0},
+      {0xD84EEA84, 0x45B2F1B4, "Shadowgate 64 - Trials of the Four Towers (Euro)", 16777216, 0, 0},
+      {0x336364A0, 0x06C8D5BF, "International Superstar Soccer 2000 (Euro, English / German)",
+       16777216, 0, 0},
+      // Names that once kept a cartridge out: "Shack", "(As)", the other database's title.
+      {0xC00CA948, 0x8E60D34B, "South Park - Chef's Luv Shack (Euro)", 16777216, 0, 0},
+      {0x1A4D3AD8, 0x59AF7FA9, "Top Gear Rally (Asia)", 8388608, 1, 512},
+      {0x2DCFCA60, 0x8354B147, "Yoshi Story ~ Yoshi's Story - International Version (Jpn, USA)",
+       16777216, 1, 2048},
+      {0x9F8926A5, 0x0587B409, "Tony Hawk's Skateboarding (Euro)", 12582912, 0, 0},
+      // The key the Japanese prototype's dump shares.
+      {0xBFE23884, 0xEF48EAAF, "SpaceStation Silicon Valley (USA)", 8388608, 1, 512},
+      // The prototype no placed dump stands for.
+      {0xBC9B2CC3, 0x4ED04DA5, "StarCraft 64 (USA, Proto)", 33554432, 2, 131072},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -140,6 +158,22 @@ TEST(N64Table, WellKnownCartridges) {
     EXPECT_EQ(pcb.ram_type, c.ram_type);
     EXPECT_EQ(pcb.ram_size, c.ram_size);
   }
+}
+
+TEST(N64Table, DumpsLeftOutAreNotListed) {
+  struct Case {
+    uint32_t crc1, crc2;
+    const char* why;
+  };
+  const Case cases[] = {
+      {0x944FAFC4, 0xB288266A, "Superman (U) (Beta): MAME's prototype is another, larger image"},
+      // Clean names of images that MAME lists only as a prototype or a kiosk's cartridge.
+      {0xE86415A6, 0x98395B53, "O.D.T. (E)"},
+      {0x2655BB70, 0x667D9925, "O.D.T. (U)"},
+      {0x39119872, 0x07722E9F, "Pokemon Snap Station (U)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(n64_find_entry(n64_cart_db, n64_cart_db_rows, c.crc1, c.crc2), nullptr) << c.why;
 }
 
 // The first row whose serials contain the game code, as the Game Boy Advance lookup finds it.
@@ -159,6 +193,46 @@ TEST(GbaTable, EveryRowKeepsTheInvariants) {
     char* end = nullptr;
     EXPECT_GT(std::strtol(row.rom_size_text, &end, 10), 0);
     EXPECT_EQ(*end, '\0');
+    // A save text is a keyword the lookup knows, or empty for a cartridge without save memory.
+    const std::string save = row.save_text;
+    bool known = save.empty();
+    for (const char* keyword : {"gba_sram", "gba_eeprom", "gba_flash"})
+      known |= save.rfind(keyword, 0) == 0;
+    EXPECT_TRUE(known) << save;
+  }
+}
+
+// Cartridges with a sensor, a rumble motor or a video mapper carry the keyword of their save memory.
+TEST(GbaTable, SpecialCartridgesNameTheirSaveMemory) {
+  const struct {
+    const char* code;
+    const char* save;
+  } cases[] = {
+      {"U3IE", "gba_eeprom_64k"},  // Boktai: light sensor and clock
+      {"KYGE", "gba_eeprom_4k"},   // Yoshi - Topsy-Turvy: tilt sensor
+      {"V49E", "gba_sram"},        // Drill Dozer: rumble, FRAM
+      {"RZWE", "gba_sram"},        // WarioWare - Twisted!: gyroscope and rumble, FRAM
+      {"APIP", "gba_eeprom_4k"},   // no cartridge type in the software list, an EEPROM on its board
+      {"MSKE", ""},                // video cartridge, no save memory
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const gba_cart_entry* row = gba_row_for(c.code);
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->save_text, c.save);
+  }
+}
+
+// A row found by its key must never report a 0-byte ROM or an unknown mapping.
+TEST(SfcTable, EveryRowHasItsFacts) {
+  for (std::size_t i = 0; i < sfc_cart_table_rows; ++i) {
+    const sfc_cart_entry& row = sfc_cart_table[i];
+    SCOPED_TRACE(row.title);
+    EXPECT_NE(row.rom_size, 0u);
+    EXPECT_GE(row.map_kind, 1u);
+    EXPECT_LE(row.map_kind, 3u);
+    EXPECT_NE(row.year[0], '\0');
+    EXPECT_NE(row.publisher[0], '\0');
   }
 }
 

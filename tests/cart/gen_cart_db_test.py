@@ -30,14 +30,99 @@ class Names(unittest.TestCase):
         self.assertEqual(gen.join_keys("Pokemon Stadium")[0], gen.join_keys("Pok\u00e9mon Stadium")[0])
 
     def test_good_names(self):
-        self.assertEqual(gen.classify_good("GoldenEye 007 (E) [!]"),
-                         ("GoldenEye 007", {"Europe"}, None, "retail"))
-        self.assertEqual(gen.classify_good("Star Fox 64 (U) (V1.1) [!]")[2], 1)
-        self.assertEqual(gen.classify_good("Mini Racers (U) (Prototype)")[3], "prototype")
+        told = lambda d: (d.base, d.regions, d.rev, d.kind, d.languages, d.language_count)
+        english_german = frozenset({"English", "German"})
+        cases = [
+            ("GoldenEye 007 (E) [!]", ("GoldenEye 007", {"Europe"}, None, "retail", None, 1)),
+            ("Star Fox 64 (U) (V1.1) [!]", ("Star Fox 64", {"USA"}, 1, "retail", None, 1)),
+            ("Mini Racers (U) (Prototype)", ("Mini Racers", {"USA"}, None, "prototype", None, 1)),
+            ("Turok 2 - Seeds of Evil (E) (M4) [!]",
+             ("Turok 2 - Seeds of Evil", {"Europe"}, None, "retail", None, 4)),
+            ("International Superstar Soccer 2000 (E) (M2) (Eng-Ger) [!]",
+             ("International Superstar Soccer 2000", {"Europe"}, None, "retail", english_german, 2)),
+            ("Top Gear Rally (As) [!]", ("Top Gear Rally", {"Asia"}, None, "retail", None, 1)),
+            ("South Park - Chef's Luv Shack (U) [!]",  # "Shack" is no hack
+             ("South Park - Chef's Luv Shack", {"USA"}, None, "retail", None, 1)),
+            ("Micro Machines 64 Turbo (U) [a1][!]",  # a verified alternative dump
+             ("Micro Machines 64 Turbo", {"USA"}, None, "retail", None, 1)),
+        ]
+        for good, want in cases:
+            self.assertEqual(told(gen.classify_good(good)), want, good)
+        self.assertFalse(gen.classify_good("StarCraft 64 (Beta)").placed)
         for left_out in ["GoldenEye 007 (E) [b1]", "Mario Kart 64 (U) [T+Ita0.01_Cattivik66]",
                          "Super Mario 64 (U) (No Cap Hack)", "77a by Count0 (POM '98) (PD)",
+                         "GoldenEye 007 (U) (G5 Multi (for backups) Hack)",
                          "Doctor V64 BIOS V1.01", "Custom Robo (Ch) (iQue) [!]"]:
             self.assertIsInstance(gen.classify_good(left_out), str, left_out)
+
+    def test_dumps_join_the_mame_entry_of_their_languages(self):
+        mame = [dict(name=n, description=d, alt_title="") for n, d in [
+            ("t2", "Turok 2 - Seeds of Evil (Europe, English)"),
+            ("t2a", "Turok 2 - Seeds of Evil (Europe, English / French / Spanish / Italian)"),
+            ("sg", "Shadowgate 64 - Trials of the Four Towers (Europe)"),
+            ("sg1", "Shadowgate 64 - Trials of the Four Towers (Europe, Italian / Spanish)"),
+            ("sg2", "Shadowgate 64 - Trials of the Four Towers (Europe, French / German / Dutch)"),
+            ("sc", "StarCraft 64 (Germany, prototype)"),
+            ("scu", "StarCraft 64 (USA, prototype)"),
+        ]]
+        index = gen.index_mame(mame)
+        cases = [
+            ("Turok 2 - Seeds of Evil (E) [!]", "t2"),
+            ("Turok 2 - Seeds of Evil (E) (M4) [!]", "t2a"),
+            ("Shadowgate 64 - Trials Of The Four Towers (E) [!]", "sg"),
+            ("Shadowgate 64 - Trials Of The Four Towers (E) (M2) (Ita-Spa) [!]", "sg1"),
+            ("Shadowgate 64 - Trials Of The Four Towers (E) (M3) (Fre-Ger-Dut) [!]", "sg2"),
+            ("StarCraft 64 (G) (Prototype)", "sc"),
+        ]
+        for good, name in cases:
+            self.assertEqual(gen.find_mame(good, gen.classify_good(good), index)["name"], name,
+                             good)
+        # An unplaced prototype is not the one a placed dump already joined.
+        beta = gen.classify_good("StarCraft 64 (Beta)")
+        self.assertEqual(gen.find_mame("StarCraft 64 (Beta)", beta, index, {"sc"})["name"], "scu")
+
+
+    def test_good_dumps_are_verified_or_unmarked(self):
+        for good in ["Super Mario 64 (U) [!]", "Micro Machines 64 Turbo (U) [a1][!]",
+                     "Mini Racers (U) (Prototype)", "Chef's Luv Shack (U)"]:
+            self.assertTrue(gen.is_good_dump(good), good)
+        for bad in ["Super Mario 64 (U) [b1]", "Super Mario 64 (U) [T+Ita0.01_Cattivik66]",
+                    "Super Mario 64 (U) (No Cap Hack)", "Z64 BIOS V1.08 (Ravemax Hack V1.00b)",
+                    "GoldenEye 007 (U) (G5 Multi (for backups) Hack)"]:
+            self.assertFalse(gen.is_good_dump(bad), bad)
+
+    def test_good_dumps_are_sorted_by_md5(self):
+        sections = {"FF" * 16: {"GoodName": "B (U) [!]"}, "00" * 16: {"GoodName": "A (U)"},
+                    "11" * 16: {"GoodName": "A (U) [b1]"}}
+        self.assertEqual(gen.good_dumps(sections),
+                         [(bytes(16), "A (U)"), (b"\xff" * 16, "B (U) [!]")])
+
+
+class UntaggedNonRetail(unittest.TestCase):
+    """A dump whose GoodName tags no prototype, but whose image MAME lists only as one."""
+
+    def rows(self, mame_descriptions):
+        sections = {"E2FB4F16A039A0E302D28ACA94D5D928": {"GoodName": "O.D.T. (E) (M5) [!]",
+                                                         "CRC": "E86415A6 98395B53"}}
+        mame = [dict(name="odt", description=d, alt_title="", serial="", year="1999",
+                     publisher="Infogrames", features={}, rom_size=0x1000000,
+                     rom_file="o.d.t. (europe) (en,fr,de,es,it) (proto).bin")
+                for d in mame_descriptions]
+        report = gen.Report()
+        return gen.n64_rows(sections, mame, report)[0], report
+
+    def test_stays_out_with_what_mame_lists(self):
+        rows, report = self.rows(["O.D.T. (Europe, prototype)"])
+        self.assertEqual(rows, [])
+        self.assertEqual(report.sections, {
+            "N64 dumps left out: no retail cartridge, though the GoodName tags none": [
+                'O.D.T. (E) (M5) [!]: MAME lists the image only as a prototype, odt '
+                '"O.D.T. (Europe, prototype)" (o.d.t. (europe) (en,fr,de,es,it) (proto).bin)']})
+
+    def test_the_generator_stops_when_mame_lists_it_as_retail_or_not_at_all(self):
+        for descriptions in (["O.D.T. (Europe)"], []):
+            with self.assertRaises(SystemExit, msg=descriptions):
+                self.rows(descriptions)
 
 
 class SaveMemory(unittest.TestCase):
@@ -61,6 +146,36 @@ class SaveMemory(unittest.TestCase):
         for md5, sw, save in cases:
             self.assertEqual(gen.save_of(md5, sections, sw, md5, report), save, md5)
         self.assertEqual(len(report.sections), 2)
+
+
+class GbaSaveMemory(unittest.TestCase):
+    def entry(self, slot, **board):
+        features = dict(board, **({"slot": slot} if slot else {}))
+        return dict(description="%s %r" % (slot, board), features=features)
+
+    def test_an_empty_keyword_only_without_save_memory(self):
+        mame = [
+            self.entry("gba_boktai", u2="U2 4K/64K EEPROM [9854]"),
+            self.entry("gba_boktai"),  # no board list: the type's circuit
+            self.entry("gba_yoshiug", u3="U3 4K/64K EEPROM [9853]"),
+            self.entry("gba_drilldoz", u2="U2 256K FRAM [MB85R256S]"),
+            self.entry("gba_3dmatrix"),
+            self.entry("gba_flash_1m_rtc", u2="U2 1M/512K FLASH"),
+            self.entry("", u2="U2 4K/64K EEPROM [9853]"),
+            self.entry(""),
+        ]
+        report = gen.Report()
+        types = gen.gba_type_saves(mame, report)
+        saves = [gen.gba_save_text(sw, types, report) for sw in mame]
+        self.assertEqual(saves, ["gba_eeprom_64k", "gba_eeprom_64k", "gba_eeprom_4k", "gba_sram",
+                                 "", "gba_flash_1m_rtc", "gba_eeprom_4k", ""])
+
+    def test_a_save_chip_of_unknown_size_stops_the_generator(self):
+        for mame in ([self.entry("gba_tilt", u3="U3 4K/64K EEPROM")],
+                     [self.entry("gba_tilt", u3="U3 4K/64K EEPROM [9853]"),
+                      self.entry("gba_tilt", u3="U3 4K/64K EEPROM [9854]")]):
+            with self.assertRaises(SystemExit):
+                gen.gba_type_saves(mame, gen.Report())
 
 
 class Serials(unittest.TestCase):

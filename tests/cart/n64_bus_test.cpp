@@ -23,7 +23,7 @@ class N64Bus : public ::testing::Test {
     ASSERT_TRUE(usb_open_port("c:"));
   }
   Bytes sent() const { return root.read("Z64", "CMD.CMD"); }
-  bool nothing_sent() const { return !std::filesystem::exists(root.file("Z64", "CMD.CMD")); }
+  bool nothing_sent() const { return sent().empty(); }
   static Bytes head(const Bytes& batch, size_t sector_index, size_t n = 9) {
     auto start = batch.begin() + long(sector_index * sector::kSize);
     return Bytes(start + 1, start + long(n));
@@ -70,6 +70,30 @@ TEST_F(N64Bus, ReadsSendAnAddressOnlyForTheStartOfSaveMemory) {
       EXPECT_EQ(head(sent(), 0, 7), (Bytes{0x10, 0x02, 0x00, 0x00, 0x00, 0x08}));
     } else {
       EXPECT_TRUE(nothing_sent()) << std::hex << c.address;
+    }
+  }
+}
+
+// The device moves its read position by whole blocks of at least 1024 bytes: after a read of any
+// other length it stands beyond the caller's next byte, so the next read re-addresses it there.
+TEST_F(N64Bus, AReadAfterAnOddSizedPieceReAddressesWhereItContinues) {
+  ASSERT_EQ(f_n64_init(), 512);
+  struct Step {
+    int length;
+    bool sends;
+    uint32_t address;  // sent before the read
+  } steps[] = {{4096, false, 0}, {1000, false, 0}, {2048, true, 0x10000000 + 4096 + 1000},
+               {512, false, 0}, {1024, true, 0x10000000 + 4096 + 1000 + 2048 + 512}, {1024, false, 0}};
+  for (const Step& step : steps) {
+    std::filesystem::remove(root.file("Z64", "CMD.CMD"));
+    Bytes got(size_t(step.length));
+    EXPECT_EQ(f_n64_read(0, got.data(), step.length), step.length);
+    if (step.sends) {
+      ASSERT_EQ(sent().size(), sector::kSize) << step.length;
+      EXPECT_EQ(head(sent(), 0, 3), (Bytes{0x10, 0x02}));
+      EXPECT_EQ(sector::get_le32(sent().data() + 3), step.address);
+    } else {
+      EXPECT_TRUE(nothing_sent()) << step.length;
     }
   }
 }

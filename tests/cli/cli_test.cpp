@@ -7,50 +7,13 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "cli_fixture.h"
 #include "job_images.h"
-#include "sim_fixture.h"
 
+using namespace clitest;
 using namespace jobtest;
 
 namespace {
-const QString kDashes = "----------------------------------------";
-
-struct CliRun {
-  int code = -1;
-  QStringList lines;  // stdout
-  QString err;        // stderr
-};
-
-class CliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Z64_REQUIRE_SIM();
-    ASSERT_TRUE(dir.isValid());
-  }
-  bool mount(const std::vector<std::string>& args) {
-    bool ok = sim.start(args);
-    EXPECT_TRUE(ok) << sim.error();
-    return ok;
-  }
-  QString file(const char* name) const { return dir.filePath(name); }
-
-  CliRun cli(const QStringList& args) {
-    QProcess p;
-    p.setWorkingDirectory(dir.path());
-    p.start(QString::fromLocal8Bit(getenv("Z64_BIN")) + "/z64cli", args);
-    CliRun r;
-    if (!p.waitForFinished(120000)) return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
-    if (r.lines.last().isEmpty()) r.lines.removeLast();
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-  }
-
-  QTemporaryDir dir;
-  z64test::SimVolume sim;
-};
-
 TEST_F(CliTest, InfoShowsTheDeviceAndTheDemoCartridge) {
   if (!mount({"--demo"})) return;
   CliRun r = cli({"info"});
@@ -75,8 +38,13 @@ TEST_F(CliTest, DumpReadSaveAndWriteSaveSucceed) {
   if (!mount({"--demo", "--save", backing.toStdString()})) return;
   CliRun r = cli({"dump", "out.n64"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.lines, (QStringList{"Reading data from ROM to file:", "out.n64", "Start dump rom...",
-                                  "Dump rom finish.", ">Success!", kDashes}));
+  // What is in the slot comes first, as Info shows it, then the size the job uses.
+  ASSERT_GE(r.lines.size(), 7);
+  EXPECT_EQ(r.lines.first(), "--Device information--");
+  EXPECT_TRUE(r.lines.contains("ROM Size: 16384KB"));
+  EXPECT_EQ(r.lines.mid(r.lines.size() - 7),
+            (QStringList{"ROM size: 16777216 bytes (from the cartridge).", "Reading data from ROM to file:", "out.n64",
+                         "Start dump rom...", "Dump rom finish.", ">Success!", kDashes}));
   EXPECT_TRUE(r.err.isEmpty()) << "no progress bar away from a terminal";
   std::vector<uint8_t> rom = z64test::demo_rom();
   EXPECT_TRUE(read_bytes(file("out.n64")) == QByteArray(reinterpret_cast<const char*>(rom.data()), int(rom.size())));
@@ -107,25 +75,37 @@ TEST_F(CliTest, ATerminalGetsAProgressBarWithSpeed) {
   EXPECT_TRUE(screen.contains(">Success!"));
 }
 
-TEST_F(CliTest, SizeComesFromTheCartridgeThenTheOptionThenTheSettings) {
+TEST_F(CliTest, SizeComesFromTheCartridgeThenTheOptionAndIsNeverGuessed) {
   struct Case {
     const char* name;
     uint32_t crc1, crc2;
     QStringList args;
-    int expected_size;
+    int code;
+    QString size_line;
+    int expected_size;  // of the file; 0: no file
   } cases[] = {
-      {"identified cartridge wins", kEepCrc1, kEepCrc2, {"dump", "out.n64", "--size", "1048576"}, 0xC00000},
-      {"unknown cartridge, size given", kUnknownCrc1, kUnknownCrc2, {"dump", "out.n64", "--size", "0x100000"}, 0x100000},
-      {"unknown cartridge, settings' default", kUnknownCrc1, kUnknownCrc2, {"dump", "out.n64"}, 0x40000},
+      {"identified cartridge wins", kEepCrc1, kEepCrc2, {"dump", "out.n64", "--size", "1048576"}, 0,
+       "ROM size: 12582912 bytes (from the cartridge).", 0xC00000},
+      {"unknown cartridge, size given", kUnknownCrc1, kUnknownCrc2, {"dump", "out.n64", "--size", "0x100000"}, 0,
+       "ROM size: 1048576 bytes (from --size).", 0x100000},
+      {"unknown cartridge, no size", kUnknownCrc1, kUnknownCrc2, {"dump", "out.n64"}, 2,
+       "The cartridge was not identified; give its size with --size BYTES.", 0},
+      {"unknown cartridge, save without size", kUnknownCrc1, kUnknownCrc2, {"read-save", "out.n64"}, 2,
+       "The cartridge was not identified; give its size with --size BYTES.", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    QFile::remove(file("out.n64"));
     QByteArray rom = make_rom(0xC00000, c.crc1, c.crc2, 9);
     ASSERT_TRUE(write_bytes(file("image.z64"), rom));
     if (!mount({"--rom", file("image.z64").toStdString()})) return;
     CliRun r = cli(c.args);
-    EXPECT_EQ(r.code, 0);
-    EXPECT_TRUE(read_bytes(file("out.n64")) == rom.left(c.expected_size));
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_TRUE(r.lines.contains(c.size_line)) << r.lines.join('\n').toStdString();
+    if (c.expected_size)
+      EXPECT_TRUE(read_bytes(file("out.n64")) == rom.left(c.expected_size));
+    else
+      EXPECT_FALSE(QFile::exists(file("out.n64")));
     sim.stop();
   }
 }
@@ -136,11 +116,11 @@ TEST_F(CliTest, SaveTransfersOfAnEepromCartridgeAreRefused) {
   ASSERT_TRUE(write_bytes(file("in.sav"), QByteArray(32768, 'x')));
   CliRun r = cli({"read-save", "out.sav"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.lines, QStringList{"Not enabled (EEP/FRAM Read) in this client"});
+  EXPECT_EQ(r.lines.last(), "Not enabled (EEP/FRAM Read) in this client");
   EXPECT_FALSE(QFile::exists(file("out.sav")));
   r = cli({"write-save", "in.sav"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.lines, QStringList{"Not enabled (EEP/FRAM Write) in this client"});
+  EXPECT_EQ(r.lines.last(), "Not enabled (EEP/FRAM Write) in this client");
 }
 
 TEST_F(CliTest, FailuresExitNonZero) {

@@ -1,6 +1,7 @@
 // The device link against plain directories under a temporary mount root.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -8,12 +9,13 @@
 #include <cstring>
 
 #include "crc16.h"
+#include "discovery.h"
 #include "sector.h"
 #include "temp_root.h"
 #include "usb.h"
 
 namespace {
-std::string text(const char* s) { return std::string(s, strnlen(s, 20)); }
+std::string text(const char* s, size_t size = 20) { return std::string(s, strnlen(s, size)); }
 
 std::string label() {
   char out[20];
@@ -26,9 +28,9 @@ std::string version() {
   return text(out);
 }
 std::string driver() {
-  char out[20];
+  char out[kPathSize];
   usb_get_driver(out);
-  return text(out);
+  return text(out, sizeof out);
 }
 }  // namespace
 
@@ -44,7 +46,9 @@ TEST(Discovery, FindsNothingWithoutADevice) {
   root.add_volume(".Z");
   EXPECT_FALSE(usb_open_port("c:"));  // dot entries only
   std::filesystem::create_directories(root.path() + "/USB");
-  EXPECT_FALSE(usb_open_port("c:"));  // a volume without the identity file
+  std::filesystem::create_directories(root.path() + "/USB-STICK");
+  EXPECT_FALSE(usb_open_port("c:"));  // volumes without the identity file
+  EXPECT_TRUE(usb_get_unusable().empty());  // are no dumper, so nothing to say about them
 }
 
 TEST(Discovery, ShortNamesAreTheirOwnLabel) {
@@ -62,6 +66,9 @@ TEST(Discovery, LongNameIsTriedUnderItsPrefix) {
   TempRoot root;
   root.add_volume("DUMPER");
   EXPECT_FALSE(usb_open_port("c:"));  // looks for DUM/V-DRIVER.DMP, which is not there
+  EXPECT_EQ(usb_get_unusable(),
+            std::vector<std::string>{root.path() + "/DUMPER: the name is longer than three characters; "
+                                                   "the dumper's volume is looked for under " + root.path() + "/DUM"});
   root.add_volume("DUM", "PREFIX");
   ASSERT_TRUE(usb_open_port("c:"));
   EXPECT_EQ(label(), "DUM");
@@ -72,6 +79,7 @@ TEST(Discovery, IdentityBlockMustHoldAByte) {
   TempRoot root;
   root.add_volume("A", "X", kIdentityOffset);  // ends exactly where the block begins
   EXPECT_FALSE(usb_open_port("c:"));
+  EXPECT_EQ(usb_get_unusable(), std::vector<std::string>{root.path() + "/A: V-DRIVER.DMP ends before its identity block"});
   root.add_volume("A", "X", kIdentityOffset + 1);
   EXPECT_TRUE(usb_open_port("c:"));
 }
@@ -90,8 +98,10 @@ TEST(Discovery, LockedVolumeIsPassedOver) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
   EXPECT_FALSE(usb_open_port("c:"));
+  EXPECT_EQ(usb_get_unusable(), std::vector<std::string>{root.path() + "/Z64: V-DRIVER.DMP is in use by another program"});
   close(fd);
   EXPECT_TRUE(usb_open_port("c:"));
+  EXPECT_TRUE(usb_get_unusable().empty());
 }
 
 TEST(Discovery, FailedSearchKeepsTheLastSuccess) {
@@ -110,12 +120,78 @@ TEST(Discovery, FailedSearchKeepsTheLastSuccess) {
   EXPECT_EQ(version(), "FIRST");
 }
 
-TEST(Discovery, MountRootTooLongForThePathIsRefused) {
+TEST(Discovery, VolumePathMayBeLong) {
+  // A desktop's mount root with a long user name, far beyond "/Volumes/".
   TempRoot root;
-  std::string deep = root.path() + "/deeper-than-twenty";
-  std::filesystem::create_directories(deep + "/Z64");
+  std::string deep = root.path() + "/run/media/a-user-name-well-beyond-eight-characters/";
+  std::filesystem::create_directories(deep + "Z64");
   setenv("Z64_MOUNT_ROOT", deep.c_str(), 1);
-  EXPECT_FALSE(usb_open_port("c:"));
+  root.add_volume("run/media/a-user-name-well-beyond-eight-characters/Z64", "DEEP");
+  ASSERT_TRUE(usb_open_port("c:"));
+  EXPECT_EQ(driver(), deep + "Z64");
+  EXPECT_EQ(label(), "Z64");
+  EXPECT_EQ(version(), "DEEP");
+  unsigned char s[sector::kSize] = {};
+  EXPECT_EQ(send_cmd(s, sizeof s), sector::kSize);  // the device files are reached under it
+  EXPECT_EQ(root.read("run/media/a-user-name-well-beyond-eight-characters/Z64", "CMD.CMD").size(), sector::kSize);
+}
+
+TEST(Discovery, MountRootsInOrder) {
+  using Roots = std::vector<std::string>;
+  struct Case {
+    const char* env;
+    bool have_volumes;
+    std::string user;
+    Roots roots;
+  } cases[] = {
+      {"/mnt/dumper", true, "ann", {"/mnt/dumper/"}},  // the variable wins, with its slash added
+      {"/mnt/dumper/", false, "ann", {"/mnt/dumper/"}},
+      {"", true, "ann", {"/Volumes/"}},  // set but empty counts as unset
+      {nullptr, true, "ann", {"/Volumes/"}},
+      {nullptr, false, "a-long-user-name", {"/run/media/a-long-user-name/", "/media/a-long-user-name/", "/media/"}},
+      {nullptr, false, "", {"/media/"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(mount_roots_for(c.env, c.have_volumes, c.user), c.roots) << (c.env ? c.env : "unset") << " " << c.user;
+}
+
+// Discovery as a user who may not read what root may; the volume's notes, one per line.
+std::string unusable_without_privileges() {
+  auto notes = [] {
+    EXPECT_FALSE(usb_open_port("c:"));
+    std::string text;
+    for (const std::string& line : usb_get_unusable()) text += line + "\n";
+    return text;
+  };
+  if (geteuid() != 0) return notes();
+  int out[2];
+  if (pipe(out) != 0) return "pipe failed";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(out[0]);
+    const gid_t nobody = 65534;
+    if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(2);
+    std::string text = notes();
+    _exit(write(out[1], text.data(), text.size()) == ssize_t(text.size()) ? 0 : 1);
+  }
+  close(out[1]);
+  std::string text;
+  char chunk[256];
+  for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) text.append(chunk, size_t(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "child failed";
+}
+
+TEST(Discovery, UnreadableVolumeIsNamedWithItsCause) {
+  TempRoot root;
+  root.add_volume("Z64");
+  std::filesystem::permissions(root.path(), std::filesystem::perms(0755));
+  std::filesystem::permissions(root.file("Z64", "V-DRIVER.DMP"), std::filesystem::perms(0));
+  EXPECT_EQ(unusable_without_privileges(), root.path() + "/Z64: no permission to read V-DRIVER.DMP (Permission denied)\n");
+  std::filesystem::permissions(root.path() + "/Z64", std::filesystem::perms(0700));
+  EXPECT_EQ(unusable_without_privileges(), root.path() + "/Z64: no permission to open the volume (Permission denied)\n");
 }
 
 TEST(Discovery, GettersIgnoreNull) {
@@ -178,13 +254,15 @@ TEST_F(Channel, ShortReadsGoThroughTheScratchBuffer) {
   root.write("Z64", "DUMP.ROM", answer);
 
   unsigned char two[2] = {};
-  EXPECT_EQ(usb_read_rom(0, two, 2), 1024u);  // the count of the 1024-byte read
+  EXPECT_EQ(usb_read_rom(0, two, 2), 2u);  // what was asked, out of a 1024-byte read
   EXPECT_EQ(two[1], 7);
   EXPECT_EQ(g_read_scratch[1023], uint8_t(1023 * 7));
 
-  // Near the end of the file the 1024-byte read comes up short and says so.
-  EXPECT_EQ(usb_read_rom(3584, two, 2), 512u);
+  // Near the end of the file the 1024-byte read comes up short, still holding the bytes asked.
+  EXPECT_EQ(usb_read_rom(3584, two, 2), 2u);
   EXPECT_EQ(two[0], uint8_t(3584 * 7));
+  unsigned char tail[600] = {};
+  EXPECT_EQ(usb_read_rom(3584, tail, sizeof tail), 512u);
 
   // Large reads land straight in the destination, at any offset and length.
   std::vector<unsigned char> big(1500);

@@ -13,7 +13,6 @@
 
 class TempRoot {
  public:
-  // Short on purpose: the volume path must fit the 20-byte identity string.
   TempRoot() {
     char tmpl[] = "/tmp/z64-XXXXXX";
     path_ = mkdtemp(tmpl);
@@ -32,13 +31,15 @@ class TempRoot {
     return path_ + "/" + volume + "/" + name;
   }
 
-  // A volume directory whose V-DRIVER.DMP holds `firmware` at the identity block, `size` bytes in all.
+  // A volume directory whose V-DRIVER.DMP holds `firmware` at the identity block, `size` bytes in
+  // all, and an empty CMD.CMD, as the dumper always has.
   void add_volume(const std::string& name, const std::string& firmware = "TEST FIRMWARE",
                   size_t size = kIdentityOffset + kIdentitySize) const {
     std::filesystem::create_directories(path_ + "/" + name);
     std::vector<char> bytes(size, 0);
     for (size_t i = 0; i < firmware.size() && kIdentityOffset + i < size; ++i) bytes[kIdentityOffset + i] = firmware[i];
     write(name, "V-DRIVER.DMP", bytes);
+    write(name, "CMD.CMD", {});
   }
 
   void write(const std::string& volume, const std::string& name, const std::vector<char>& bytes) const {

@@ -11,6 +11,7 @@
 #include "famicom_thread.h"
 #include "job_images.h"
 #include "sim_fixture.h"
+#include "text_print.h"
 
 using namespace jobtest;
 
@@ -83,7 +84,7 @@ TEST_F(JobTest, RomDumpIsTheImage) {
     expect_end(1);
     EXPECT_EQ(logs, (QStringList{"Start dump rom...", "Dump rom finish."}));
     EXPECT_TRUE(read_bytes(file("out.n64")) == rom);
-    EXPECT_EQ(progress.size(), (c.size + 0xBFFFFF) / 0xC00000 + 1);
+    EXPECT_EQ(progress.size(), (c.size + 0xFFFFF) / 0x100000 + 1);  // 1 MiB pieces, then the end
     sim.stop();
   }
 }
@@ -102,8 +103,9 @@ TEST_F(JobTest, SaveReadAndWriteRoundTripThroughTheCartridge) {
   ASSERT_TRUE(write_bytes(file("in.sav"), incoming));
   run(kJobWriteSave, file("in.sav"), kSaveSize);
   expect_end(1);
-  EXPECT_EQ(logs, (QStringList{"Read file :" + file("in.sav"), "Read 32768 Bytes", "Start write save...",
-                               "Write save finish."}));
+  EXPECT_EQ(logs, (QStringList{"Read file :" + file("in.sav"), "Read 32768 Bytes",
+                               "Reading the save on the cartridge...", "Start write save...", "Write save finish.",
+                               "Verifying save...", "Save verified."}));
   EXPECT_TRUE(read_bytes(backing) == incoming.left(kSaveSize));
 
   run(kJobReadSave, file("second.sav"), kSaveSize);
@@ -163,15 +165,14 @@ TEST_F(JobTest, FailedScriptsWriteNoFileAndLeaveAnExistingOneAlone) {
   EXPECT_EQ(logs, QStringList{"Unknow operate!"});
 }
 
-TEST_F(JobTest, UnfilledBytesAreZeroAndTheFileHasTheFullSize) {
+// Bytes the script never read must not pass for cartridge data.
+TEST_F(JobTest, AScriptThatLeavesBytesUnreadFailsWithoutAFile) {
   if (!mount({"--demo"})) return;
   job.script_path = script("function cpu_dump(job, a, b) { cpu_read(job, 0x10000000, 4096); }");
   run(kJobDumpRom, file("part.n64"), 0x100000);
-  expect_end(1);
-  QByteArray out = read_bytes(file("part.n64"));
-  ASSERT_EQ(out.size(), 0x100000);
-  EXPECT_TRUE(out.left(4096) == QByteArray(reinterpret_cast<const char*>(z64test::demo_rom().data()), 4096));
-  EXPECT_EQ(out.mid(4096), QByteArray(0x100000 - 4096, '\0'));
+  expect_end(0);
+  EXPECT_EQ(logs.last(), "The script read 4096 of 1048576 bytes.");
+  EXPECT_FALSE(QFile::exists(file("part.n64")));
 }
 
 TEST_F(JobTest, NoDeviceMeansOneLineAndNoFile) {
@@ -198,7 +199,9 @@ TEST_F(JobTest, UnwritableOutputIsASaveFileError) {
   QString path = file("no/such/dir/out.n64");
   run(kJobDumpRom, path, 0x1000000);
   expect_end(0);
-  EXPECT_EQ(logs.last(), "Save file error." + path);
+  // Found before anything is transferred, with the reason.
+  EXPECT_EQ(logs, QStringList{"Save file error." + path + " (No such file or directory)"});
+  EXPECT_EQ(progress.size(), 1);
 }
 
 TEST_F(JobTest, CancelChangesNothingAndAnOldCancelIsForgotten) {

@@ -65,11 +65,11 @@ class NativeTest : public ScriptTest {
     job.buffer = nullptr;
     ScriptTest::TearDown();
   }
-  // Runs one call in a try block; the raised error text, or "" when none was raised.
+  // Runs one call in a try block; the raised error text, or "" when none was raised (the last line).
   QString attempt(const std::string& call) {
     logs.clear();
     EXPECT_EQ(go("try { " + call + "; print(\"\"); } catch (e) { print(e); }"), SQ_OK);
-    return logs.value(0);
+    return logs.value(logs.size() - 1);
   }
 
   static constexpr int kSize = 0x2000000;
@@ -84,18 +84,13 @@ class NativeTest : public ScriptTest {
   };
 };
 
-TEST_F(NativeTest, ReadIsCappedAt12MiBAndAdvancesByTheCountReturned) {
+TEST_F(NativeTest, ReadIsCappedAt12MiB) {
   EXPECT_EQ(attempt("cpu_read(job, 0x10000000, 0x1000000)"), "");
   ASSERT_EQ(g_calls.size(), 1u);
   EXPECT_EQ(g_calls[0].address, 0x10000000);
   EXPECT_EQ(g_calls[0].length, 0xC00000);
   EXPECT_EQ(job.position, 0xC00000);
   EXPECT_EQ(progress, (QVector<QPair<int, int>>{{0xC00000, kSize}}));
-
-  // A short read reports the 1024-byte count the device moved; the position follows the count.
-  g_answer = 1024;
-  EXPECT_EQ(attempt("cpu_read(job, 0, 512)"), "");
-  EXPECT_EQ(job.position, 0xC00000 + 1024);
 }
 
 TEST_F(NativeTest, ReadsFillTheBufferContiguously) {
@@ -188,11 +183,20 @@ TEST_F(NativeTest, TransfersLeavingTheBufferAreRefused) {
   EXPECT_EQ(job.position, kSize);
 }
 
-TEST_F(NativeTest, ADeviceReadThatDeliversNothingIsAnError) {
+// A read that delivers other than the bytes asked would leave a gap in the image or shift it.
+TEST_F(NativeTest, AReadDeliveringOtherThanAskedIsAnErrorWithTheCounts) {
+  for (int answer : {0, 100, 1024}) {
+    SCOPED_TRACE(answer);
+    g_answer = answer;
+    EXPECT_EQ(attempt("cpu_read(job, 0x10000000, 512)"), "device read error");
+    EXPECT_EQ(logs.value(0), QString("Device read: %1 of 512 bytes delivered.").arg(answer));
+    EXPECT_EQ(job.position, 0);
+    EXPECT_TRUE(progress.isEmpty());
+  }
   g_answer = 0;
-  EXPECT_EQ(attempt("cpu_read(job, 0x10000000, 4096)"), "device read error");
+  EXPECT_EQ(attempt("cpu_write(job, 0x08000000, 512)"), "device write error");
+  EXPECT_EQ(logs.value(0), "Device write: 0 of 512 bytes taken.");
   EXPECT_EQ(job.position, 0);
-  EXPECT_TRUE(progress.isEmpty());
 }
 
 TEST_F(NativeTest, AnEmptySlotIsAnErrorNotACall) {

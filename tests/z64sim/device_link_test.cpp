@@ -38,7 +38,7 @@ class DeviceLink : public SimFixture {
 };
 
 TEST_F(DeviceLink, DiscoveryFindsTheVolumeAndItsFirmwareText) {
-  char driver[20], version[20], label[20];
+  char driver[kPathSize], version[20], label[20];
   usb_get_driver(driver);
   usb_get_version(version);
   usb_get_label(label);
@@ -101,10 +101,10 @@ TEST_F(DeviceLink, ShortReadOfTheAnswerAreaGoesThroughAFullBlock) {
   serial_cmd[sector::kOp] = 0x04;
   ASSERT_EQ(send_cmd(serial_cmd.data(), sector::kSize), sector::kSize);
   uint8_t serial[8] = {};
-  EXPECT_EQ(usb_read_dmp(0, serial, sizeof serial), 1024u);
+  EXPECT_EQ(usb_read_dmp(0, serial, sizeof serial), sizeof serial);
   EXPECT_EQ(Bytes(serial, serial + 8), (Bytes{0x5A, 0x36, 0x34, 0x53, 0x49, 0x4D, 0x00, 0x01}));
   char label[24] = {};
-  EXPECT_EQ(usb_read_dmp(0x2000, reinterpret_cast<unsigned char*>(label), 20), 1024u);
+  EXPECT_EQ(usb_read_dmp(0x2000, reinterpret_cast<unsigned char*>(label), 20), 20u);
   EXPECT_STREQ(label, "KRM_PCB02_FW303");
 }
 

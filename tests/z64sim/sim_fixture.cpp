@@ -80,7 +80,6 @@ std::string SimVolume::unavailable() {
 bool SimVolume::start(const std::vector<std::string>& args, const std::string& name) {
   stop();
   error_.clear();
-  // A short root: the device link keeps the volume path in 20 bytes.
   char root[] = "/tmp/zsXXXXXX";
   if (!mkdtemp(root)) {
     error_ = std::string("mkdtemp: ") + strerror(errno);

@@ -46,6 +46,8 @@ bool Device::start(const DeviceConfig& config, std::string& error) {
   if (!config.save_path.empty() && !save_.attach(config.save_path, error)) return false;
   put_text(driver_, kIdentityAt, kFirmwareTextSize, config.label);
   fail_after_ = config.fail_after;
+  lose_save_writes_ = config.lose_save_writes;
+  short_writes_ = config.short_writes;
 
   auto n64 = std::make_unique<N64Unit>(rom_, save_, config.inserted);
   // The dumper powers up serving the N64 system, its read position at the first ROM byte.
@@ -100,6 +102,10 @@ long Device::write(VolumeFile file, uint64_t offset, const uint8_t* data, size_t
     trace_.line("reject: CMD.CMD write of %zu bytes at offset %llu (EINVAL)", length, (unsigned long long)offset);
     return -EINVAL;
   }
+  if (short_writes_ && length > sector::kSize) {
+    trace_.line("fail: CMD.CMD write of %zu bytes taken only up to its first sector", length);
+    length = sector::kSize;
+  }
   return execute_batch(offset, data, length);
 }
 
@@ -120,6 +126,10 @@ void Device::execute_sector(const Sector& s) {
   auto unit = units_.find(s.group);
   if (unit == units_.end()) {
     trace_.line("reject: unknown group 0x%02X", s.group);
+    return;
+  }
+  if (lose_save_writes_ && s.group == sector::kGroupN64 && s.op == kN64Write) {
+    trace_.line("fail: write at 0x%08X taken but lost", s.address);
     return;
   }
   Answer answer{driver_.data(), kAnswerSize};

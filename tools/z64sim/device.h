@@ -48,6 +48,8 @@ struct DeviceConfig {
   std::string version_label = "KRM_PCB02_FW303";
   Serial serial = {0x5A, 0x36, 0x34, 0x53, 0x49, 0x4D, 0x00, 0x01};
   uint64_t fail_after = 0;  // DUMP.ROM bytes served before the volume fails; 0: never
+  bool lose_save_writes = false;  // N64 write commands are taken but change nothing
+  bool short_writes = false;      // a CMD.CMD write of several sectors is taken only up to its first
   std::string trace_path;
   FirmwareConfig firmware;  // the flash holds the firmware named by version_label
   std::string system = "n64";  // the system of the inserted cartridge ("n64", "gb", "gba", "sfc", "fc")
@@ -94,6 +96,8 @@ class Device {
   CartridgeUnit* active_ = nullptr;  // the system that serves DUMP.ROM
   uint64_t fail_after_ = 0;
   uint64_t dump_served_ = 0;
+  bool lose_save_writes_ = false;
+  bool short_writes_ = false;
   bool failed_ = false;
   bool pinned_ = false;  // a cartridge of another system serves DUMP.ROM whichever system is initialised
 };

@@ -16,6 +16,7 @@
 
 #include "device.h"
 #include "options.h"
+#include "standard_options.h"
 
 namespace z64sim {
 namespace {
@@ -175,6 +176,7 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 int run(int argc, char** argv) {
+  if (answer_standard_option(argc, argv, "z64sim", kUsage)) return 0;
   Options options;
   std::string error;
   if (!parse_options(std::vector<std::string>(argv + 1, argv + argc), options, error)) {

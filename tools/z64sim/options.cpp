@@ -24,10 +24,13 @@ const char kUsage[] =
     "  --serial HEX        the 8-byte serial number (16 hex digits)\n"
     "  --rate BYTES/S      throttle every transfer to this speed\n"
     "  --fail-after N      fail every access with EIO once N bytes of DUMP.ROM were served\n"
+    "  --lose-save-writes  N64 writes are taken but change nothing (a save write that does not take)\n"
+    "  --short-writes      a CMD.CMD write of several sectors is taken only up to its first sector\n"
     "  --system NAME       the inserted cartridge's system: n64 (default), gb, gba, sfc or fc; the\n"
     "                      --rom image of another system is taken as it is and serves DUMP.ROM\n"
     "  --trace FILE        one line per command sector, read and rejected request\n"
-    "  --write-demo-rom FILE, --write-demo-save FILE   write the demo images and exit\n";
+    "  --write-demo-rom FILE, --write-demo-save FILE   write the demo images and exit\n"
+    "  -h, --help, --version                           this text; the version\n";
 
 namespace {
 bool parse_count(const std::string& text, uint64_t& value) {
@@ -110,6 +113,10 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
       options.device.firmware.bootloader = true;
     } else if (arg == "--serial-unreadable") {
       options.device.firmware.serial_unreadable = true;
+    } else if (arg == "--lose-save-writes") {
+      options.device.lose_save_writes = true;
+    } else if (arg == "--short-writes") {
+      options.device.short_writes = true;
     } else if (arg == "--restart-ms" || arg == "--fail-bank") {
       if (!value(v)) return false;
       uint64_t n = 0;

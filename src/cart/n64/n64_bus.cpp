@@ -34,6 +34,21 @@ void write_header(unsigned char* s, uint32_t address, unsigned length) {
 }
 
 unsigned send(Batch& batch) { return send_cmd(batch.data(), unsigned(batch.size())); }
+
+// Where the caller's next read continues on the bus, and whether the device's read position is
+// there too. The device moves whole 512-byte blocks, at least 1024 bytes per read, so a read of
+// any other length leaves it beyond the caller's next byte: the next read re-addresses it first.
+// One user at a time holds the device (DeviceClaim), so plain state serves.
+struct ReadPosition {
+  uint32_t next = uint32_t(kN64RomStart);
+  bool in_step = true;
+};
+ReadPosition g_read_position;
+
+constexpr unsigned kDeviceBlock = 512;
+constexpr unsigned kDeviceMinRead = 1024;
+
+bool moves_exactly(unsigned length) { return length >= kDeviceMinRead && length % kDeviceBlock == 0; }
 }  // namespace
 
 int f_n64_init() {
@@ -43,19 +58,33 @@ int f_n64_init() {
   p_cpu_buffer_write = f_n64_buffer_write;
   Batch batch(sector::kSize);
   command(batch, 0, sector::kOpInit);
-  return int(send(batch));
+  unsigned sent = send(batch);
+  // Init puts the read position at the first ROM byte.
+  g_read_position = {uint32_t(kN64RomStart), sent != 0};
+  return int(sent);
 }
 
 int f_n64_setaddr(int address) {
   Batch batch(sector::kSize);
   sector::put_le32(command(batch, 0, kOpSetAddress) + kAddress, uint32_t(address));
-  return int(send(batch));
+  unsigned sent = send(batch);
+  g_read_position = {uint32_t(address), sent != 0};
+  return int(sent);
 }
 
 int f_n64_read(int address, unsigned char* destination, int length) {
-  // The device starts save memory only for a read at its very first byte.
-  if (address == kN64SaveStart) f_n64_setaddr(kN64SaveStart);
-  return int(usb_read_rom(0, destination, unsigned(std::max(length, 0))));
+  // The device starts save memory only for a read at its very first byte. Otherwise the data
+  // continue from the previous read, wherever the script says it reads.
+  if (address == kN64SaveStart) {
+    f_n64_setaddr(kN64SaveStart);
+  } else if (!g_read_position.in_step && f_n64_setaddr(int(g_read_position.next)) == 0) {
+    return 0;
+  }
+  unsigned asked = unsigned(std::max(length, 0));
+  unsigned got = usb_read_rom(0, destination, asked);
+  g_read_position.next += asked;
+  g_read_position.in_step = got == asked && moves_exactly(asked);
+  return int(got);
 }
 
 int f_n64_write(int* addresses, int* values, int count) {

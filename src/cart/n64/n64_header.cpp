@@ -96,3 +96,12 @@ QStringList n64_not_detected_lines() {
 n64_detected_settings n64_settings_for(const n64_pcb& pcb) {
   return {pcb.ram_size != 0, pcb.ram_type, pcb.ram_size, pcb.rom_size};
 }
+
+bool n64_is_open_bus(const unsigned char* data, int length, uint32_t address) {
+  if (length < 2) return false;
+  for (int i = 0; i + 1 < length; i += 2) {
+    uint32_t word = (address + uint32_t(i)) & 0xFFFF;
+    if (data[i] != uint8_t(word >> 8) || data[i + 1] != uint8_t(word)) return false;
+  }
+  return true;
+}

@@ -50,3 +50,7 @@ struct n64_detected_settings {
   int rom_size;
 };
 n64_detected_settings n64_settings_for(const n64_pcb& pcb);
+
+// True when the bytes read from address on (an even address) are what an empty slot answers:
+// every 16-bit word the low half of its own address.
+bool n64_is_open_bus(const unsigned char* data, int length, uint32_t address);
