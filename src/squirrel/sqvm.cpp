@@ -87,10 +87,15 @@ void SQVM::raiseobj(const SQObject &o) { throw SQException{SQObjectPtr(o)}; }
 
 void SQVM::stop() { throw SQException{ss->strobj("instruction limit reached"), true}; }
 
+// Error texts name a missing key by its text, a float with 14 significant digits, and any other value
+// by its type.
 void SQVM::raiseidx(const SQObject &key) {
-    if (key._type == OT_STRING)
-        raise("the index '%s' does not exist", key._unVal.pString->val);
-    raise("the index '%s' does not exist", sq_numbertostring(key).c_str());
+    switch (key._type) {
+    case OT_STRING: raise("the index '%s' does not exist", key._unVal.pString->val);
+    case OT_INTEGER: raise("the index '%lld' does not exist", (long long)key._unVal.nInteger);
+    case OT_FLOAT: raise("the index '%.14g' does not exist", (double)key._unVal.fFloat);
+    default: raise("the index '%s' does not exist", sq_typename(key._type).c_str());
+    }
 }
 
 SQInteger SQVM::currentline(const SQCallInfo &ci) const {
