@@ -271,6 +271,11 @@ bool str2num(const char *s, int base, SQObjectPtr &res) {
         SQFloat f = (SQFloat)strtod(s, &end);
         res = SQObjectPtr(f);
     } else {
+        // the C library answers 0 to a base it does not know, without looking at the text
+        if (base < 0 || base == 1 || base > 36) {
+            res = SQObjectPtr((SQInteger)0);
+            return true;
+        }
         res = SQObjectPtr((SQInteger)strtoll(s, &end, base));
     }
     return end != s;

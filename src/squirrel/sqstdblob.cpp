@@ -93,7 +93,7 @@ bool valid_size(SQInteger size)
 SQInteger blob_constructor(HSQUIRRELVM v)
 {
     SQInteger size = 0;
-    if (sq_gettop(v) > 1)
+    if (sq_gettop(v) == 2) // with more arguments the size is not read
         sqstd_tointeger(v, 2, &size);
     if (!valid_size(size))
         return sq_throwerror(v, "cannot create blob with negative size");

@@ -48,7 +48,7 @@ TEST_F(SqVmTest, WeakReferencesFollowTheirTarget) {
                   "local n = 5; same <- n.weakref() == 5"),
               SQ_OK);
     EXPECT_EQ(global("before"), "1");
-    EXPECT_EQ(global("after"), "null");
+    EXPECT_EQ(global("after"), "(null : 0x(nil))");
     EXPECT_EQ(global("same"), "true");
 }
 

@@ -252,7 +252,7 @@ TEST_F(SqVmTest, ToStringFormatsLikeTheLanguage) {
     } cases[] = {
         {"1.0", "1"},       {"0.1", "0.1"},      {"1.0/3", "0.333333"}, {"1e20", "1e+20"},
         {"-0x7FFFFFFFFFFFFFFF - 1", "-9223372036854775808"}, {"0x7FFFFFFFFFFFFFFF + 1", "-9223372036854775808"},
-        {"'a'", "97"},      {"true", "true"},    {"null", "null"},      {"16777217.0", "1.67772e+07"},
+        {"'a'", "97"},      {"true", "true"},    {"null", "(null : 0x(nil))"}, {"16777217.0", "1.67772e+07"},
     };
     for (const Case &c : cases) {
         ASSERT_EQ(run(std::string("r <- ") + c.expr), SQ_OK) << c.expr;

@@ -22,3 +22,4 @@ __t(@() typeof file("t.txt", "w")) // expect: file
 __t(@() (function(){local f = file("t.txt", "w"); f.writen(1, 'i'); return f.eos()})()) // expect: 1
 __t(@() (function(){local f = file("t.txt", "r"); f.writen(66, 'b'); return f.len()})()) // expect: 4
 __t(@() blob(4).resize(-1)) // expect: error: negative size
+__t(@() blob(-1, 5).len()) // expect: 0

@@ -16,3 +16,4 @@ __t(@() "inf".tofloat()) // expect: error: cannot convert the string
 __t(@() "-0".tofloat()) // expect: 0
 __t(@() "99999999999999999999".tofloat()) // expect: 9.22337e+18
 __t(@() "ab".tointeger(10, 1)) // expect: error: cannot convert the string
+__t(@() "12".tointeger(-1)) // expect: 0
