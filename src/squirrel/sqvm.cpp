@@ -149,11 +149,6 @@ static SQInteger sq_nulltext(char *buf) {
     return (SQInteger)sizeof kNull - 1;
 }
 
-std::string sq_numbertostring(const SQObject &o) {
-    char buf[kTextMax];
-    return std::string(buf, (size_t)sq_text(o, buf));
-}
-
 static bool sq_hastostring(const SQObject &o) {
     return o._type == OT_INSTANCE || o._type == OT_TABLE || o._type == OT_USERDATA;
 }

@@ -142,4 +142,3 @@ void sq_registerbaselib(SQVM *v);
 // Checks the stack discipline and operands of a prototype tree; raises on any fault.
 void sq_verifyproto(SQVM *v, SQFunctionProto *p);
 void sq_initdelegates(SQVM *v);
-std::string sq_numbertostring(const SQObject &o);
