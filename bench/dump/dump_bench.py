@@ -5,7 +5,9 @@ Raw transport: `dd iflag=direct bs=12M` reading the ROM size from DUMP.ROM plus 
 writing as many bytes into the output folder. z64cli: `z64cli dump` of the same image into the
 same folder, its peak resident size taken from the kernel's accounting of the finished child.
 Prints the median of each figure over the runs and whether the goals hold (time <= 1.10 x raw,
-peak RSS <= ROM size + 24 MiB); exits 1 when a goal is missed.
+peak RSS <= ROM size + 24 MiB); exits 1 when a goal is missed. With --compare-bin, another build's
+z64cli (one without a change under study) dumps in every run too, and the ratio of the two medians
+is printed.
 """
 import argparse
 import os
@@ -51,6 +53,8 @@ def main():
     ap.add_argument("--size", type=int, default=64 * MiB)
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--out", default=None, help="output folder (default: a new temporary folder)")
+    ap.add_argument("--compare-bin", default=None, help="folder of another build's z64cli to time beside this one")
+    ap.add_argument("--rate", type=int, default=0, help="z64sim --rate: the simulated dumper's bytes per second")
     args = ap.parse_args()
 
     env = dict(os.environ, Z64_BIN=args.bin)
@@ -58,13 +62,14 @@ def main():
         image = os.path.join(work, "image.z64")
         write_image(image, args.size)
         mount = [os.path.join(SOURCE, "scripts", "sim-mount.sh")]
-        root = subprocess.run(mount + ["mount", "--rom", image], env=env, check=True,
+        rate = ["--rate", str(args.rate)] if args.rate else []
+        root = subprocess.run(mount + ["mount", "--rom", image] + rate, env=env, check=True,
                               capture_output=True, text=True).stdout.strip().splitlines()[-1]
         try:
             env["Z64_MOUNT_ROOT"] = root
             dump_rom = os.path.join(root, "Z64", "DUMP.ROM")
             pieces = -(-args.size // (12 * MiB))
-            raw, cli, rss = [], [], []
+            raw, cli, rss, other = [], [], [], []
             for _ in range(args.runs):
                 t_read, _ = timed(["dd", f"if={dump_rom}", "of=/dev/null", "iflag=direct", "bs=12M",
                                    f"count={pieces}"])
@@ -76,6 +81,10 @@ def main():
                                     env=env)
                 cli.append(t_cli)
                 rss.append(peak)
+                if args.compare_bin:
+                    t_other, _ = timed([os.path.join(args.compare_bin, "z64cli"), "dump", out, "--size",
+                                        str(args.size)], env=env)
+                    other.append(t_other)
                 with open(out, "rb") as a, open(image, "rb") as b:
                     if a.read() != b.read():
                         sys.exit("the dump differs from the image")
@@ -90,6 +99,9 @@ def main():
     print(f"z64cli dump       {t_cli:.3f} s  ({args.size / MiB / t_cli:.1f} MiB/s)")
     print(f"time ratio        {ratio:.3f}  (goal <= 1.10: {'met' if ratio <= 1.10 else 'MISSED'})")
     print(f"z64cli peak RSS   {peak / MiB:.1f} MiB  (goal <= {limit / MiB:.0f} MiB: {'met' if peak <= limit else 'MISSED'})")
+    if other:
+        t_other = statistics.median(other)
+        print(f"compared z64cli   {t_other:.3f} s  (this / compared: {t_cli / t_other:.3f})")
     return 0 if ratio <= 1.10 and peak <= limit else 1
 
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "famicom_thread.h"
+#include "image_tools.h"
 #include "info_request.h"
 #include "job_files.h"
 #include "progress_bar.h"
@@ -18,9 +19,10 @@
 namespace {
 const char kUsage[] =
     "usage: z64cli info\n"
-    "       z64cli dump FILE [--size BYTES] [--script PATH]\n"
+    "       z64cli dump FILE [--size BYTES|auto] [--byte-order z64|v64|n64] [--script PATH]\n"
     "       z64cli read-save FILE [--size BYTES] [--script PATH]\n"
     "       z64cli write-save FILE [--size BYTES] [--script PATH]\n"
+    "       z64cli verify FILE\n"
     "       z64cli --help | --version\n";
 const char kHelp[] =
     "\n"
@@ -31,8 +33,12 @@ const char kHelp[] =
     "  dump         the cartridge ROM into FILE (size: the identified cartridge's, else --size)\n"
     "  read-save    the SRAM save into FILE\n"
     "  write-save   FILE into the SRAM save\n"
+    "  verify       the checks a dump ends with, on an image FILE in any byte order\n"
     "  --script     another dump script than mapper/n64.nut beside the program (or installed)\n"
-    "The exit status is 0 exactly when the job ended with \">Success!\".\n";
+    "  --size auto  dump: find the ROM size of an unidentified cartridge on the bus\n"
+    "  --byte-order z64|v64|n64   dump: the image big-endian (as delivered), byte- or word-swapped\n"
+    "The exit status is 0 exactly when the job ended with \">Success!\"; for verify, exactly when\n"
+    "the boot checksum holds and the dump is a known good one.\n";
 constexpr int kExitUsage = 2;
 constexpr char kSeparator[] = "----------------------------------------";
 
@@ -43,6 +49,8 @@ struct Options {
   QString command;
   QString file;
   std::optional<int32_t> size;
+  bool size_auto = false;  // dump: probe the size of a cartridge nothing identifies
+  std::optional<N64ByteOrder> byte_order;
   QString script;
 };
 
@@ -59,10 +67,14 @@ std::optional<Options> parse(const QStringList& args) {
   o.command = args[1];
   for (int i = 2; i < args.size(); ++i) {
     const QString& a = args[i];
-    if ((a == "--size" || a == "--script") && i + 1 < args.size()) {
+    if ((a == "--size" || a == "--script" || a == "--byte-order") && i + 1 < args.size()) {
       const QString& value = args[++i];
       if (a == "--script") {
         o.script = value;
+      } else if (a == "--byte-order") {
+        if (!(o.byte_order = parse_byte_order(value))) return std::nullopt;
+      } else if (value == "auto") {
+        o.size_auto = true;
       } else if (!(o.size = parse_size(value))) {
         return std::nullopt;
       }
@@ -74,6 +86,7 @@ std::optional<Options> parse(const QStringList& args) {
   }
   bool wants_file = o.command != "info";
   if (wants_file == o.file.isEmpty()) return std::nullopt;
+  if ((o.size_auto || o.byte_order) && o.command != "dump") return std::nullopt;
   return o;
 }
 
@@ -139,6 +152,9 @@ std::optional<JobSizes> job_sizes(const InfoReport& report, const Options& o, co
   } else if (o.size) {
     sizes = {*o.size, 0, *o.size, {}};
     source = tr("from --size");
+  } else if (o.size_auto) {
+    if (!(sizes.rom_size = probe_rom_size(print_log))) return std::nullopt;
+    source = tr("probed on the bus");
   } else {
     print_log(report.detected ? tr("The cartridge has no save memory; give a save size with --size BYTES.")
                               : tr("The cartridge was not identified; give its size with --size BYTES."));
@@ -163,7 +179,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
   print_report(report);
   if (!report.closed) return 1;
   std::optional<JobSizes> sizes = job_sizes(report, o, kind);
-  if (!sizes) return kExitUsage;
+  if (!sizes) return o.size_auto ? 1 : kExitUsage;
   if (kind.refusal && sizes->ram_type != 0) {
     print_log(tr(kind.refusal));
     return 1;
@@ -188,6 +204,10 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
   QObject::connect(&job, &FamicomThread::set_progress, &app, [&](int ile, int max) { bar.update(ile, max); });
   QObject::connect(&job, &FamicomThread::error, &app, [&](int err) {
     bar.clear();
+    if (err == 1 && o.byte_order && !write_byte_order(o.file, *o.byte_order)) {
+      print_log(tr("Save file error.") + o.file);
+      err = 0;
+    }
     if (err == 1) print_log(tr(">Success!"));
     if (err == 0) print_log(tr(">Operation failure."));
     print_log(kSeparator);
@@ -215,6 +235,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   if (o->command == "info") return info();
+  if (o->command == "verify") return verify_image_file(o->file, print_log);
   for (const JobKindText& kind : kJobs)
     if (o->command == kind.command) return run_job(app, *o, kind);
   fputs(kUsage, stderr);

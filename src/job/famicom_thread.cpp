@@ -4,11 +4,13 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "blowfish.h"
 #include "job_files.h"
 #include "n64_bus.h"
 #include "n64_header.h"
+#include "n64_image_check.h"
 #include "slots.h"
 #include "script.h"
 #include "sys_cmd.h"
@@ -101,7 +103,9 @@ void FamicomThread::run() {
   position = 0;
   buffer = nullptr;
   JobBuffer owned;
+  std::unique_ptr<N64ImageCheck> check;  // a dump is hashed while its bytes arrive
   auto finish = [&](bool ok) {
+    check.reset();  // its threads read the buffer
     emit set_progress(1, 1);
     emit error(ok ? 1 : 0);
     buffer = nullptr;
@@ -143,6 +147,8 @@ void FamicomThread::run() {
     case kJobDumpRom:
       size = data_size;
       if (!allocate(size)) return finish(false);
+      check = std::make_unique<N64ImageCheck>(buffer, size_t(size));
+      connect(this, &FamicomThread::set_progress, check.get(), &N64ImageCheck::arrived, Qt::DirectConnection);
       break;
     case kJobReadSave:
     case kJobWriteSave:
@@ -187,5 +193,7 @@ void FamicomThread::run() {
     emit log(tr("Save file error.") + file_path + " (" + reason + ")");
     return finish(false);
   }
+  if (check)
+    for (const QString& line : check->lines()) emit log(line);
   finish(true);
 }

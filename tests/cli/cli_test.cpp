@@ -9,6 +9,8 @@
 
 #include "cli_fixture.h"
 #include "job_images.h"
+#include "n64_byte_order.h"
+#include "n64_images.h"
 
 using namespace clitest;
 using namespace jobtest;
@@ -38,15 +40,20 @@ TEST_F(CliTest, DumpReadSaveAndWriteSaveSucceed) {
   if (!mount({"--demo", "--save", backing.toStdString()})) return;
   CliRun r = cli({"dump", "out.n64"});
   EXPECT_EQ(r.code, 0);
-  // What is in the slot comes first, as Info shows it, then the size the job uses.
+  // What is in the slot comes first, as Info shows it, then the size the job uses; the image's
+  // checks follow the job's own lines (the demo cartridge carries no known boot code).
   ASSERT_GE(r.lines.size(), 7);
   EXPECT_EQ(r.lines.first(), "--Device information--");
   EXPECT_TRUE(r.lines.contains("ROM Size: 16384KB"));
-  EXPECT_EQ(r.lines.mid(r.lines.size() - 7),
-            (QStringList{"ROM size: 16777216 bytes (from the cartridge).", "Reading data from ROM to file:", "out.n64",
-                         "Start dump rom...", "Dump rom finish.", ">Success!", kDashes}));
-  EXPECT_TRUE(r.err.isEmpty()) << "no progress bar away from a terminal";
   std::vector<uint8_t> rom = z64test::demo_rom();
+  QStringList checks = n64_check_lines(rom.data(), rom.size());
+  EXPECT_EQ(r.lines.mid(r.lines.size() - 12),
+            QStringList({"ROM size: 16777216 bytes (from the cartridge).", "Reading data from ROM to file:", "out.n64",
+                         "Start dump rom...", "Dump rom finish."}) +
+                checks + QStringList({">Success!", kDashes}));
+  EXPECT_EQ(checks.mid(3), (QStringList{"Boot checksum: unknown boot code",
+                                        "Not a known good dump: probably a bad read; clean the contacts and dump again"}));
+  EXPECT_TRUE(r.err.isEmpty()) << "no progress bar away from a terminal";
   EXPECT_TRUE(read_bytes(file("out.n64")) == QByteArray(reinterpret_cast<const char*>(rom.data()), int(rom.size())));
 
   EXPECT_EQ(cli({"read-save", "out.sav"}).code, 0);
@@ -102,11 +109,83 @@ TEST_F(CliTest, SizeComesFromTheCartridgeThenTheOptionAndIsNeverGuessed) {
     CliRun r = cli(c.args);
     EXPECT_EQ(r.code, c.code);
     EXPECT_TRUE(r.lines.contains(c.size_line)) << r.lines.join('\n').toStdString();
-    if (c.expected_size)
+    if (c.expected_size) {
       EXPECT_TRUE(read_bytes(file("out.n64")) == rom.left(c.expected_size));
-    else
+    } else {
       EXPECT_FALSE(QFile::exists(file("out.n64")));
+    }
     sim.stop();
+  }
+}
+
+QByteArray as_bytes(const n64test::Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), int(b.size())); }
+
+TEST_F(CliTest, VerifyChecksAnImageInAnyByteOrder) {
+  n64test::Bytes image = n64test::make_image(n64test::cic("6103"), 0x200000);
+  QStringList expected = n64_check_lines(image.data(), image.size());
+  EXPECT_EQ(expected.mid(3, 1), QStringList{"Boot checksum: OK (CIC 6103)"});
+  for (N64ByteOrder order : {N64ByteOrder::kBigEndian, N64ByteOrder::kByteSwapped, N64ByteOrder::kWordSwapped}) {
+    n64test::Bytes stored = image;
+    n64_reorder(stored.data(), stored.size(), order);
+    ASSERT_TRUE(write_bytes(file("image.rom"), as_bytes(stored)));
+    CliRun r = cli({"verify", "image.rom"});
+    EXPECT_EQ(r.lines, expected);
+    EXPECT_EQ(r.code, 1) << "a good boot checksum alone is not a known good dump";
+  }
+  image[0x40000] ^= 4;
+  ASSERT_TRUE(write_bytes(file("bad.z64"), as_bytes(image)));
+  CliRun r = cli({"verify", "bad.z64"});
+  EXPECT_EQ(r.code, 1);
+  ASSERT_EQ(r.lines.size(), 5);
+  EXPECT_TRUE(r.lines[3].startsWith("Boot checksum: MISMATCH (CIC 6103: header "));
+
+  r = cli({"verify", "missing.z64"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.lines, QStringList{"Open File error. missing.z64"});
+}
+
+TEST_F(CliTest, SizeAutoFindsTheEndOfAnUnknownCartridge) {
+  struct Case {
+    const char* name;
+    int rom_size;
+    std::vector<std::string> sim_args;
+  } cases[] = {
+      {"open bus past the end", 0x500000, {}},
+      {"mirror past the end", 0xC00000, {"--mirror"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray rom = make_rom(c.rom_size, kUnknownCrc1, kUnknownCrc2, 3);
+    ASSERT_TRUE(write_bytes(file("image.z64"), rom));
+    std::vector<std::string> args = c.sim_args;
+    args.insert(args.end(), {"--rom", file("image.z64").toStdString()});
+    if (!mount(args)) return;
+    CliRun r = cli({"dump", "out.n64", "--size", "auto"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.lines.contains(QString("ROM size: %1 bytes (probed on the bus).").arg(c.rom_size)));
+    EXPECT_TRUE(read_bytes(file("out.n64")) == rom);
+    sim.stop();
+  }
+  if (!mount({"--no-cart"})) return;
+  CliRun r = cli({"dump", "out2.n64", "--size", "auto"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.lines.last(), "ROM size probe: no cartridge answers on the bus.");
+  EXPECT_FALSE(QFile::exists(file("out2.n64")));
+}
+
+TEST_F(CliTest, ByteOrderOfTheDumpedFile) {
+  if (!mount({"--demo"})) return;
+  std::vector<uint8_t> rom = z64test::demo_rom();
+  QStringList checks = n64_check_lines(rom.data(), rom.size());
+  for (N64ByteOrder order : {N64ByteOrder::kByteSwapped, N64ByteOrder::kWordSwapped, N64ByteOrder::kBigEndian}) {
+    const char* name = order == N64ByteOrder::kByteSwapped ? "v64" : order == N64ByteOrder::kWordSwapped ? "n64" : "z64";
+    SCOPED_TRACE(name);
+    CliRun r = cli({"dump", "out.rom", "--byte-order", name});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.lines.contains(checks[1])) << "the hashes are those of the image as delivered";
+    std::vector<uint8_t> expected = rom;
+    n64_reorder(expected.data(), expected.size(), order);
+    EXPECT_TRUE(read_bytes(file("out.rom")) == as_bytes(expected));
   }
 }
 
@@ -136,7 +215,9 @@ TEST_F(CliTest, FailuresExitNonZero) {
   EXPECT_EQ(r.lines, (QStringList{"Not exists script file :", file("missing.nut"), kDashes}));
 
   for (const QStringList& args : {QStringList{}, QStringList{"dump"}, QStringList{"info", "x"},
-                                  QStringList{"dump", "a", "--size", "big"}, QStringList{"flash", "a"}}) {
+                                  QStringList{"dump", "a", "--size", "big"}, QStringList{"flash", "a"},
+                                  QStringList{"read-save", "a", "--size", "auto"}, QStringList{"dump", "a", "--byte-order", "x"},
+                                  QStringList{"write-save", "a", "--byte-order", "v64"}, QStringList{"verify"}}) {
     r = cli(args);
     EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
     EXPECT_TRUE(r.err.startsWith("usage:"));

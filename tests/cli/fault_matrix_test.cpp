@@ -50,7 +50,9 @@ class FaultMatrix : public CliTest {
   void expect_promise(const CliRun& r, bool succeeds, const QByteArray& expected, const QString& line) {
     SCOPED_TRACE(r.lines.join('\n').toStdString());
     EXPECT_EQ(r.code == 0, succeeds) << "exit " << r.code;
-    if (!line.isEmpty()) EXPECT_TRUE(r.lines.join('\n').contains(line)) << "missing: " << line.toStdString();
+    if (!line.isEmpty()) {
+      EXPECT_TRUE(r.lines.join('\n').contains(line)) << "missing: " << line.toStdString();
+    }
     QByteArray out = read_bytes(file("out"));
     if (succeeds && !expected.isEmpty()) {
       EXPECT_TRUE(out == expected) << "output of " << out.size() << " bytes differs";
@@ -113,7 +115,9 @@ TEST_F(FaultMatrix, DeviceFaultsAndScripts) {
     CliRun r = cli(args);
     bool write = c.args.first() == "write-save";
     expect_promise(r, c.succeeds, write ? QByteArray() : c.args.first() == "dump" ? rom : old_save, c.line);
-    if (write && c.succeeds) EXPECT_TRUE(read_bytes(file("cart.sav")) == new_save);
+    if (write && c.succeeds) {
+      EXPECT_TRUE(read_bytes(file("cart.sav")) == new_save);
+    }
     sim.stop();
   }
 }

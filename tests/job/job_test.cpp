@@ -10,6 +10,7 @@
 
 #include "famicom_thread.h"
 #include "job_images.h"
+#include "n64_verify.h"
 #include "sim_fixture.h"
 #include "text_print.h"
 
@@ -82,7 +83,9 @@ TEST_F(JobTest, RomDumpIsTheImage) {
     if (!mount({"--rom", file("image").toStdString()})) return;
     run(kJobDumpRom, file("out.n64"), c.size);
     expect_end(1);
-    EXPECT_EQ(logs, (QStringList{"Start dump rom...", "Dump rom finish."}));
+    // The image's checks follow the script's lines, over the image as the dumper delivers it.
+    QStringList checks = n64_check_lines(reinterpret_cast<const uint8_t*>(rom.constData()), size_t(rom.size()));
+    EXPECT_EQ(logs, QStringList({"Start dump rom...", "Dump rom finish."}) + checks);
     EXPECT_TRUE(read_bytes(file("out.n64")) == rom);
     EXPECT_EQ(progress.size(), (c.size + 0xFFFFF) / 0x100000 + 1);  // 1 MiB pieces, then the end
     sim.stop();

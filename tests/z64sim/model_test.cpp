@@ -171,6 +171,29 @@ TEST_F(Model, ReadsFollowTheReadPositionAcrossRegions) {
   EXPECT_EQ(slice(past, 512, 512), open_bus(0x08008000, 512));
 }
 
+TEST_F(Model, MirroringCartridgeRepeatsItsRomToTheEndOfTheWindow) {
+  DeviceConfig c;
+  c.rom.resize(4096);
+  for (size_t i = 0; i < c.rom.size(); ++i) c.rom[i] = uint8_t(i * 7 + i / 256);
+  c.mirror = true;
+  start(c);
+  // A read across the ROM's end goes on with its start.
+  send(n64(kN64SetAddress, kN64RomBase + 3584));
+  Bytes cross = dump(1024);
+  EXPECT_EQ(slice(cross, 0, 512), slice(c.rom, 3584, 512));
+  EXPECT_EQ(slice(cross, 512, 512), slice(c.rom, 0, 512));
+  send(n64(kN64SetAddress, kN64RomBase + 5 * 4096 + 1000));
+  EXPECT_EQ(dump(1024), slice(c.rom, 1000, 1024));
+  // The window ends where the ROM's address range does; SRAM and the open bus stay as they were.
+  send(n64(kN64SetAddress, kN64RomDomainEnd - 512));
+  Bytes end = dump(1024);
+  EXPECT_EQ(slice(end, 0, 512), slice(c.rom, 4096 - 512, 512));
+  EXPECT_EQ(slice(end, 512, 512), open_bus(kN64RomDomainEnd, 512));
+  EXPECT_EQ(sram(), Bytes(SaveMemory::kSize, 0xFF));
+  send(n64(kN64SetAddress, kN64RomBase - 1024));
+  EXPECT_EQ(dump(1024), open_bus(kN64RomBase - 1024, 1024));
+}
+
 TEST_F(Model, ReadPositionWrapsAtTheEndOfTheAddressSpace) {
   start();
   send(n64(kN64SetAddress, 0xFFFFFE00));
@@ -395,11 +418,12 @@ TEST(Options, ParsesTheDocumentedOptions) {
   Options o;
   std::string error;
   ASSERT_TRUE(parse_options({"-f", "--demo", "--label", "L", "--version-label", "V", "--serial", "0123456789abcdef",
-                             "--rate", "1000000", "--fail-after", "0x100", "--trace", "t", "--save", "s", "/mnt/Z64"},
+                             "--rate", "1000000", "--fail-after", "0x100", "--trace", "t", "--save", "s", "--mirror", "/mnt/Z64"},
                             o, error))
       << error;
   EXPECT_TRUE(o.foreground);
   EXPECT_TRUE(o.device.inserted);
+  EXPECT_TRUE(o.device.mirror);
   EXPECT_EQ(o.device.rom.size(), 16u << 20);
   EXPECT_EQ(o.device.label, "L");
   EXPECT_EQ(o.device.version_label, "V");

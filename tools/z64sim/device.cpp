@@ -49,7 +49,7 @@ bool Device::start(const DeviceConfig& config, std::string& error) {
   lose_save_writes_ = config.lose_save_writes;
   short_writes_ = config.short_writes;
 
-  auto n64 = std::make_unique<N64Unit>(rom_, save_, config.inserted);
+  auto n64 = std::make_unique<N64Unit>(rom_, save_, config.inserted, config.mirror);
   // The dumper powers up serving the N64 system, its read position at the first ROM byte.
   active_ = n64.get();
   units_[sector::kGroupN64] = std::move(n64);

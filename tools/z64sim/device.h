@@ -41,6 +41,7 @@ constexpr size_t kMinRead = 1024;
 
 struct DeviceConfig {
   bool inserted = true;
+  bool mirror = false;            // past its end the N64 ROM repeats instead of leaving the bus open
   std::vector<uint8_t> rom;       // cartridge order
   std::vector<uint8_t> save;      // initial SRAM when there is no save file (erased when empty)
   std::string save_path;          // SRAM backing file; created erased when missing

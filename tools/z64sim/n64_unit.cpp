@@ -5,8 +5,8 @@
 
 namespace z64sim {
 
-N64Unit::N64Unit(const std::vector<uint8_t>& rom, SaveMemory& save, bool inserted)
-    : rom_(rom), save_(save), inserted_(inserted) {}
+N64Unit::N64Unit(const std::vector<uint8_t>& rom, SaveMemory& save, bool inserted, bool mirror)
+    : rom_(rom), save_(save), inserted_(inserted), mirror_(mirror) {}
 
 void N64Unit::execute(const Sector& sector, Answer&, Trace& trace) {
   switch (sector.op) {
@@ -48,6 +48,12 @@ size_t N64Unit::read_region(uint32_t address, uint8_t* out, size_t length) const
   if (inserted_ && a >= kN64RomBase && a < kN64RomBase + rom_.size()) {
     size_t n = std::min<uint64_t>(length, kN64RomBase + rom_.size() - a);
     memcpy(out, rom_.data() + (a - kN64RomBase), n);
+    return n;
+  }
+  if (inserted_ && mirror_ && !rom_.empty() && a >= kN64RomBase && a < kN64RomDomainEnd) {
+    size_t at = size_t((a - kN64RomBase) % rom_.size());
+    size_t n = std::min<uint64_t>({length, rom_.size() - at, kN64RomDomainEnd - a});
+    memcpy(out, rom_.data() + at, n);
     return n;
   }
   if (inserted_ && a >= kN64SramBase && a < kN64SramBase + SaveMemory::kSize) {

@@ -13,6 +13,7 @@ constexpr uint8_t kN64Write = 0x04;
 
 constexpr uint32_t kN64RomBase = 0x10000000;
 constexpr uint32_t kN64SramBase = 0x08000000;
+constexpr uint32_t kN64RomDomainEnd = 0x1FC00000;  // the cartridge ROM's address window ends here
 
 // The byte the N64 open bus answers at address: each 16-bit word reads as the low 16 bits of its own address.
 inline uint8_t n64_open_bus(uint32_t address) {
@@ -22,8 +23,9 @@ inline uint8_t n64_open_bus(uint32_t address) {
 
 class N64Unit : public CartridgeUnit {
  public:
-  // rom is in cartridge order; with inserted false every cartridge read gives open-bus data.
-  N64Unit(const std::vector<uint8_t>& rom, SaveMemory& save, bool inserted);
+  // rom is in cartridge order; with inserted false every cartridge read gives open-bus data. Past
+  // the ROM's end the bus is open, or with mirror the ROM repeats to the end of its window.
+  N64Unit(const std::vector<uint8_t>& rom, SaveMemory& save, bool inserted, bool mirror = false);
 
   void execute(const Sector& sector, Answer& answer, Trace& trace) override;
   // The offset is not used: reads deliver the bytes at the read position and move it on.
@@ -38,6 +40,7 @@ class N64Unit : public CartridgeUnit {
   const std::vector<uint8_t>& rom_;
   SaveMemory& save_;
   bool inserted_;
+  bool mirror_;
   uint32_t position_ = kN64RomBase;
 };
 

@@ -14,6 +14,7 @@ const char kUsage[] =
     "  --save FILE         SRAM backing file (32 KiB; created filled with 0xFF when missing)\n"
     "  --demo              the built-in demo cartridge\n"
     "  --no-cart           no cartridge: every cartridge read gives open-bus data\n"
+    "  --mirror            past the N64 ROM's end the cartridge repeats its start (default: open bus)\n"
     "  --label TEXT        the firmware text, bytes 0 to 15 of the identity block\n"
     "  --version-label T   the firmware label (internal version label at 0x2000); the flash\n"
     "                      holds that firmware, so an older or newer label makes an update due or not\n"
@@ -85,6 +86,8 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
       if (!value(rom_path)) return false;
       cart = Cart::kRom;
       ++cart_choices;
+    } else if (arg == "--mirror") {
+      options.device.mirror = true;
     } else if (arg == "--save") {
       if (!value(options.device.save_path)) return false;
     } else if (arg == "--label") {

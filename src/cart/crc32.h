@@ -1,4 +1,5 @@
-// CRC-32 of ISO-HDLC / IEEE 802.3: the identification key of Super Famicom and Famicom blocks.
+// CRC-32 of ISO-HDLC / IEEE 802.3: the identification key of Super Famicom and Famicom blocks,
+// and the checksum of N64 boot code and images.
 #pragma once
 
 // The CRC-32 of the bytes; 0 for a length of 0 or less.

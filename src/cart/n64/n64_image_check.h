@@ -1,0 +1,51 @@
+// Hashing an N64 image while it is being dumped: the sums advance on threads of their own as the
+// image's bytes arrive, so that they are nearly done when the last byte is.
+#pragma once
+#include <QObject>
+#include <QStringList>
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "n64_verify.h"
+
+class N64ImageCheck : public QObject {
+  Q_OBJECT
+
+ public:
+  // The image's memory must stay valid until the check is destroyed or hashes() has returned.
+  N64ImageCheck(const uint8_t* image, size_t length);
+  ~N64ImageCheck() override;  // stops the threads, finished or not
+
+  // Waits until every byte is hashed; all of them count as arrived from now on.
+  N64ImageHashes hashes();
+  // The hash and verdict lines of the whole image, checked against the known good dumps.
+  QStringList lines();
+
+ public slots:
+  // The first `length` bytes of the image hold their final values; a smaller count than an
+  // earlier one (as a job's closing progress) changes nothing.
+  void arrived(int length);
+
+ private:
+  void advance(size_t length);
+  // A thread's whole work: MD5, or SHA-1 and CRC-32, into result_.
+  void digest(bool md5);
+  // Feeds each newly arrived piece to update, up to the image's end; false when stopped first.
+  bool follow(const std::function<void(const uint8_t*, size_t)>& update);
+
+  const uint8_t* image_;
+  size_t length_;
+  // mu_ guards available_ and stop_; the threads wait on cv_ for either to change.
+  std::mutex mu_;
+  std::condition_variable cv_;
+  size_t available_ = 0;
+  bool stop_ = false;
+  std::thread md5_thread_, sha1_thread_;  // MD5, the slowest sum, runs alone
+  bool joined_ = false;
+  N64ImageHashes result_;  // written by the threads, read once they are joined
+};

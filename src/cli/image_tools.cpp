@@ -1,0 +1,57 @@
+#include "image_tools.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+
+#include "n64_size_probe.h"
+#include "n64_verify.h"
+
+namespace {
+QString tr(const char* text) { return QCoreApplication::translate("MainTab", text); }
+
+uint8_t* bytes(QByteArray& data) { return reinterpret_cast<uint8_t*>(data.data()); }
+
+std::optional<QByteArray> read_whole(const QString& path) {
+  QFile in(path);
+  if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
+  QByteArray data = in.readAll();
+  if (data.size() != in.size()) return std::nullopt;
+  return data;
+}
+}  // namespace
+
+int verify_image_file(const QString& path, const LinePrinter& print) {
+  std::optional<QByteArray> image = read_whole(path);
+  if (!image) {
+    print(tr("Open File error.") + " " + path);
+    return 1;
+  }
+  size_t length = size_t(image->size());
+  n64_reorder(bytes(*image), length, n64_byte_order(bytes(*image), length));
+  N64Verification v = n64_verify(bytes(*image), length, n64_image_hashes(bytes(*image), length));
+  for (const QString& line : n64_verification_lines(v)) print(line);
+  return v.good_dump() ? 0 : 1;
+}
+
+std::optional<N64ByteOrder> parse_byte_order(const QString& text) {
+  if (text == "z64") return N64ByteOrder::kBigEndian;
+  if (text == "v64") return N64ByteOrder::kByteSwapped;
+  if (text == "n64") return N64ByteOrder::kWordSwapped;
+  return std::nullopt;
+}
+
+bool write_byte_order(const QString& path, N64ByteOrder order) {
+  if (order == N64ByteOrder::kBigEndian) return true;
+  std::optional<QByteArray> image = read_whole(path);
+  if (!image) return false;
+  n64_reorder(bytes(*image), size_t(image->size()), order);
+  QSaveFile out(path);
+  return out.open(QIODevice::WriteOnly) && out.write(*image) == image->size() && out.commit();
+}
+
+int32_t probe_rom_size(const LinePrinter& print) {
+  int32_t size = n64_probe_rom_size(n64_bus_read_rom);
+  if (size == 0) print(tr("ROM size probe: no cartridge answers on the bus."));
+  return size;
+}

@@ -1,0 +1,27 @@
+// z64cli's work on N64 images around the jobs: the verify command, the ROM size probe of
+// `--size auto` and the byte order of `--byte-order`.
+#pragma once
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "n64_byte_order.h"
+
+using LinePrinter = std::function<void(const QString&)>;
+
+// Checks an image file in any byte order and prints the hash and verdict lines; the exit code:
+// 0 when the boot checksum holds and the dump is a known good one, else 1.
+int verify_image_file(const QString& path, const LinePrinter& print);
+
+// "z64", "v64" or "n64".
+std::optional<N64ByteOrder> parse_byte_order(const QString& text);
+
+// Rewrites a dumped image (cartridge order) in the given order; the file is replaced only once
+// the whole image is written. False when it cannot be read or written.
+bool write_byte_order(const QString& path, N64ByteOrder order);
+
+// The ROM size of the cartridge on the bus (the device is open and in N64 mode); 0, after a line
+// saying so, when no cartridge answers.
+int32_t probe_rom_size(const LinePrinter& print);
