@@ -313,7 +313,8 @@ SQRESULT sq_setclosureroot(HSQUIRRELVM v, SQInteger idx) {
     SQ_CHECKIDX(v, idx);
     SQ_CHECKTOP(v, 1);
     SQObjectPtr fn = v->at(idx), root = sq_topobj(v);
-    if (fn._type != OT_CLOSURE || root._type != OT_TABLE) return sq_fail(v, "invalid type");
+    if (fn._type != OT_CLOSURE) return sq_fail(v, "closure expected");
+    if (root._type != OT_TABLE) return sq_fail(v, "invalid type");
     fn._unVal.pClosure->root = root;
     v->pop();
     return SQ_OK;
@@ -322,7 +323,7 @@ SQRESULT sq_setclosureroot(HSQUIRRELVM v, SQInteger idx) {
 SQRESULT sq_getclosureroot(HSQUIRRELVM v, SQInteger idx) {
     SQ_CHECKIDX(v, idx);
     SQObjectPtr fn = v->at(idx);
-    if (fn._type != OT_CLOSURE) return sq_fail(v, "invalid type");
+    if (fn._type != OT_CLOSURE) return sq_fail(v, "closure expected");
     v->push(fn._unVal.pClosure->root._type == OT_TABLE ? fn._unVal.pClosure->root : v->roottable);
     return SQ_OK;
 }
@@ -855,7 +856,7 @@ SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx) {
         else if (self._type == OT_INSTANCE) found = self._unVal.pInstance->get(key, r);
         else if (self._type == OT_CLASS) found = self._unVal.pClass->get(key, r);
         else found = v->get(self, key, r, true, false);
-        if (!found) v->raiseidx(key);
+        if (!found) v->raise("the index doesn't exist");
         v->push(r);
     });
 }

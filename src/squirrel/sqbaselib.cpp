@@ -90,12 +90,18 @@ SQInteger base_array(HSQUIRRELVM v) {
     return ret(v, o);
 }
 
+// Handlers and hooks are functions or null; anything else is ignored.
+bool ishandler(const SQObject &o) {
+    return o._type == OT_CLOSURE || o._type == OT_NATIVECLOSURE || o._type == OT_NULL;
+}
+
 SQInteger base_seterrorhandler(HSQUIRRELVM v) {
-    v->errorhandler = arg(v, 2);
+    if (ishandler(arg(v, 2))) v->errorhandler = arg(v, 2);
     return 0;
 }
 
 SQInteger base_setdebughook(HSQUIRRELVM v) {
+    if (!ishandler(arg(v, 2))) return 0;
     v->debughook = arg(v, 2);
     v->nativehook = nullptr;
     return 0;
@@ -116,22 +122,20 @@ SQInteger base_getconsttable(HSQUIRRELVM v) { return ret(v, v->ss->consttable); 
 
 SQInteger base_setroottable(HSQUIRRELVM v) {
     SQObjectPtr old = v->roottable;
-    if (arg(v, 2)._type != OT_TABLE && arg(v, 2)._type != OT_NULL) return fail(v, "wrong type");
+    if (arg(v, 2)._type != OT_TABLE && arg(v, 2)._type != OT_NULL) return fail(v, "ivalid type");
     v->roottable = arg(v, 2);
     return ret(v, old);
 }
 
 SQInteger base_setconsttable(HSQUIRRELVM v) {
     SQObjectPtr old = v->ss->consttable;
+    if (arg(v, 2)._type != OT_TABLE) return fail(v, "ivalid type, expected table");
     v->ss->consttable = arg(v, 2);
     return ret(v, old);
 }
 
 SQInteger base_assert(HSQUIRRELVM v) {
-    if (sq_isfalse(arg(v, 2))) {
-        if (nargs(v) > 2 && arg(v, 3)._type == OT_STRING) return sq_throwerror(v, arg(v, 3)._unVal.pString->val);
-        return sq_throwerror(v, "assertion failed");
-    }
+    if (sq_isfalse(arg(v, 2))) return sq_throwerror(v, "assertion failed");
     return 0;
 }
 
@@ -200,15 +204,15 @@ const Reg kBaseFuncs[] = {
     {"print", base_print, 2, nullptr},
     {"error", base_error, 2, nullptr},
     {"array", base_array, -2, ".n"},
-    {"seterrorhandler", base_seterrorhandler, 2, ".c|o"},
-    {"setdebughook", base_setdebughook, 2, ".c|o"},
+    {"seterrorhandler", base_seterrorhandler, 2, nullptr},
+    {"setdebughook", base_setdebughook, 2, nullptr},
     {"enabledebuginfo", base_enabledebuginfo, 2, nullptr},
     {"callee", base_callee, 0, nullptr},
     {"getroottable", base_getroottable, 1, nullptr},
     {"setroottable", base_setroottable, 2, nullptr},
     {"getconsttable", base_getconsttable, 1, nullptr},
-    {"setconsttable", base_setconsttable, 2, ".t"},
-    {"assert", base_assert, -2, nullptr},
+    {"setconsttable", base_setconsttable, 2, nullptr},
+    {"assert", base_assert, 2, nullptr},
     {"compilestring", base_compilestring, -2, ".ss"},
     {"collectgarbage", base_collectgarbage, 0, nullptr},
     {"resurrectunreachable", base_resurrectunreachable, 0, nullptr},
@@ -259,55 +263,77 @@ SQString *self_string(SQVM *v) { return arg(v, 1)._unVal.pString; }
 
 SQInteger string_len(HSQUIRRELVM v) { return ret(v, SQObjectPtr(self_string(v)->len)); }
 
-SQInteger string_tointeger(HSQUIRRELVM v) {
-    SQString *s = self_string(v);
-    int base = nargs(v) > 1 ? (int)arg(v, 2)._unVal.nInteger : 10;
+// A number from the start of a string: a float when a '.' (or, below base 14, an 'e') appears anywhere
+// in it, else an integer in the given base; false when no digits lead the string.
+bool str2num(const char *s, int base, SQObjectPtr &res) {
+    bool isfloat = strchr(s, '.') || (base < 14 && (strchr(s, 'e') || strchr(s, 'E')));
     char *end;
-    errno = 0;
-    long long r = strtoll(s->val, &end, base);
-    if (end == s->val) return ret(v, SQObjectPtr());
-    return ret(v, SQObjectPtr((SQInteger)r));
+    if (isfloat) {
+        SQFloat f = (SQFloat)strtod(s, &end);
+        res = SQObjectPtr(f);
+    } else {
+        // the C library answers 0 to a base it does not know, without looking at the text
+        if (base < 0 || base == 1 || base > 36) {
+            res = SQObjectPtr((SQInteger)0);
+            return true;
+        }
+        res = SQObjectPtr((SQInteger)strtoll(s, &end, base));
+    }
+    return end != s;
 }
 
-SQInteger string_tofloat(HSQUIRRELVM v) {
-    SQString *s = self_string(v);
-    char *end;
-    float r = strtof(s->val, &end);
-    if (end == s->val) return ret(v, SQObjectPtr());
-    return ret(v, SQObjectPtr((SQFloat)r));
+SQInteger string_tonumber(HSQUIRRELVM v, bool tofloat) {
+    SQInteger base = 10;
+    if (!tofloat && nargs(v) > 1) sq_getinteger(v, 2, &base);
+    SQObjectPtr r;
+    if (!str2num(self_string(v)->val, (int)base, r)) return fail(v, "cannot convert the string");
+    if (tofloat) return ret(v, SQObjectPtr(r._type == OT_FLOAT ? r._unVal.fFloat : (SQFloat)r._unVal.nInteger));
+    return ret(v, r._type == OT_FLOAT ? SQObjectPtr((SQInteger)r._unVal.fFloat) : r);
 }
+SQInteger string_tointeger(HSQUIRRELVM v) { return string_tonumber(v, false); }
+SQInteger string_tofloat(HSQUIRRELVM v) { return string_tonumber(v, true); }
 
-// Resolves slice bounds: negative values count from the end.
-bool slicebounds(SQVM *v, SQInteger len, SQInteger &start, SQInteger &end) {
-    start = arg(v, 2)._type == OT_FLOAT ? (SQInteger)arg(v, 2)._unVal.fFloat : arg(v, 2)._unVal.nInteger;
+// Resolves the optional (start, end) arguments: negative values count from the end.
+SQInteger slicebounds(SQVM *v, SQInteger len, SQInteger &start, SQInteger &end) {
+    start = 0;
     end = len;
-    if (nargs(v) > 2) end = arg(v, 3)._type == OT_FLOAT ? (SQInteger)arg(v, 3)._unVal.fFloat : arg(v, 3)._unVal.nInteger;
+    if (nargs(v) > 1) sq_getinteger(v, 2, &start);
+    if (nargs(v) > 2) sq_getinteger(v, 3, &end);
     if (start < 0) start += len;
     if (end < 0) end += len;
-    return start >= 0 && end >= start && end <= len;
+    if (end < start) return fail(v, "wrong indexes");
+    if (end > len || start < 0) return fail(v, "slice out of range");
+    return SQ_OK;
 }
 
 SQInteger string_slice(HSQUIRRELVM v) {
     SQString *s = self_string(v);
     SQInteger a, b;
-    if (!slicebounds(v, s->len, a, b)) return fail(v, "slice out of range");
+    if (SQ_FAILED(slicebounds(v, s->len, a, b))) return SQ_ERROR;
     return ret(v, v->ss->strobj(s->val + a, b - a));
 }
 
+// Searches as C strings do: the text ends at its first zero byte, and start must lie inside it.
 SQInteger string_find(HSQUIRRELVM v) {
     SQString *s = self_string(v), *sub = arg(v, 2)._unVal.pString;
-    SQInteger start = nargs(v) > 2 ? arg(v, 3)._unVal.nInteger : 0;
-    if (start < 0 || start > s->len) return ret(v, SQObjectPtr());
-    std::string hay(s->val, (size_t)s->len);
-    size_t pos = hay.find(std::string(sub->val, (size_t)sub->len), (size_t)start);
-    if (pos == std::string::npos) return ret(v, SQObjectPtr());
-    return ret(v, SQObjectPtr((SQInteger)pos));
+    SQInteger start = 0;
+    if (nargs(v) > 2) sq_getinteger(v, 3, &start);
+    if (start < 0 || start >= s->len) return ret(v, SQObjectPtr());
+    const char *at = strstr(s->val + start, sub->val);
+    if (!at) return ret(v, SQObjectPtr());
+    return ret(v, SQObjectPtr((SQInteger)(at - s->val)));
 }
 
+// Changes the case of the bytes between the optional (start, end) arguments.
 SQInteger string_case(HSQUIRRELVM v, bool upper) {
     SQString *s = self_string(v);
+    SQInteger a, b;
+    if (SQ_FAILED(slicebounds(v, s->len, a, b))) return SQ_ERROR;
     std::string r(s->val, (size_t)s->len);
-    for (char &c : r) c = (char)(upper ? toupper((unsigned char)c) : tolower((unsigned char)c));
+    for (SQInteger i = a; i < b; i++) {
+        unsigned char c = (unsigned char)r[(size_t)i];
+        r[(size_t)i] = (char)(upper ? toupper(c) : tolower(c));
+    }
     return ret(v, str(v, r));
 }
 SQInteger string_tolower(HSQUIRRELVM v) { return string_case(v, false); }
@@ -316,8 +342,8 @@ SQInteger string_toupper(HSQUIRRELVM v) { return string_case(v, true); }
 const Reg kStringDelegate[] = {
     {"len", string_len, 1, "s"},          {"tointeger", string_tointeger, -1, "sn"},
     {"tofloat", string_tofloat, 1, "s"},  {"tostring", d_tostring, 1, "."},
-    {"slice", string_slice, -2, "snn"},   {"find", string_find, -2, "ssn"},
-    {"tolower", string_tolower, 1, "s"},  {"toupper", string_toupper, 1, "s"},
+    {"slice", string_slice, -1, "snn"},   {"find", string_find, -2, "ssn"},
+    {"tolower", string_tolower, -1, "snn"}, {"toupper", string_toupper, -1, "snn"},
     {"weakref", d_weakref, 1, nullptr},   {nullptr, nullptr, 0, nullptr},
 };
 
@@ -386,7 +412,7 @@ SQInteger array_append(HSQUIRRELVM v) {
 SQInteger array_extend(HSQUIRRELVM v) {
     std::vector<SQObjectPtr> other = arg(v, 2)._unVal.pArray->values;
     for (SQObjectPtr &o : other) self_array(v).push_back(o);
-    return ret(v, arg(v, 1));
+    return 0;
 }
 
 SQInteger array_pop(HSQUIRRELVM v) {
@@ -399,7 +425,7 @@ SQInteger array_pop(HSQUIRRELVM v) {
 
 SQInteger array_top(HSQUIRRELVM v) {
     std::vector<SQObjectPtr> &a = self_array(v);
-    if (a.empty()) return fail(v, "empty array");
+    if (a.empty()) return fail(v, "top() on a empty array");
     return ret(v, a.back());
 }
 
@@ -414,7 +440,7 @@ SQInteger array_insert(HSQUIRRELVM v) {
 SQInteger array_remove(HSQUIRRELVM v) {
     std::vector<SQObjectPtr> &a = self_array(v);
     SQInteger i = arg(v, 2)._type == OT_FLOAT ? (SQInteger)arg(v, 2)._unVal.fFloat : arg(v, 2)._unVal.nInteger;
-    if (i < 0 || i >= (SQInteger)a.size()) return fail(v, "index out of range");
+    if (i < 0 || i >= (SQInteger)a.size()) return fail(v, "idx out of range");
     SQObjectPtr old = a[(size_t)i];
     a.erase(a.begin() + i);
     return ret(v, old);
@@ -439,7 +465,7 @@ SQInteger array_reverse(HSQUIRRELVM v) {
 SQInteger array_slice(HSQUIRRELVM v) {
     std::vector<SQObjectPtr> &a = self_array(v);
     SQInteger s, e;
-    if (!slicebounds(v, (SQInteger)a.size(), s, e)) return fail(v, "slice out of range");
+    if (SQ_FAILED(slicebounds(v, (SQInteger)a.size(), s, e))) return SQ_ERROR;
     SQArray *r = new SQArray(v->ss, 0);
     SQObjectPtr ro(r);
     r->values.assign(a.begin() + s, a.begin() + e);
@@ -494,7 +520,7 @@ SQInteger array_sort(HSQUIRRELVM v) {
         SQObjectPtr cmp = nargs(v) > 1 ? arg(v, 2) : SQObjectPtr();
         heapsort(v, copy, cmp);
         self_array(v) = copy;
-        return ret(v, arg(v, 1));
+        return (SQInteger)0;
     });
 }
 
@@ -563,7 +589,7 @@ const Reg kArrayDelegate[] = {
     {"pop", array_pop, 1, "a"},          {"top", array_top, 1, "a"},
     {"insert", array_insert, 3, "an"},   {"remove", array_remove, 2, "an"},
     {"resize", array_resize, -2, "an"},  {"sort", array_sort, -1, "ac"},
-    {"reverse", array_reverse, 1, "a"},  {"slice", array_slice, -2, "ann"},
+    {"reverse", array_reverse, 1, "a"},  {"slice", array_slice, -1, "ann"},
     {"weakref", d_weakref, 1, nullptr},  {"tostring", d_tostring, 1, "."},
     {"clear", obj_clear, 1, "."},        {"map", array_map, 2, "ac"},
     {"apply", array_apply, 2, "ac"},     {"reduce", array_reduce, 2, "ac"},
@@ -605,7 +631,7 @@ SQInteger closure_bindenv(HSQUIRRELVM v) {
 
 SQInteger closure_setroot(HSQUIRRELVM v) {
     if (SQ_FAILED(sq_setclosureroot(v, 1))) return SQ_ERROR;
-    return 0;
+    return ret(v, arg(v, 1));
 }
 
 SQInteger closure_getroot(HSQUIRRELVM v) {
@@ -626,7 +652,10 @@ SQInteger closure_getinfos(HSQUIRRELVM v) {
         SQObjectPtr po(params);
         params->values.push_back(str(v, "this"));
         for (SQObjectPtr &n : p->paramnames) params->values.push_back(n);
-        if (p->varargs) params->values.push_back(str(v, "..."));
+        if (p->varargs) {
+            params->values.push_back(str(v, "vargv"));
+            params->values.push_back(str(v, "..."));
+        }
         t->newslot(str(v, "parameters"), po);
         SQArray *defs = new SQArray(v->ss, 0);
         SQObjectPtr dobj(defs);
@@ -638,9 +667,13 @@ SQInteger closure_getinfos(HSQUIRRELVM v) {
         t->newslot(str(v, "native"), sq_bool(true));
         t->newslot(str(v, "name"), nc->name);
         t->newslot(str(v, "paramscheck"), SQObjectPtr(nc->nparamscheck));
-        SQArray *mask = new SQArray(v->ss, 0);
-        SQObjectPtr mo(mask);
-        for (SQInteger m : nc->typecheck) mask->values.push_back(SQObjectPtr(m));
+        // null when the function checks no types
+        SQObjectPtr mo;
+        if (!nc->typecheck.empty()) {
+            SQArray *mask = new SQArray(v->ss, 0);
+            mo = SQObjectPtr(mask);
+            for (SQInteger m : nc->typecheck) mask->values.push_back(SQObjectPtr(m));
+        }
         t->newslot(str(v, "typecheck"), mo);
     }
     return ret(v, to);
@@ -703,7 +736,9 @@ SQInteger class_newmember(HSQUIRRELVM v, bool raw) {
     v->settop(v->apibase() + 3);
     v->push(attrs);
     SQRESULT r = raw ? sq_rawnewmember(v, 1, isstatic) : sq_newmember(v, 1, isstatic);
-    return SQ_FAILED(r) ? SQ_ERROR : 0;
+    if (SQ_FAILED(r)) return SQ_ERROR;
+    return ret(v, attrs); // the attributes come back, as scripts written for the reference see
+
 }
 SQInteger class_newmember_mm(HSQUIRRELVM v) { return class_newmember(v, false); }
 SQInteger class_rawnewmember(HSQUIRRELVM v) { return class_newmember(v, true); }

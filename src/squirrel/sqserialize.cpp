@@ -358,8 +358,12 @@ struct Reader {
 SQRESULT sq_writeclosure(HSQUIRRELVM v, SQWRITEFUNC writef, SQUserPointer up) {
     if (sq_gettop(v) < 1 || !writef) return sq_throwerror(v, "invalid parameters");
     SQObjectPtr c = v->stack[(size_t)v->top - 1];
-    if (c._type != OT_CLOSURE) return sq_throwerror(v, "the object is not a closure");
-    if (!c._unVal.pClosure->fp()->outers.empty()) return sq_throwerror(v, "cannot serialize a closure with free variables");
+    if (c._type != OT_CLOSURE) {
+        std::string msg = "wrong argument type, expected 'function' got '" + sq_typename(c._type) + "'";
+        return sq_throwerror(v, msg.c_str());
+    }
+    if (!c._unVal.pClosure->fp()->outers.empty())
+        return sq_throwerror(v, "a closure with free valiables bound it cannot be serialized");
     try {
         Writer w{v, writef, up};
         uint16_t tag = SQ_BYTECODE_STREAM_TAG;

@@ -13,6 +13,7 @@ class Blob final : public SQStream {
 public:
     // Some capacity from the start so that Data() of an empty blob is still a valid pointer.
     explicit Blob(SQInteger size) : data_((size_t)size, 0) { data_.reserve(1); }
+    void SetLen(SQInteger size) { data_.resize((size_t)size, 0); }
     SQInteger Read(void *buffer, SQInteger size) override
     {
         SQInteger n = size < Len() - pos_ ? size : Len() - pos_;
@@ -47,14 +48,17 @@ public:
     bool IsValid() override { return true; }
     bool EOS() override { return pos_ >= Len(); }
 
+    // Resizing sets the room for the bytes; the length only ever shrinks with it (writes grow it).
     void Resize(SQInteger size)
     {
-        data_.resize((size_t)size, 0);
+        if (size < Len())
+            data_.resize((size_t)size);
+        data_.reserve((size_t)size);
         if (pos_ > size)
             pos_ = size;
     }
     unsigned char *Data() { return data_.data(); }
-    void CopyFrom(const Blob &other) { data_ = other.data_; pos_ = other.pos_; }
+    void CopyFrom(const Blob &other) { data_ = other.data_; }
 
 private:
     std::vector<unsigned char> data_;
@@ -89,7 +93,7 @@ bool valid_size(SQInteger size)
 SQInteger blob_constructor(HSQUIRRELVM v)
 {
     SQInteger size = 0;
-    if (sq_gettop(v) > 1)
+    if (sq_gettop(v) == 2) // with more arguments the size is not read
         sqstd_tointeger(v, 2, &size);
     if (!valid_size(size))
         return sq_throwerror(v, "cannot create blob with negative size");
@@ -97,7 +101,7 @@ SQInteger blob_constructor(HSQUIRRELVM v)
     if (!b)
         return sq_throwerror(v, "out of memory");
     try {
-        b->Resize(size);
+        b->SetLen(size);
     } catch (const std::bad_alloc &) {
         delete b;
         return sq_throwerror(v, "out of memory");
@@ -150,14 +154,11 @@ SQInteger blob_swap4(HSQUIRRELVM v)
     return 0;
 }
 
-// b[i] reads one byte; any other key is not found here.
+// b[i] reads one byte (a float index is cut to an integer); any other key is a parameter error, so a
+// member the class lacks is never looked up in the instance delegate.
 SQInteger blob_get(HSQUIRRELVM v)
 {
     SELF_BLOB(v, b);
-    if (sq_gettype(v, 2) != OT_INTEGER) {
-        sq_pushnull(v);
-        return sq_throwobject(v);
-    }
     SQInteger i = 0;
     sqstd_tointeger(v, 2, &i);
     if (i < 0 || i >= b->Len())
@@ -169,10 +170,6 @@ SQInteger blob_get(HSQUIRRELVM v)
 SQInteger blob_set(HSQUIRRELVM v)
 {
     SELF_BLOB(v, b);
-    if (sq_gettype(v, 2) != OT_INTEGER) {
-        sq_pushnull(v);
-        return sq_throwobject(v);
-    }
     SQInteger i = 0, val = 0;
     sqstd_tointeger(v, 2, &i);
     if (!sqstd_tointeger(v, 3, &val))
@@ -229,7 +226,7 @@ const SQRegFunction blob_methods[] = {
     {"swap2", blob_swap2, 1, "x"},
     {"swap4", blob_swap4, 1, "x"},
     {"_set", blob_set, 3, "xnn"},
-    {"_get", blob_get, 2, "x."},
+    {"_get", blob_get, 2, "xn"},
     {"_typeof", blob_typeof, 1, "x"},
     {"_nexti", blob_nexti, 2, "x."},
     {"_cloned", blob_cloned, 2, "xx"},
@@ -266,8 +263,9 @@ SQInteger swap2(HSQUIRRELVM v)
 {
     SQInteger i = 0;
     sqstd_tointeger(v, 2, &i);
-    uint16_t s = (uint16_t)i;
-    sq_pushinteger(v, (int16_t)(uint16_t)((s << 8) | (s >> 8)));
+    // The high byte moves down and the sign-extended low half moves up: swap2(0x8000) is -8388480.
+    int32_t s = (int16_t)i;
+    sq_pushinteger(v, (int32_t)((uint32_t)((s >> 8) & 0xFF) | ((uint32_t)s << 8)));
     return 1;
 }
 
@@ -280,7 +278,7 @@ SQInteger swap4(HSQUIRRELVM v)
     memcpy(b, &u, 4);
     swap_units(b, 4, 4);
     memcpy(&u, b, 4);
-    sq_pushinteger(v, (int32_t)u);
+    sq_pushinteger(v, (SQInteger)u);
     return 1;
 }
 
@@ -351,6 +349,12 @@ SQRESULT sqstd_register_bloblib(HSQUIRRELVM v)
 {
     sq_pushstring(v, "blob", -1);
     if (SQ_FAILED(sqstd_pushblobclass(v))) {
+        sq_pop(v, 1);
+        return SQ_ERROR;
+    }
+    sq_newslot(v, -3, SQFalse);
+    sq_pushstring(v, "stream", -1);
+    if (SQ_FAILED(sqstd_pushstreamclass(v))) {
         sq_pop(v, 1);
         return SQ_ERROR;
     }

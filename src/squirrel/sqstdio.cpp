@@ -36,7 +36,8 @@ public:
         return fseek(f_, (long)offset, whence) == 0;
     }
     bool IsValid() override { return f_ != nullptr; }
-    bool EOS() override { return f_ && feof(f_) != 0; }
+    // At the end when the position is the file's length (a position past it is not the end).
+    bool EOS() override { return f_ && Tell() == Len(); }
     FILE *Handle() { return f_; }
     void Close()
     {
@@ -64,35 +65,16 @@ SQInteger file_release(SQUserPointer p, SQInteger)
     return 1;
 }
 
-// fopen modes: r, w or a, then an optional '+' and 'b' in either order; nothing else reaches fopen.
-bool valid_mode(const char *m)
-{
-    if (!m || !strchr("rwa", m[0]) || m[0] == '\0')
-        return false;
-    bool plus = false, bin = false;
-    for (const char *p = m + 1; *p; p++) {
-        if (*p == '+' && !plus)
-            plus = true;
-        else if (*p == 'b' && !bin)
-            bin = true;
-        else
-            return false;
-    }
-    return true;
-}
-
-// file(path, mode) opens a file; file(userpointer, owns) wraps a FILE* handed over by sqstd_createfile.
+// file(path, mode) opens a file (the C library judges the mode); file(userpointer, owns) wraps a FILE*
+// handed over by sqstd_createfile.
 SQInteger file_constructor(HSQUIRRELVM v)
 {
     FILE *f = nullptr;
     bool owns = true;
-    if (sq_gettype(v, 2) == OT_STRING) {
+    if (sq_gettype(v, 2) == OT_STRING && sq_gettype(v, 3) == OT_STRING) {
         const SQChar *path = nullptr, *mode = nullptr;
         sq_getstring(v, 2, &path);
-        if (sq_gettop(v) < 3 || SQ_FAILED(sq_getstring(v, 3, &mode)))
-            return sq_throwerror(v, "wrong number of parameters");
-        if (!valid_mode(mode))
-            return sq_throwerror(v, "invalid file mode");
+        sq_getstring(v, 3, &mode);
         f = fopen(path, mode);
         if (!f)
             return sq_throwerror(v, "cannot open file");
@@ -101,8 +83,7 @@ SQInteger file_constructor(HSQUIRRELVM v)
         sq_getuserpointer(v, 2, &up);
         f = static_cast<FILE *>(up);
         SQBool b = SQTrue;
-        if (sq_gettop(v) >= 3)
-            sq_getbool(v, 3, &b);
+        sq_getbool(v, 3, &b);
         owns = b != SQFalse;
         if (!f)
             return sq_throwerror(v, "invalid file handle");
@@ -130,9 +111,16 @@ SQInteger file_close(HSQUIRRELVM v)
     return 0;
 }
 
+SQInteger file_typeof(HSQUIRRELVM v)
+{
+    sq_pushstring(v, "file", -1);
+    return 1;
+}
+
 const SQRegFunction file_methods[] = {
-    {"constructor", file_constructor, -2, "x"},
+    {"constructor", file_constructor, 3, "x"},
     {"close", file_close, 1, "x"},
+    {"_typeof", file_typeof, 1, "x"},
     {nullptr, nullptr, 0, nullptr}};
 
 SQRESULT create_file_class(HSQUIRRELVM v)
@@ -249,7 +237,7 @@ SQInteger io_writeclosuretofile(HSQUIRRELVM v)
     sq_push(v, 3);
     if (SQ_FAILED(sqstd_writeclosuretofile(v, path)))
         return SQ_ERROR;
-    return 0;
+    return 1; // the closure
 }
 
 const SQRegFunction io_globals[] = {
@@ -262,7 +250,7 @@ const SQRegFunction io_globals[] = {
 
 SQFILE sqstd_fopen(const SQChar *filename, const SQChar *mode)
 {
-    return valid_mode(mode) ? fopen(filename, mode) : nullptr;
+    return fopen(filename, mode);
 }
 
 SQInteger sqstd_fread(SQUserPointer buffer, SQInteger size, SQInteger count, SQFILE file)

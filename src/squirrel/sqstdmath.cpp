@@ -41,46 +41,77 @@ SQInteger math_abs(HSQUIRRELVM v)
 {
     SQInteger i = 0;
     sqstd_tointeger(v, 2, &i);
-    // The most negative integer has no positive counterpart; it stays as it is (two's complement wrap).
-    sq_pushinteger(v, i < 0 ? (SQInteger)(0 - (SQUnsignedInteger)i) : i);
+    // abs() of the C library on an int: the integer is cut to 32 bits first, and the most negative
+    // one stays as it is.
+    int32_t n = (int32_t)i;
+    sq_pushinteger(v, n < 0 ? (SQInteger)(int32_t)(0u - (uint32_t)n) : n);
     return 1;
 }
 
-// The generator state lives in the VM's registry, so VMs do not share a sequence.
-SQInteger state_get(HSQUIRRELVM v)
-{
-    SQInteger top = sq_gettop(v), s = 1;
-    sq_pushregistrytable(v);
-    sq_pushstring(v, kSeedKey, -1);
-    if (SQ_SUCCEEDED(sq_rawget(v, -2)))
-        sqstd_tointeger(v, -1, &s);
-    sq_settop(v, top);
-    return s;
-}
+// The sequence of the C library's rand(): an additive generator over 34 words seeded by a
+// multiplicative one, its first 310 outputs dropped. The state lives in the VM's registry, so VMs do
+// not share a sequence; a VM that never called srand starts as srand(1) does.
+struct RandState {
+    static constexpr int kWords = 34;
+    uint32_t r[kWords];
+    int next; // index of the word the next output replaces
 
-void state_set(HSQUIRRELVM v, SQInteger s)
+    void Seed(uint32_t seed)
+    {
+        int32_t word = (int32_t)(seed ? seed : 1);
+        r[0] = (uint32_t)word;
+        for (int i = 1; i < 31; i++) {
+            // 16807 * word mod (2^31 - 1) without overflow
+            int32_t hi = word / 127773, lo = word % 127773;
+            word = 16807 * lo - 2836 * hi;
+            if (word < 0)
+                word += 2147483647;
+            r[i] = (uint32_t)word;
+        }
+        for (int i = 31; i < kWords; i++)
+            r[i] = r[i - 31];
+        next = 0;
+        for (int i = 0; i < 310; i++)
+            Next();
+    }
+    uint32_t Next()
+    {
+        uint32_t o = r[(next + kWords - 31) % kWords] + r[(next + kWords - 3) % kWords];
+        r[next] = o;
+        next = (next + 1) % kWords;
+        return o >> 1;
+    }
+};
+
+RandState *rand_state(HSQUIRRELVM v)
 {
+    SQInteger top = sq_gettop(v);
     sq_pushregistrytable(v);
     sq_pushstring(v, kSeedKey, -1);
-    sq_pushinteger(v, s);
-    sq_rawset(v, -3);
-    sq_pop(v, 1);
+    SQUserPointer p = nullptr;
+    if (SQ_SUCCEEDED(sq_rawget(v, -2))) {
+        sq_getuserdata(v, -1, &p, nullptr);
+    } else {
+        sq_pushstring(v, kSeedKey, -1);
+        p = sq_newuserdata(v, sizeof(RandState));
+        static_cast<RandState *>(p)->Seed(1);
+        sq_rawset(v, -3);
+    }
+    sq_settop(v, top);
+    return static_cast<RandState *>(p);
 }
 
 SQInteger math_srand(HSQUIRRELVM v)
 {
-    SQInteger salt = 0;
-    sqstd_tointeger(v, 2, &salt);
-    state_set(v, salt);
+    SQInteger seed = 0;
+    sqstd_tointeger(v, 2, &seed);
+    rand_state(v)->Seed((uint32_t)seed);
     return 0;
 }
 
 SQInteger math_rand(HSQUIRRELVM v)
 {
-    uint64_t s = (uint64_t)state_get(v);
-    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-    state_set(v, (SQInteger)s);
-    sq_pushinteger(v, (SQInteger)((s >> 33) & (uint64_t)kRandMax));
+    sq_pushinteger(v, (SQInteger)rand_state(v)->Next());
     return 1;
 }
 

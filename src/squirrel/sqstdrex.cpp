@@ -1,377 +1,484 @@
 // Standard library: the regular expression engine behind the regexp class (compile, search, captures).
+//
+// Scripts written for Squirrel 3.1 depend on its matcher's exact results, so this one works the same
+// way: a pattern compiles to a chain of nodes, and matching walks the chain once, without
+// backtracking. A repetition takes items while it may and stops early only when the node after it
+// would match at that point; `.*b` therefore stops at the first "b" and "11bb" does not match it whole.
 #include "sqstdstring.h"
-#include <bitset>
 #include <cctype>
-#include <string>
-#include <utility>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-// A backtracking match gives up (no match) after this many steps or this recursion depth, so a
-// pathological pattern costs bounded time and stack.
-constexpr long kMaxSteps = 5000000;
-constexpr int kMaxDepth = 2500;
-constexpr int kMaxRepeat = 0xFFFF;
-
-struct RexNode;
-using RexSeq = std::vector<RexNode>;
-
-struct RexNode {
-    enum Kind { Set, Bol, Eol, WordBoundary, NotWordBoundary, Group } kind = Set;
-    std::bitset<256> set;      // Set: the characters it accepts
-    int min = 1, max = 1;      // repetition; max -1 is unbounded
-    int capture = -1;          // Group: capture number, -1 when not capturing
-    std::vector<RexSeq> alts;  // Group: the alternatives
+// Node types above every character value; a node whose type is a (signed) character matches it.
+enum : int {
+    OP_GREEDY = 256, // left: the repeated node, right: min << 16 | max (max 0xFFFF: unbounded)
+    OP_OR,           // left, right: the alternatives' chains
+    OP_EXPR,         // a capturing group: left is its chain, right its capture number
+    OP_NOCAPEXPR,    // (?:...)
+    OP_DOT,
+    OP_CLASS,        // [...]: left is the chain of chars, ranges and classes
+    OP_NCLASS,       // [^...]
+    OP_CCLASS,       // \d, \w...: left is the class letter
+    OP_RANGE,        // in a class: left..right
+    OP_EOL,
+    OP_BOL,
+    OP_WB,           // \b or \B: left is 'b' or 'B'
 };
 
-std::bitset<256> class_of(int (*pred)(int))
-{
-    std::bitset<256> s;
-    for (int c = 0; c < 256; c++)
-        if (pred(c))
-            s.set(c);
-    return s;
-}
+constexpr int kUnbounded = 0xFFFF;
+// Deeper group nesting than this is refused, keeping the recursive compiler and matcher in stack.
+constexpr int kMaxNesting = 1000;
+// A match gives up (no match) after this many node visits, so a pattern whose repetitions probe each
+// other costs bounded time.
+constexpr long kMaxSteps = 20000000;
 
-int is_word(int c) { return isalnum(c) || c == '_'; }
-
-bool is_word_at(const char *p, const char *bol, const char *eol, bool before)
-{
-    const char *q = before ? p - 1 : p;
-    return q >= bol && q < eol && is_word((unsigned char)*q);
-}
-
-// Continuation of a match: called with the position where the rest of the pattern must start.
-struct Cont {
-    bool (*fn)(void *, const char *);
-    void *ctx;
-    bool operator()(const char *p) const { return fn(ctx, p); }
+struct Node {
+    int type;
+    int left = -1, right = -1, next = -1;
 };
 
-template <class F> Cont make_cont(F &f)
+struct CompileError {
+    const char *msg;
+};
+
+int byte_class(int cls, char ch)
 {
-    return Cont{[](void *c, const char *p) { return (*static_cast<F *>(c))(p); }, &f};
+    int c = (unsigned char)ch;
+    switch (cls) {
+    case 'a': return isalpha(c);
+    case 'A': return !isalpha(c);
+    case 'w': return isalnum(c) || c == '_';
+    case 'W': return !isalnum(c) && c != '_';
+    case 's': return isspace(c);
+    case 'S': return !isspace(c);
+    case 'd': return isdigit(c);
+    case 'D': return !isdigit(c);
+    case 'x': return isxdigit(c);
+    case 'X': return !isxdigit(c);
+    case 'c': return iscntrl(c);
+    case 'C': return !iscntrl(c);
+    case 'p': return ispunct(c);
+    case 'P': return !ispunct(c);
+    case 'l': return islower(c);
+    case 'u': return isupper(c);
+    default: return 0;
+    }
 }
 
-class Parser {
-public:
-    Parser(const char *pattern, int &ncaptures) : p_(pattern), ncaps_(ncaptures) {}
-    const char *error = nullptr;
-
-    // pattern -> alternation END
-    bool ParsePattern(RexNode &top)
-    {
-        top.kind = RexNode::Group;
-        top.capture = 0;
-        if (!ParseAlternation(top.alts))
-            return false;
-        if (*p_)
-            return Fail("unexpected ')'");
-        return true;
-    }
-
-private:
-    const char *p_;
-    int &ncaps_;
-
-    bool Fail(const char *msg)
-    {
-        if (!error)
-            error = msg;
-        return false;
-    }
-
-    // alternation -> sequence { '|' sequence }
-    bool ParseAlternation(std::vector<RexSeq> &alts)
-    {
-        for (;;) {
-            alts.emplace_back();
-            if (!ParseSequence(alts.back()))
-                return false;
-            if (*p_ != '|')
-                return true;
-            p_++;
-        }
-    }
-
-    // sequence -> { atom [quantifier] }
-    bool ParseSequence(RexSeq &seq)
-    {
-        while (*p_ && *p_ != '|' && *p_ != ')') {
-            RexNode n;
-            if (!ParseAtom(n) || !ParseQuantifier(n))
-                return false;
-            seq.push_back(std::move(n));
-        }
-        return true;
-    }
-
-    // atom -> '(' ['?:'] alternation ')' | '[' class ']' | '.' | '^' | '$' | '\' escape | char
-    bool ParseAtom(RexNode &n)
-    {
-        char c = *p_++;
-        switch (c) {
-        case '(':
-            n.kind = RexNode::Group;
-            if (p_[0] == '?' && p_[1] == ':')
-                p_ += 2;
-            else
-                n.capture = ++ncaps_;
-            if (!ParseAlternation(n.alts))
-                return false;
-            if (*p_ != ')')
-                return Fail("expected ')'");
-            p_++;
-            return true;
-        case '[': return ParseClass(n);
-        case '.': n.set.set(); return true;
-        case '^': n.kind = RexNode::Bol; return true;
-        case '$': n.kind = RexNode::Eol; return true;
-        case '*':
-        case '+':
-        case '?':
-        case '{': return Fail("nothing to repeat");
-        case '\\':
-            if (!*p_)
-                return Fail("unfinished escape");
-            if (*p_ == 'b' || *p_ == 'B') {
-                n.kind = *p_++ == 'b' ? RexNode::WordBoundary : RexNode::NotWordBoundary;
-                return true;
-            }
-            n.set = Escape(*p_++);
-            return true;
-        default: n.set.set((unsigned char)c); return true;
-        }
-    }
-
-    // The characters one escape stands for: a control character, a predefined class or itself.
-    static std::bitset<256> Escape(char c)
-    {
-        std::bitset<256> s;
-        switch (c) {
-        case 't': s.set('\t'); return s;
-        case 'n': s.set('\n'); return s;
-        case 'r': s.set('\r'); return s;
-        case 'f': s.set('\f'); return s;
-        case 'v': s.set('\v'); return s;
-        case 'a': return class_of(isalpha);
-        case 'A': return ~class_of(isalpha);
-        case 'w': return class_of(is_word);
-        case 'W': return ~class_of(is_word);
-        case 's': return class_of(isspace);
-        case 'S': return ~class_of(isspace);
-        case 'd': return class_of(isdigit);
-        case 'D': return ~class_of(isdigit);
-        case 'x': return class_of(isxdigit);
-        case 'X': return ~class_of(isxdigit);
-        case 'c': return class_of(iscntrl);
-        case 'C': return ~class_of(iscntrl);
-        case 'p': return class_of(ispunct);
-        case 'P': return ~class_of(ispunct);
-        case 'l': return class_of(islower);
-        case 'u': return class_of(isupper);
-        default: s.set((unsigned char)c); return s;
-        }
-    }
-
-    // class -> ['^'] { '\' escape | char ['-' char] } ']'
-    bool ParseClass(RexNode &n)
-    {
-        bool negate = *p_ == '^';
-        if (negate)
-            p_++;
-        if (*p_ == ']')
-            return Fail("empty class");
-        while (*p_ && *p_ != ']') {
-            if (*p_ == '\\') {
-                if (!p_[1])
-                    return Fail("unfinished escape");
-                n.set |= Escape(p_[1]);
-                p_ += 2;
-                continue;
-            }
-            unsigned char lo = (unsigned char)*p_++;
-            if (*p_ == '-' && p_[1] && p_[1] != ']') {
-                unsigned char hi = (unsigned char)p_[1];
-                if (hi < lo)
-                    return Fail("invalid range");
-                for (int c = lo; c <= hi; c++)
-                    n.set.set(c);
-                p_ += 2;
-            } else {
-                n.set.set(lo);
-            }
-        }
-        if (*p_ != ']')
-            return Fail("expected ']'");
-        p_++;
-        if (negate)
-            n.set.flip();
-        return true;
-    }
-
-    bool ReadNumber(int &out)
-    {
-        if (!isdigit((unsigned char)*p_))
-            return Fail("expected number");
-        long n = 0;
-        while (isdigit((unsigned char)*p_)) {
-            n = n * 10 + (*p_++ - '0');
-            if (n > kMaxRepeat)
-                return Fail("repetition too large");
-        }
-        out = (int)n;
-        return true;
-    }
-
-    // quantifier -> '*' | '+' | '?' | '{' n [',' [m]] '}'
-    bool ParseQuantifier(RexNode &n)
-    {
-        switch (*p_) {
-        case '*': n.min = 0; n.max = -1; p_++; return true;
-        case '+': n.min = 1; n.max = -1; p_++; return true;
-        case '?': n.min = 0; n.max = 1; p_++; return true;
-        case '{':
-            p_++;
-            if (!ReadNumber(n.min))
-                return false;
-            n.max = n.min;
-            if (*p_ == ',') {
-                p_++;
-                n.max = -1;
-                if (*p_ != '}' && !ReadNumber(n.max))
-                    return false;
-            }
-            if (*p_ != '}')
-                return Fail("expected '}'");
-            p_++;
-            if (n.max != -1 && n.max < n.min)
-                return Fail("invalid repetition");
-            return true;
-        default: return true;
-        }
-    }
-};
+bool is_space(char c)
+{
+    return isspace((unsigned char)c) != 0;
+}
 
 } // namespace
 
 struct SQRex {
-    RexNode top;
-    int ncaptures = 0; // groups with a capture, not counting the whole match
-    std::vector<std::pair<const char *, const char *>> caps;
+    std::vector<Node> nodes;
+    std::vector<SQRexMatch> matches; // kept between matches, as groups not reached leave them
+    int nsubexpr = 0;
     const char *bol = nullptr, *eol = nullptr;
+    int currsubexp = 0;
     long steps = 0;
-    int depth = 0;
-    bool aborted = false;
 
-    bool Budget()
+    // ---------------------------------------------------------------- compiler
+    const char *p = nullptr;
+    int nesting = 0;
+
+    [[noreturn]] static void Error(const char *msg) { throw CompileError{msg}; }
+
+    int NewNode(int type)
     {
-        if (++steps > kMaxSteps || depth > kMaxDepth)
-            aborted = true;
-        return !aborted;
+        Node n;
+        n.type = type;
+        if (type == OP_EXPR)
+            n.right = nsubexpr++;
+        nodes.push_back(n);
+        return (int)nodes.size() - 1;
     }
 
-    bool Assertion(RexNode::Kind k, const char *p) const
+    void Expect(char c)
     {
-        switch (k) {
-        case RexNode::Bol: return p == bol;
-        case RexNode::Eol: return p == eol;
-        case RexNode::WordBoundary: return is_word_at(p, bol, eol, true) != is_word_at(p, bol, eol, false);
-        default: return is_word_at(p, bol, eol, true) == is_word_at(p, bol, eol, false);
-        }
+        if (*p != c)
+            Error("expected paren");
+        p++;
     }
 
-    bool MatchSeq(const RexSeq &seq, size_t i, const char *p, Cont k)
-    {
-        if (!Budget())
-            return false;
-        if (i == seq.size())
-            return k(p);
-        const RexNode &n = seq[i];
-        auto rest = [&](const char *q) { return MatchSeq(seq, i + 1, q, k); };
-        Cont next = make_cont(rest);
-        depth++;
-        bool ok = MatchNode(n, p, next);
-        depth--;
-        return ok;
-    }
+    static bool Printable(char c) { return isprint((unsigned char)c) != 0; }
 
-    bool MatchNode(const RexNode &n, const char *p, Cont next)
+    // One character of a class range's end: an escape gives its control character or itself.
+    char EscapeChar()
     {
-        if (n.kind == RexNode::Group)
-            return RepeatGroup(n, 0, p, next);
-        if (n.kind != RexNode::Set)
-            return Assertion(n.kind, p) ? next(p) : n.min == 0 && next(p);
-        // Single characters: take as many as allowed, then give back one at a time.
-        long count = 0;
-        while ((n.max < 0 || count < n.max) && p + count < eol && n.set.test((unsigned char)p[count]))
-            count++;
-        for (; count >= n.min; count--) {
-            if (next(p + count))
-                return true;
-            if (aborted)
-                return false;
-        }
-        return false;
-    }
-
-    bool RepeatGroup(const RexNode &n, int count, const char *p, Cont k)
-    {
-        if (!Budget())
-            return false;
-        if (n.max < 0 || count < n.max) {
-            for (const RexSeq &alt : n.alts) {
-                std::pair<const char *, const char *> saved;
-                if (n.capture >= 0)
-                    saved = caps[n.capture];
-                auto after = [&](const char *q) {
-                    if (q == p && count >= n.min)
-                        return false; // an empty iteration would loop for ever
-                    if (n.capture >= 0)
-                        caps[n.capture] = {p, q};
-                    depth++;
-                    bool ok = RepeatGroup(n, count + 1, q, k);
-                    depth--;
-                    if (!ok && n.capture >= 0)
-                        caps[n.capture] = saved;
-                    return ok;
-                };
-                if (MatchSeq(alt, 0, p, make_cont(after)))
-                    return true;
-                if (aborted)
-                    return false;
+        if (*p == '\\') {
+            p++;
+            switch (*p) {
+            case 'v': p++; return '\v';
+            case 'n': p++; return '\n';
+            case 't': p++; return '\t';
+            case 'r': p++; return '\r';
+            case 'f': p++; return '\f';
+            default: return *p ? *p++ : *p;
             }
         }
-        return count >= n.min && k(p);
+        if (!Printable(*p))
+            Error("letter expected");
+        return *p++;
     }
 
-    // Tries the whole pattern at `start`; with `anchored_end` the match must reach eol.
-    bool MatchAt(const char *start, bool anchored_end, const char **end)
+    int CharNode(bool inclass)
     {
-        caps.assign((size_t)ncaptures + 1, {nullptr, nullptr});
-        auto done = [&](const char *q) {
-            if (anchored_end && q != eol)
+        if (*p == '\\') {
+            p++;
+            char c = *p;
+            switch (c) {
+            case 'n': p++; return NewNode('\n');
+            case 't': p++; return NewNode('\t');
+            case 'r': p++; return NewNode('\r');
+            case 'f': p++; return NewNode('\f');
+            case 'v': p++; return NewNode('\v');
+            case 'a': case 'A': case 'w': case 'W': case 's': case 'S': case 'd': case 'D':
+            case 'x': case 'X': case 'c': case 'C': case 'p': case 'P': case 'l': case 'u': {
+                p++;
+                int n = NewNode(OP_CCLASS);
+                nodes[(size_t)n].left = c;
+                return n;
+            }
+            case 'b':
+            case 'B':
+                if (!inclass) {
+                    p++;
+                    int n = NewNode(OP_WB);
+                    nodes[(size_t)n].left = c;
+                    return n;
+                }
+                break;
+            default: break;
+            }
+            // any other escaped character stands for itself; a trailing '\' is a zero byte, which
+            // never matches
+            if (c)
+                p++;
+            return NewNode(c);
+        }
+        if (!Printable(*p))
+            Error("letter expected");
+        return NewNode(*p++);
+    }
+
+    int Class()
+    {
+        int ret = NewNode(*p == '^' ? OP_NCLASS : OP_CLASS);
+        if (*p == '^')
+            p++;
+        if (*p == ']')
+            Error("empty class");
+        int chain = ret, first = -1;
+        while (*p != ']') {
+            if (*p == '-' && first != -1) {
+                p++;
+                int r = NewNode(OP_RANGE);
+                if (nodes[(size_t)first].type > *p)
+                    Error("invalid range");
+                if (nodes[(size_t)first].type == OP_CCLASS)
+                    Error("cannot use character classes in ranges");
+                nodes[(size_t)r].left = nodes[(size_t)first].type;
+                nodes[(size_t)r].right = EscapeChar();
+                nodes[(size_t)chain].next = r;
+                chain = r;
+                first = -1;
+            } else {
+                if (first != -1) {
+                    nodes[(size_t)chain].next = first;
+                    chain = first;
+                }
+                first = CharNode(true);
+            }
+        }
+        if (first != -1)
+            nodes[(size_t)chain].next = first;
+        nodes[(size_t)ret].left = nodes[(size_t)ret].next;
+        nodes[(size_t)ret].next = -1;
+        return ret;
+    }
+
+    int Number()
+    {
+        int r = *p++ - '0';
+        for (int digits = 1; isdigit((unsigned char)*p); digits++) {
+            if (digits == 9)
+                Error("overflow in numeric constant");
+            r = r * 10 + (*p++ - '0');
+        }
+        return r;
+    }
+
+    // One atom with its repetition.
+    int Piece()
+    {
+        int ret;
+        switch (*p) {
+        case '(': {
+            p++;
+            int expr;
+            if (*p == '?') {
+                p++;
+                Expect(':');
+                expr = NewNode(OP_NOCAPEXPR);
+            } else {
+                expr = NewNode(OP_EXPR);
+            }
+            if (++nesting > kMaxNesting)
+                Error("expression too complex");
+            int inner = List();
+            nesting--;
+            nodes[(size_t)expr].left = inner;
+            ret = expr;
+            Expect(')');
+            break;
+        }
+        case '[':
+            p++;
+            ret = Class();
+            Expect(']');
+            break;
+        case '$': p++; ret = NewNode(OP_EOL); break;
+        case '.': p++; ret = NewNode(OP_DOT); break;
+        default: ret = CharNode(false); break;
+        }
+        int p0 = 0, p1 = 0;
+        bool greedy = true;
+        switch (*p) {
+        case '*': p0 = 0; p1 = kUnbounded; p++; break;
+        case '+': p0 = 1; p1 = kUnbounded; p++; break;
+        case '?': p0 = 0; p1 = 1; p++; break;
+        case '{':
+            p++;
+            if (!isdigit((unsigned char)*p))
+                Error("number expected");
+            p0 = Number() & 0xFFFF;
+            if (*p == '}') {
+                p1 = p0;
+                p++;
+            } else if (*p == ',') {
+                p++;
+                p1 = kUnbounded;
+                if (isdigit((unsigned char)*p))
+                    p1 = Number() & 0xFFFF;
+                Expect('}');
+            } else {
+                Error(", or } expected");
+            }
+            break;
+        default: greedy = false; break;
+        }
+        if (greedy) {
+            int g = NewNode(OP_GREEDY);
+            nodes[(size_t)g].left = ret;
+            nodes[(size_t)g].right = p0 << 16 | p1;
+            ret = g;
+        }
+        return ret;
+    }
+
+    // A sequence of pieces up to '|', ')', the end, or a repetition sign that has nothing to repeat
+    // (which the caller then reports); chained through `next`.
+    int Sequence()
+    {
+        int first = Piece(), last = first;
+        while (*p != '|' && *p != ')' && *p != '*' && *p != '+' && *p != '\0') {
+            int n = Piece();
+            nodes[(size_t)last].next = n;
+            last = n;
+        }
+        return first;
+    }
+
+    int List()
+    {
+        int ret = -1;
+        if (*p == '^') {
+            p++;
+            ret = NewNode(OP_BOL);
+        }
+        int e = Sequence();
+        if (ret != -1)
+            nodes[(size_t)ret].next = e;
+        else
+            ret = e;
+        if (*p == '|') {
+            p++;
+            int alt = NewNode(OP_OR);
+            nodes[(size_t)alt].left = ret;
+            if (++nesting > kMaxNesting)
+                Error("expression too complex");
+            int right = List();
+            nesting--;
+            nodes[(size_t)alt].right = right;
+            ret = alt;
+        }
+        return ret;
+    }
+
+    void Compile(const char *pattern)
+    {
+        p = pattern;
+        int first = NewNode(OP_EXPR);
+        int body = List();
+        nodes[(size_t)first].left = body;
+        if (*p != '\0')
+            Error("unexpected character");
+        matches.assign((size_t)nsubexpr, SQRexMatch{nullptr, 0});
+    }
+
+    // ---------------------------------------------------------------- matcher
+
+    // The byte at q; past the end of the text it reads as zero.
+    char At(const char *q) const { return q <= eol ? *q : '\0'; }
+
+    bool InClass(const Node *n, char c) const
+    {
+        for (;;) {
+            switch (n->type) {
+            case OP_RANGE:
+                if (c >= n->left && c <= n->right)
+                    return true;
+                break;
+            case OP_CCLASS:
+                if (byte_class(n->left, c))
+                    return true;
+                break;
+            default:
+                if (c == n->type)
+                    return true;
+            }
+            if (n->next == -1)
                 return false;
-            *end = q;
-            return true;
-        };
-        depth = 0;
-        return RepeatGroup(top, 0, start, make_cont(done));
+            n = &nodes[(size_t)n->next];
+        }
+    }
+
+    // Is a repetition of node satisfied after `count` items?
+    static bool Enough(int p0, int p1, int count)
+    {
+        return (p0 == p1 && p0 == count) || (count >= p0 && p1 == kUnbounded) || (count >= p0 && count <= p1);
+    }
+
+    const char *Greedy(const Node *node, const char *str, const Node *next)
+    {
+        const Node *stop = node->next != -1 ? &nodes[(size_t)node->next] : next;
+        int p0 = (node->right >> 16) & 0xFFFF, p1 = node->right & 0xFFFF, count = 0;
+        const char *s = str, *good = str;
+        while (count == kUnbounded || count < p1) {
+            s = Match(&nodes[(size_t)node->left], s, stop);
+            if (!s)
+                break;
+            count++;
+            good = s;
+            // Stop as soon as what follows matches here (a following repetition that may take
+            // nothing would always match, so it does not count).
+            if (stop && (stop->type != OP_GREEDY || ((stop->right >> 16) & 0xFFFF) != 0)) {
+                const Node *after = nullptr;
+                if (stop->next != -1)
+                    after = &nodes[(size_t)stop->next];
+                else if (next && next->next != -1)
+                    after = &nodes[(size_t)next->next];
+                if (Match(stop, s, after) && Enough(p0, p1, count))
+                    break;
+            }
+            if (s >= eol)
+                break;
+        }
+        return Enough(p0, p1, count) ? good : nullptr;
+    }
+
+    // Each alternative runs its chain from the start; the first that gets through wins.
+    const char *Or(const Node *node, const char *str)
+    {
+        for (int side : {node->left, node->right}) {
+            const Node *n = &nodes[(size_t)side];
+            const char *s = str;
+            while ((s = Match(n, s, nullptr))) {
+                if (n->next == -1)
+                    return s;
+                n = &nodes[(size_t)n->next];
+            }
+        }
+        return nullptr;
+    }
+
+    const char *Group(const Node *node, const char *str, const Node *next)
+    {
+        const Node *n = &nodes[(size_t)node->left];
+        const char *cur = str;
+        int capture = -1;
+        if (node->type == OP_EXPR && node->right == currsubexp) {
+            capture = currsubexp;
+            matches[(size_t)capture].begin = cur;
+            currsubexp++;
+        }
+        int saved = currsubexp;
+        for (;;) {
+            const Node *subnext = n->next != -1 ? &nodes[(size_t)n->next] : next;
+            cur = Match(n, cur, subnext);
+            if (!cur) {
+                if (capture != -1)
+                    matches[(size_t)capture] = SQRexMatch{nullptr, 0};
+                return nullptr;
+            }
+            if (n->next == -1)
+                break;
+            n = &nodes[(size_t)n->next];
+        }
+        currsubexp = saved;
+        if (capture != -1)
+            matches[(size_t)capture].len = cur - matches[(size_t)capture].begin;
+        return cur;
+    }
+
+    // A word boundary here means: a non-space at the start, a non-space before the end, or a change
+    // between space and non-space right after this byte.
+    bool Boundary(const char *str) const
+    {
+        return (str == bol && !is_space(At(str))) || (str == eol && str > bol && !is_space(str[-1])) ||
+               (!is_space(At(str)) && is_space(At(str + 1))) || (is_space(At(str)) && !is_space(At(str + 1)));
+    }
+
+    const char *Match(const Node *node, const char *str, const Node *next)
+    {
+        if (++steps > kMaxSteps)
+            return nullptr;
+        switch (node->type) {
+        case OP_GREEDY: return Greedy(node, str, next);
+        case OP_OR: return Or(node, str);
+        case OP_EXPR:
+        case OP_NOCAPEXPR: return Group(node, str, next);
+        case OP_WB: return Boundary(str) == (node->left == 'b') ? str : nullptr;
+        case OP_BOL: return str == bol ? str : nullptr;
+        case OP_EOL: return str == eol ? str : nullptr;
+        case OP_DOT: return str == eol ? nullptr : str + 1;
+        case OP_CLASS:
+        case OP_NCLASS:
+            if (str == eol || InClass(&nodes[(size_t)node->left], *str) != (node->type == OP_CLASS))
+                return nullptr;
+            return str + 1;
+        case OP_CCLASS: return str != eol && byte_class(node->left, *str) ? str + 1 : nullptr;
+        default: return str != eol && *str == node->type ? str + 1 : nullptr;
+        }
     }
 };
 
 SQRex *sqstd_rex_compile(const SQChar *pattern, const SQChar **error)
 {
     SQRex *exp = new SQRex;
-    Parser parser(pattern ? pattern : "", exp->ncaptures);
-    if (!parser.ParsePattern(exp->top)) {
+    try {
+        exp->Compile(pattern ? pattern : "");
+    } catch (const CompileError &e) {
         if (error)
-            *error = parser.error;
+            *error = e.msg;
         delete exp;
         return nullptr;
     }
-    exp->caps.assign((size_t)exp->ncaptures + 1, {nullptr, nullptr});
     return exp;
 }
 
@@ -383,23 +490,26 @@ void sqstd_rex_free(SQRex *exp)
 SQBool sqstd_rex_match(SQRex *exp, const SQChar *text)
 {
     exp->bol = text;
-    exp->eol = text + std::char_traits<char>::length(text);
+    exp->eol = text + strlen(text);
+    exp->currsubexp = 0;
     exp->steps = 0;
-    exp->aborted = false;
-    const char *end = nullptr;
-    return exp->MatchAt(text, true, &end) ? SQTrue : SQFalse;
+    const char *end = exp->Match(&exp->nodes[0], text, nullptr);
+    return end && end == exp->eol && exp->steps <= kMaxSteps ? SQTrue : SQFalse;
 }
 
+// Tries the pattern at each start before text_end in turn; an empty text never matches.
 SQBool sqstd_rex_searchrange(SQRex *exp, const SQChar *text_begin, const SQChar *text_end, const SQChar **out_begin,
                              const SQChar **out_end)
 {
+    if (text_begin >= text_end)
+        return SQFalse;
     exp->bol = text_begin;
     exp->eol = text_end;
     exp->steps = 0;
-    exp->aborted = false;
-    for (const char *start = text_begin; start <= text_end && !exp->aborted; start++) {
-        const char *end = nullptr;
-        if (exp->MatchAt(start, false, &end)) {
+    for (const char *start = text_begin; start != text_end && exp->steps <= kMaxSteps; start++) {
+        exp->currsubexp = 0;
+        const char *end = exp->Match(&exp->nodes[0], start, nullptr);
+        if (end && exp->steps <= kMaxSteps) {
             if (out_begin)
                 *out_begin = start;
             if (out_end)
@@ -412,20 +522,18 @@ SQBool sqstd_rex_searchrange(SQRex *exp, const SQChar *text_begin, const SQChar 
 
 SQBool sqstd_rex_search(SQRex *exp, const SQChar *text, const SQChar **out_begin, const SQChar **out_end)
 {
-    return sqstd_rex_searchrange(exp, text, text + std::char_traits<char>::length(text), out_begin, out_end);
+    return sqstd_rex_searchrange(exp, text, text + strlen(text), out_begin, out_end);
 }
 
 SQInteger sqstd_rex_getsubexpcount(SQRex *exp)
 {
-    return exp->ncaptures + 1;
+    return exp->nsubexpr;
 }
 
 SQBool sqstd_rex_getsubexp(SQRex *exp, SQInteger n, SQRexMatch *subexp)
 {
-    if (n < 0 || n > exp->ncaptures)
+    if (n < 0 || n >= exp->nsubexpr)
         return SQFalse;
-    const auto &c = exp->caps[(size_t)n];
-    subexp->begin = c.first;
-    subexp->len = c.first ? c.second - c.first : 0;
+    *subexp = exp->matches[(size_t)n];
     return SQTrue;
 }

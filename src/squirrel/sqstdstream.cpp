@@ -46,7 +46,7 @@ SQInteger stream_readblob(HSQUIRRELVM v)
         if (got < want)
             break;
     }
-    if (buf.empty() && size > 0)
+    if (buf.empty())
         return sq_throwerror(v, "no data left to read");
     SQUserPointer data = sqstd_createblob(v, (SQInteger)buf.size());
     if (!data)
@@ -107,7 +107,7 @@ SQInteger stream_writeblob(HSQUIRRELVM v)
     SELF_STREAM(v, s);
     SQUserPointer data = nullptr;
     if (SQ_FAILED(sqstd_getblob(v, 2, &data)))
-        return sq_throwerror(v, "invalid parameter: blob expected");
+        return sq_throwerror(v, "invalid parameter");
     SQInteger size = sqstd_getblobsize(v, 2);
     if (size > 0 && s->Write(data, size) != size)
         return sq_throwerror(v, "io error");
@@ -145,8 +145,7 @@ SQInteger stream_writen(HSQUIRRELVM v)
     case 'd': u.d = f; size = 8; break;
     default: return sq_throwerror(v, "invalid format");
     }
-    if (s->Write(&u, size) != size)
-        return sq_throwerror(v, "io error");
+    s->Write(&u, size); // a refused write (a file opened for reading) is not an error here
     return 0;
 }
 
@@ -164,9 +163,8 @@ SQInteger stream_seek(HSQUIRRELVM v)
     case 'e': o = SQ_SEEK_END; break;
     default: return sq_throwerror(v, "invalid origin");
     }
-    if (!s->Seek(offset, o))
-        return sq_throwerror(v, "seek failed");
-    return 0;
+    sq_pushinteger(v, s->Seek(offset, o) ? 0 : -1);
+    return 1;
 }
 
 SQInteger stream_tell(HSQUIRRELVM v)
@@ -196,7 +194,11 @@ SQInteger stream_flush(HSQUIRRELVM v)
 SQInteger stream_eos(HSQUIRRELVM v)
 {
     SELF_STREAM(v, s);
-    sq_pushbool(v, s->EOS() ? SQTrue : SQFalse);
+    // 1 at the end, null before it
+    if (s->EOS())
+        sq_pushinteger(v, 1);
+    else
+        sq_pushnull(v);
     return 1;
 }
 
@@ -223,9 +225,14 @@ SQRESULT create_stream_base(HSQUIRRELVM v)
 
 } // namespace
 
+SQRESULT sqstd_pushstreamclass(HSQUIRRELVM v)
+{
+    return sqstd_pushclass(v, "std_stream", create_stream_base);
+}
+
 SQRESULT sqstd_newstreamclass(HSQUIRRELVM v, SQUserPointer typetag, const SQRegFunction *methods)
 {
-    if (SQ_FAILED(sqstd_pushclass(v, "std_stream", create_stream_base)))
+    if (SQ_FAILED(sqstd_pushstreamclass(v)))
         return SQ_ERROR;
     if (SQ_FAILED(sq_newclass(v, SQTrue)))
         return SQ_ERROR;

@@ -22,7 +22,10 @@ struct SQStream {
     virtual bool EOS() = 0;
 };
 
-// Creates a class deriving from the hidden stream base class, tags it, adds `methods` and pushes it.
+// Pushes the stream base class (scripts see it as `stream`), creating it in the registry if needed.
+SQRESULT sqstd_pushstreamclass(HSQUIRRELVM v);
+
+// Creates a class deriving from the stream base class, tags it, adds `methods` and pushes it.
 SQRESULT sqstd_newstreamclass(HSQUIRRELVM v, SQUserPointer typetag, const SQRegFunction *methods);
 
 // Creates the blob class in the registry if needed; used by the io library for readblob.

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <string>
 
 namespace {
 
-// Longest width or precision a format directive may ask for (three digits).
-constexpr int kMaxFormatDigits = 3;
+// Longest width or precision a format directive may ask for (two digits).
+constexpr int kMaxFormatDigits = 2;
 
 // The bytes of the string at idx (strings may hold zeros, so the length comes from the VM).
 std::string string_arg(HSQUIRRELVM v, SQInteger idx)
@@ -77,7 +78,7 @@ SQRESULT format_into(HSQUIRRELVM v, SQInteger fmtidx, std::string &out)
                 return sq_throwerror(v, "precision format too long");
         }
         if (param > top)
-            return sq_throwerror(v, "not enough parameters for the given format string");
+            return sq_throwerror(v, "not enough paramters for the given format string");
         char conv = *p++;
         SQInteger i = 0;
         SQFloat f = 0;
@@ -113,11 +114,10 @@ SQRESULT format_into(HSQUIRRELVM v, SQInteger fmtidx, std::string &out)
         case 's': {
             if (sq_gettype(v, param) != OT_STRING)
                 return sq_throwerror(v, "string expected for the specified format");
-            std::string s = string_arg(v, param);
-            if (directive == "%")
-                out += s;
-            else
-                append_printf(out, directive + "s", s.c_str());
+            // the text ends at its first zero byte, as printf sees it
+            const SQChar *s = nullptr;
+            sq_getstring(v, param, &s);
+            append_printf(out, directive + "s", s);
             break;
         }
         default: return sq_throwerror(v, "invalid format");
@@ -151,7 +151,8 @@ SQInteger strip_ends(HSQUIRRELVM v, bool left, bool right)
         b++;
     while (right && e > b && is_space(s[e - 1]))
         e--;
-    sq_pushstring(v, s.data() + b, (SQInteger)(e - b));
+    // lstrip alone returns the rest as a C string: it ends at the first zero byte
+    sq_pushstring(v, s.data() + b, right ? (SQInteger)(e - b) : (SQInteger)strlen(s.c_str() + b));
     return 1;
 }
 
@@ -159,34 +160,42 @@ SQInteger string_strip(HSQUIRRELVM v) { return strip_ends(v, true, true); }
 SQInteger string_lstrip(HSQUIRRELVM v) { return strip_ends(v, true, false); }
 SQInteger string_rstrip(HSQUIRRELVM v) { return strip_ends(v, false, true); }
 
+// Splits the text (up to its first zero byte) at any of the separator bytes; an empty last piece is
+// dropped, so "" gives no pieces and "a," one.
 SQInteger string_split(HSQUIRRELVM v)
 {
-    std::string s = string_arg(v, 2), seps = string_arg(v, 3);
+    const SQChar *s = nullptr, *seps = nullptr;
+    sq_getstring(v, 2, &s);
+    sq_getstring(v, 3, &seps);
+    if (sq_getsize(v, 3) == 0)
+        return sq_throwerror(v, "empty separators string");
     sq_newarray(v, 0);
-    size_t start = 0;
-    for (size_t i = 0; i <= s.size(); i++) {
-        if (i == s.size() || seps.find(s[i]) != std::string::npos) {
-            sq_pushstring(v, s.data() + start, (SQInteger)(i - start));
+    const SQChar *start = s;
+    for (; *s; s++) {
+        if (strchr(seps, *s)) {
+            sq_pushstring(v, start, s - start);
             sq_arrayappend(v, -2);
-            start = i + 1;
+            start = s + 1;
         }
+    }
+    if (s > start) {
+        sq_pushstring(v, start, s - start);
+        sq_arrayappend(v, -2);
     }
     return 1;
 }
 
+// Escapes quotes, backslashes and zero bytes with a backslash and other unprintable bytes as \x and
+// the byte's value as a signed char in hex (so 0x80 becomes \xffffff80). A hex escape keeps at most
+// four times the text's length less one characters, the rest of its room being zero bytes: a single
+// "\n" becomes "\x0" and a zero byte.
 SQInteger string_escape(HSQUIRRELVM v)
 {
     std::string s = string_arg(v, 2), out;
-    for (unsigned char c : s) {
+    const size_t room = s.size() * 4 - 1;
+    for (char c : s) {
         const char *esc = nullptr;
         switch (c) {
-        case '\a': esc = "\\a"; break;
-        case '\b': esc = "\\b"; break;
-        case '\t': esc = "\\t"; break;
-        case '\n': esc = "\\n"; break;
-        case '\v': esc = "\\v"; break;
-        case '\f': esc = "\\f"; break;
-        case '\r': esc = "\\r"; break;
         case '\\': esc = "\\\\"; break;
         case '"': esc = "\\\""; break;
         case '\'': esc = "\\'"; break;
@@ -195,12 +204,13 @@ SQInteger string_escape(HSQUIRRELVM v)
         }
         if (esc) {
             out += esc;
-        } else if (!isprint(c)) {
-            char hex[8];
-            snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
+        } else if (c < 0 || !isprint(c)) {
+            char hex[16];
+            size_t n = (size_t)snprintf(hex, sizeof hex, "\\x%02x", (unsigned)(int)c);
+            out.append(hex, std::min(n, room));
+            out.append(n - std::min(n, room), '\0');
         } else {
-            out += (char)c;
+            out += c;
         }
     }
     sq_pushstring(v, out.data(), (SQInteger)out.size());
@@ -271,32 +281,25 @@ void push_range(HSQUIRRELVM v, SQInteger begin, SQInteger end)
     sq_newslot(v, -3, SQFalse);
 }
 
-// Runs a search of the string argument from the optional start index; false when nothing matches.
-bool search_arg(HSQUIRRELVM v, SQRex *rex, const SQChar **str, const SQChar **begin, const SQChar **end,
-                SQRESULT *error)
+// Searches the string argument (up to its first zero byte) from the optional start index; false when
+// nothing matches or the start lies outside the string.
+bool search_arg(HSQUIRRELVM v, SQRex *rex, const SQChar **str, const SQChar **begin, const SQChar **end)
 {
-    SQInteger start = 0, len = 0;
+    SQInteger start = 0;
     sq_getstring(v, 2, str);
-    len = sq_getsize(v, 2);
     if (sq_gettop(v) > 2)
-        sqstd_tointeger(v, 3, &start);
-    if (start < 0 || start > len) {
-        *error = sq_throwerror(v, "invalid starting position");
+        sq_getinteger(v, 3, &start);
+    if (start < 0 || start > (SQInteger)strlen(*str))
         return false;
-    }
-    *error = SQ_OK;
-    return sqstd_rex_searchrange(rex, *str + start, *str + len, begin, end) != SQFalse;
+    return sqstd_rex_search(rex, *str + start, begin, end) != SQFalse;
 }
 
 SQInteger rex_search(HSQUIRRELVM v)
 {
     SELF_REX(v, rex);
     const SQChar *str, *begin, *end;
-    SQRESULT err;
-    if (search_arg(v, rex, &str, &begin, &end, &err))
+    if (search_arg(v, rex, &str, &begin, &end))
         push_range(v, begin - str, end - str);
-    else if (SQ_FAILED(err))
-        return err;
     else
         sq_pushnull(v);
     return 1;
@@ -306,10 +309,7 @@ SQInteger rex_capture(HSQUIRRELVM v)
 {
     SELF_REX(v, rex);
     const SQChar *str, *begin, *end;
-    SQRESULT err;
-    if (!search_arg(v, rex, &str, &begin, &end, &err)) {
-        if (SQ_FAILED(err))
-            return err;
+    if (!search_arg(v, rex, &str, &begin, &end)) {
         sq_pushnull(v);
         return 1;
     }
@@ -318,9 +318,9 @@ SQInteger rex_capture(HSQUIRRELVM v)
     for (SQInteger i = 0; i < n; i++) {
         SQRexMatch m;
         sqstd_rex_getsubexp(rex, i, &m);
-        // A group that took no part in the match reports an empty range at 0.
-        SQInteger b = m.begin ? m.begin - str : 0;
-        push_range(v, b, b + m.len);
+        // An empty capture reports the range 0..0.
+        SQInteger b = m.len > 0 ? m.begin - str : 0;
+        push_range(v, b, b + (m.len > 0 ? m.len : 0));
         sq_arrayappend(v, -2);
     }
     return 1;

@@ -62,7 +62,7 @@ void set_integer_slot(HSQUIRRELVM v, const SQChar *name, SQInteger value)
     sq_newslot(v, -3, SQFalse);
 }
 
-// date([time [, format]]): the broken-down time as a table, local ('l') or UTC ('u').
+// date([time [, format]]): the broken-down time as a table, UTC for 'u' and local for any other format.
 SQInteger system_date(HSQUIRRELVM v)
 {
     SQInteger top = sq_gettop(v), t = (SQInteger)time(nullptr), format = 'l';
@@ -70,8 +70,6 @@ SQInteger system_date(HSQUIRRELVM v)
         sqstd_tointeger(v, 2, &t);
     if (top > 2)
         sqstd_tointeger(v, 3, &format);
-    if (format != 'l' && format != 'u')
-        return sq_throwerror(v, "invalid format");
     time_t tt = (time_t)t;
     struct tm parts;
     if (!(format == 'u' ? gmtime_r(&tt, &parts) : localtime_r(&tt, &parts)))

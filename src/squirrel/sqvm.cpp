@@ -267,6 +267,7 @@ bool SQVM::getslot(const SQObject &self, const SQObject &key, SQObjectPtr &out, 
         SQInteger i;
         if (sq_toindex(key, i)) {
             SQString *s = self._unVal.pString;
+            if (i < 0) i += s->len; // a negative index counts from the end
             if (i >= 0 && i < s->len) {
                 out = SQObjectPtr((SQInteger)(signed char)s->val[i]);
                 return true;
@@ -550,6 +551,21 @@ SQObjectPtr SQVM::callvalue(const SQObject &fn, const SQObject &self, const SQOb
 
 static bool sq_typematches(SQInteger mask, SQObjectType t) { return mask == -1 || (mask & _RAW_TYPE(t)); }
 
+// The types a parameter mask admits, in type-bit order, as a parameter error names them ("integer|float").
+static std::string sq_masknames(SQInteger mask) {
+    static const SQObjectType kTypes[] = {OT_NULL,     OT_INTEGER,       OT_FLOAT,     OT_BOOL,        OT_STRING,
+                                          OT_TABLE,    OT_ARRAY,         OT_USERDATA,  OT_CLOSURE,     OT_NATIVECLOSURE,
+                                          OT_GENERATOR, OT_USERPOINTER,  OT_THREAD,    OT_FUNCPROTO,   OT_CLASS,
+                                          OT_INSTANCE, OT_WEAKREF,       OT_OUTER};
+    std::string names;
+    for (SQObjectType t : kTypes) {
+        if (!(mask & _RAW_TYPE(t))) continue;
+        if (!names.empty()) names += '|';
+        names += sq_typename(t);
+    }
+    return names;
+}
+
 void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQInteger target, bool) {
     if (nc->nparamscheck != 0 &&
         ((nc->nparamscheck > 0 && nargs != nc->nparamscheck) || (nc->nparamscheck < 0 && nargs < -nc->nparamscheck)))
@@ -558,7 +574,7 @@ void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQIn
         const SQObjectPtr &arg = stack[(size_t)(base + (SQInteger)i)];
         if (!sq_typematches(nc->typecheck[i], arg._type))
             raise("parameter %d has an invalid type '%s' ; expected: '%s'", (int)i, sq_typename(arg._type).c_str(),
-                  "");
+                  sq_masknames(nc->typecheck[i]).c_str());
     }
     if (nativedepth >= nativelimit) raise("Native stack overflow");
     if ((SQInteger)frames.size() >= framelimit) raise("stack overflow");

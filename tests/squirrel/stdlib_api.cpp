@@ -226,7 +226,7 @@ TEST(StdRex, CompileSearchAndCaptures)
     EXPECT_TRUE(sqstd_rex_match(rex, "7-x"));
     EXPECT_TRUE(sqstd_rex_searchrange(rex, text + 3, text + 6, &b, &e) == SQFalse) << "range stops before 'b'";
     sqstd_rex_free(rex);
-    const char *bad[] = {"(a", "a)", "[b-a]", "*a", "a{2,1}", "\\", "[]"};
+    const char *bad[] = {"(a", "a)", "[b-a]", "a{,2}", "a{2", "a**", "[]", "", "\t"};
     for (const char *p : bad) {
         error = nullptr;
         EXPECT_EQ(sqstd_rex_compile(p, &error), nullptr) << p;

@@ -5,7 +5,7 @@ b[0] = 0x41; b[1] = 0x42; b[2] = 0x1FF
 print(b[0] + " " + b[1] + " " + b[2] + " " + b[3] + "\n") // expect: 65 66 255 0
 b.seek(0, 'e')
 b.writen(0x11223344, 'i')
-print(b.len() + " " + b.tell() + " " + b.eos() + "\n") // expect: 8 8 true
+print(b.len() + " " + b.tell() + " " + b.eos() + "\n") // expect: 8 8 1
 b.seek(4)
 print(format("%08x", b.readn('i')) + "\n") // expect: 11223344
 b.seek(-4, 'c')

@@ -1,4 +1,5 @@
-// Blob misuse raises errors: bad index, reads past the end, bad seeks, bad formats, negative sizes.
+// Blob misuse raises errors: bad index, reads past the end, bad origins, bad formats, negative sizes
+// (where the reference interpreter crashes). A seek out of range answers -1 and raises nothing.
 local b = blob(2)
 local cases = [
     @() b[5],
@@ -16,4 +17,4 @@ foreach (i, c in cases) {
     try { c() } catch (e) { r = "error" }
     print(i + ":" + r + " ")
 }
-print("\n") // expect: 0:error 1:error 2:error 3:error 4:error 5:error 6:error 7:error 8:error 
+print("\n") // expect: 0:error 1:error 2:no error 3:error 4:error 5:error 6:error 7:error 8:error 

@@ -22,6 +22,6 @@ local a = file("io_test.bin", "ab")
 a.writen(1, 'b')
 a.close()
 print(file("io_test.bin", "rb").len() + "\n") // expect: 13
-print(typeof stdout + " " + typeof stderr + " " + typeof stdin + "\n") // expect: instance instance instance
+print(typeof stdout + " " + typeof stderr + " " + typeof stdin + "\n") // expect: file file file
 stdout.writeblob(b) // expect: DCBA
 print("\n")

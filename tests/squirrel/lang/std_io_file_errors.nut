@@ -1,4 +1,5 @@
-// Opening missing files, bad modes and reading past the end raise errors.
+// Opening missing files, modes the C library refuses and reading past the end raise errors ("wz" is
+// accepted: the C library ignores what it does not know after the first letter).
 local cases = [
     @() file("does/not/exist.txt", "r"),
     @() file("x.txt", "rw"),
@@ -13,7 +14,7 @@ foreach (i, c in cases) {
     try { c() } catch (e) { r = "error" }
     print(i + ":" + r + " ")
 }
-print("\n") // expect: 0:error 1:error 2:error 3:error 4:error 5:error 6:error 
+print("\n") // expect: 0:error 1:error 2:error 3:no error 4:error 5:error 6:error 
 local outer = 1
 local r = "no error"
 try { writeclosuretofile("free.cnut", function() { return outer }) } catch (e) { r = "error" }

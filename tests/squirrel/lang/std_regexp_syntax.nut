@@ -11,7 +11,8 @@ print(m("\\s\\S", "ab cd") + "\n")            // expect:  c
 print(m("\\x+", "zz0fAq") + "\n")             // expect: 0fA
 print(m("colou?r", "my color") + "\n")        // expect: color
 print(m("a.c", "abc") + "\n")                 // expect: abc
-print(m("\\bis\\b", "this is") + "\n")        // expect: is
+print(m("\\bis\\b", "this is") + "\n")        // expect: -
+// (\b marks a change between space and non-space after the position, so "is" inside "this" fails it)
 print(m("\\.", "a.b") + "\n")                 // expect: .
 print(m("x*", "abc") + "|\n")                 // expect: |
 print(m("end$", "the end") + "\n")            // expect: end

@@ -1,0 +1,339 @@
+#!/usr/bin/env python3
+"""Differential testing of the built-in and standard library functions against a reference `sq`.
+
+  stdlib_gen.py run --ref REF --ours OURS FILE...           compare the two on given scripts (.nut) and
+                                                            expression lists (.exprs, see wrap)
+  stdlib_gen.py fuzz --ref REF --ours OURS [--count N] [--seed S] [--keep DIR]
+                                                            generate N random programs of stdlib calls
+                                                            with random arguments and compare
+  stdlib_gen.py gen [--seed S]                              print one generated program
+  stdlib_gen.py wrap < EXPRS                                print a program that shows each expression
+                                                            of EXPRS (one a line) or the error it raises;
+                                                            lines starting with // are kept as they are
+
+Both interpreters run in a fresh temporary directory (the io functions create files). Outputs are
+compared after hiding object addresses; an uncaught runtime error may end ours with status 1 where
+the reference exits 0. A reference that dies by a signal or hangs is counted apart: there ours keeps
+a script error. Developer tool only: no test or build step runs it.
+"""
+import argparse
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+
+TIMEOUT = 10
+MAX_LINES = 10  # differing stdout lines shown per program
+ADDRESS = re.compile(r"0x(0x)?[0-9a-fA-F]+")
+
+# Prints any value without addresses, table keys sorted so the table layout does not matter.
+PRELUDE = r'''
+function __s(v, d = 0) {
+  local t = type(v);
+  if (t == "string") {
+    local r = "\"";
+    foreach (c in v) r += (c >= 32 && c < 127 && c != 92) ? c.tochar() : ("\\" + (c & 255));
+    return r + "\"";
+  }
+  if (t == "null") return "null";
+  if (t == "integer" || t == "bool") return "" + v;
+  if (t == "float") return "f" + v;
+  if (d > 2) return t;
+  if (t == "array") {
+    local r = "[";
+    foreach (i, e in v) r += (i ? "," : "") + __s(e, d + 1);
+    return r + "]";
+  }
+  if (t == "table") {
+    local ks = [];
+    foreach (k, e in v) ks.append(__s(k, d + 1) + ":" + __s(e, d + 1));
+    ks.sort();
+    local r = "{";
+    foreach (i, k in ks) r += (i ? "," : "") + k;
+    return r + "}";
+  }
+  if (t == "blob") {
+    local r = "blob" + v.len() + "@" + v.tell() + "<";
+    for (local i = 0; i < v.len() && i < 16; i++) r += (i ? " " : "") + v[i];
+    return r + ">";
+  }
+  return t;
+}
+function __p(label, f) {
+  try { print(label + " -> " + __s(f()) + "\n"); }
+  catch (e) { print(label + " !! " + __s(e) + "\n"); }
+}
+class __C { x = 1; static s = 2; function m(a) { return a + x; } constructor() {} }
+function __g() { yield 1; yield 2; return 3; }
+'''
+
+INTS = ["0", "1", "-1", "2", "3", "7", "10", "16", "255", "-5", "100", "65", "2147483647", "-2147483648",
+        "4294967296", "0x7fffffffffffffff", "(-0x7fffffffffffffff - 1)", "36", "37", "1000000"]
+FLOATS = ["0.0", "1.5", "-1.5", "0.5", "2.0", "3.25", "-0.0", "1e10", "1e-5", "123456.789", "1e30", "-2.75",
+          "(1.0/3)", "(1e300*1e10)", "(-1e300*1e10)", "((1e300*1e10)*0)", "16777217.0", "100.0"]
+STRINGS = ['""', '"a"', '"abc"', '"Hello World"', '"  pad  "', '"\\t x \\n"', '"a,b,,c"', '",a,"', '"a b  c"',
+           '"123"', '"-42"', '"+7"', '"1e3"', '"0x10"', '"0X1f"', '"12abc"', '"3.5"', '"-0"', '"  12"', '"12  "',
+           '"nan"', '"inf"', '"-inf"', '"1.5e2"', '".5"', '"5."', '"0"', '"077"', '"ff"', '"z"', '"a\\x00b"',
+           '"\\x00"', '"%d"', '"%s %d"', '"%5.2f|%-4d|%x"', '"%c%c"', '"%%"', '"%"', '"%10s|"', '"%e %g %G %E"',
+           '"%o %X %u %i"', '"%+d % d %#x"', '"%1000d"', '"%.1000f"', '"%q"', '"aaa"', '"ab"', '"b"', '"ba"',
+           '"\\"quoted\\"\\r\\a\\b\\f\\v\\\\"', '"\\xff\\x80\\x7f"', '"9223372036854775807"',
+           '"9223372036854775808"', '"-9223372036854775809"', '"1,2;3 4"', '"\\n"', '"  "', '"A-Z"']
+REGEXPS = ['"a"', '"a*"', '"a+b"', '"a?b"', '".*b"', '"(a)(b)?"', '"[a-c]+"', '"[^a]"', '"\\\\d+"', '"\\\\w+\\\\s"',
+           '"^ab$"', '"a|b"', '"(a|bc)+"', '"x{2}"', '"x{2,}"', '"x{1,3}"', '"a*?"', '"a+?b"', '"\\\\bab"',
+           '"\\\\Bb"', '"(?:ab)+"', '"[a-"', '"(ab"', '"ab)"', '"*a"', '"a**"', '"\\\\"', '"[]"', '"[\\\\]]"',
+           '"\\\\."', '"."', '"^"', '"$"', '"(a*)*"', '"((a)(b))"', '"\\\\x"', '"[a-z]{0,2}"', '"b{0}"',
+           '"(a){3}"', '"\\\\D\\\\S\\\\W"', '"\\\\l\\\\u\\\\a\\\\c\\\\p\\\\x"', '"\\\\t\\\\n"', '"[\\\\d_]+"',
+           '"a{,3}"', '"a{3"', '"a{2,1}"', '"(|a)"', '"a||b"']
+SUBJECTS = ['"ab"', '"aab"', '"11bb"', '"xxx"', '"abcabc"', '"a1 b22 c333"', '""', '"b"', '"xaby ab"',
+            '"hello world"', '"a\\x00b"', '"ABC_def 12"', '"\\t\\n"', '"bcbc"']
+
+VALUES = {
+    "integer": INTS, "float": FLOATS, "string": STRINGS,
+    "bool": ["true", "false"], "null": ["null"],
+    "array": ["[]", "[1,2,3]", "[3,1,2]", '["b","a","c"]', "[1,2.5,-3]", "[null,1]", "[[1],[0]]", '[1,"a"]',
+              "[true,false]", "[0,0,0,0,0]", "array(3)", "array(2,7)"],
+    "table": ["{}", "{a=1}", "{a=1,b=2}", "{[1]=2}", "{x=null}", '{["k"]=[1]}'],
+    "closure": ["function(a){return a}", "function(a,b){return a<=>b}", "function(...){return vargv.len()}",
+                "function(){return 5}", "@(a,b) b<=>a", "@(a) a*2", "@(i,v) v>1", "@(a,b) a+b", "print",
+                "@(a,b) null", "@(a,b) \"x\"", "function(a,b=2){return a+b}", "@(a) a.tofloat()",
+                "function(a){throw \"boom\"}"],
+    "blob": ["blob()", "blob(4)", "blob(16)", "(function(){local b=blob(); b.writen(0x04030201,'i'); return b})()",
+             "(function(){local b=blob(); b.writestring(\"hello\"); return b})()"],
+    "class": ["__C"], "instance": ["__C()"], "generator": ["__g()"],
+    "thread": ["newthread(function(a){return a})", "newthread(function(){suspend(1); return 2})"],
+    "weakref": ["[1].weakref()", "({}).weakref()", "(1).weakref()"],
+}
+ANY_TYPES = ["integer", "float", "string", "bool", "null", "array", "table", "closure", "blob"]
+
+METHODS = {
+    "integer": ["tofloat", "tointeger", "tostring", "tochar", "weakref"],
+    "float": ["tofloat", "tointeger", "tostring", "tochar", "weakref"],
+    "bool": ["tofloat", "tointeger", "tostring", "tochar", "weakref"],
+    "string": ["len", "tointeger", "tofloat", "tostring", "slice", "find", "tolower", "toupper", "weakref"],
+    "array": ["len", "append", "push", "extend", "pop", "top", "insert", "remove", "resize", "sort", "reverse",
+              "slice", "weakref", "tostring", "clear", "map", "apply", "reduce", "filter", "find"],
+    "table": ["len", "rawget", "rawset", "rawdelete", "rawin", "weakref", "tostring", "clear", "setdelegate",
+              "getdelegate"],
+    "closure": ["call", "pcall", "acall", "pacall", "weakref", "tostring", "bindenv", "getinfos", "getroot",
+                "setroot"],
+    "class": ["getattributes", "setattributes", "rawget", "rawset", "rawin", "weakref", "tostring", "instance",
+              "getbase", "newmember", "rawnewmember"],
+    "instance": ["getclass", "rawget", "rawset", "rawin", "weakref", "tostring"],
+    "generator": ["getstatus", "weakref", "tostring"],
+    "thread": ["call", "wakeup", "wakeupthrow", "getstatus", "weakref", "tostring", "getstackinfos"],
+    "weakref": ["ref", "weakref", "tostring"],
+    "blob": ["len", "resize", "swap2", "swap4", "reserve", "seek", "tell", "eos", "flush", "readn", "writen",
+             "readblob", "writeblob", "_get", "_set", "tostring", "_cloned", "_typeof"],
+}
+# Preferred argument types per method (others are tried now and then).
+HINTS = {
+    "slice": ["integer", "integer"], "find": ["string", "integer"], "insert": ["integer", "any"],
+    "remove": ["integer"], "resize": ["integer", "any"], "sort": ["closure"], "map": ["closure"],
+    "apply": ["closure"], "reduce": ["closure"], "filter": ["closure"], "extend": ["array"],
+    "tointeger": ["integer"], "acall": ["array"], "pacall": ["array"], "call": ["any", "any"],
+    "pcall": ["any", "any"], "bindenv": ["table"], "setroot": ["table"], "rawget": ["string"],
+    "rawset": ["string", "any"], "rawdelete": ["string"], "rawin": ["string"], "setdelegate": ["table"],
+    "setattributes": ["string", "any"], "getattributes": ["string"], "newmember": ["string", "any", "any", "bool"],
+    "rawnewmember": ["string", "any", "any", "bool"], "wakeup": ["any"], "wakeupthrow": ["any", "bool"],
+    "getstackinfos": ["integer"], "swap2": [], "seek": ["integer", "integer"], "readn": ["integer"],
+    "writen": ["number", "integer"], "readblob": ["integer"], "writeblob": ["blob"], "_get": ["integer"],
+    "_set": ["integer", "integer"], "reserve": ["integer"],
+}
+# Global functions and their preferred argument types. Left out: castf2i (the reference fills the upper
+# half of its result with whatever was on its stack), suspend (on the main thread the reference
+# quietly ends the script) and setdebughook (the hook's calls are the language's matter).
+GLOBALS = {
+    "array": ["integer", "any"], "type": ["any"], "callee": [], "assert": ["any", "string"],
+    "compilestring": ["string", "string"], "getstackinfos": ["integer"], "getroottable": [], "getconsttable": [],
+    "seterrorhandler": ["closure"], "enabledebuginfo": ["any"], "newthread": ["closure"],
+    "collectgarbage": [], "resurrectunreachable": [],
+    "format": ["string", "any", "any", "any"], "strip": ["string"], "lstrip": ["string"], "rstrip": ["string"],
+    "split": ["string", "string"], "escape": ["string"], "startswith": ["string", "string"],
+    "endswith": ["string", "string"],
+    "abs": ["integer"], "fabs": ["float"], "sqrt": ["number"], "sin": ["number"], "cos": ["number"],
+    "tan": ["number"], "asin": ["number"], "acos": ["number"], "atan": ["number"], "atan2": ["number", "number"],
+    "log": ["number"], "log10": ["number"], "exp": ["number"], "pow": ["number", "number"], "floor": ["number"],
+    "ceil": ["number"], "srand": ["integer"], "rand": [],
+    "blob": ["integer"], "casti2f": ["integer"], "swap2": ["integer"], "swap4": ["integer"],
+    "swapfloat": ["float"],
+    "getenv": ["string"], "date": ["integer", "string"], "remove": ["string"], "rename": ["string", "string"],
+    "file": ["string", "string"], "dofile": ["string", "bool"], "loadfile": ["string", "bool"],
+    "writeclosuretofile": ["string", "closure"],
+}
+
+
+def value(rng, t):
+    if t == "any":
+        t = rng.choice(ANY_TYPES + ["class", "instance", "generator", "weakref"])
+    if t == "number":
+        t = rng.choice(["integer", "float"])
+    return rng.choice(VALUES[t])
+
+
+def args_for(rng, hint):
+    n = len(hint)
+    r = rng.random()
+    if r < 0.15 and n:
+        n -= 1
+    elif r < 0.25:
+        n += 1
+    out = []
+    for i in range(n):
+        want = hint[i] if i < len(hint) else "any"
+        out.append(value(rng, want if rng.random() < 0.8 else "any"))
+    return out
+
+
+def call_expr(rng):
+    r = rng.random()
+    if r < 0.12:
+        pat = rng.choice(REGEXPS)
+        m = rng.choice(["match", "search", "capture", "subexpcount"])
+        a = [] if m == "subexpcount" else [rng.choice(SUBJECTS)]
+        if m in ("search", "capture") and rng.random() < 0.3 and a[0] not in ('""', '"b"'):
+            # a start outside the subject makes the reference read outside the string
+            a.append(rng.choice(["0", "1", "2"]))
+        if rng.random() < 0.05:
+            a = [value(rng, "any")]
+        return "regexp(%s).%s(%s)" % (pat, m, ", ".join(a))
+    if r < 0.45:
+        name = rng.choice(list(GLOBALS))
+        a = args_for(rng, GLOBALS[name])
+        if name in ("file", "dofile", "loadfile", "writeclosuretofile", "remove", "rename"):
+            a = [rng.choice(['"t.txt"', '"t.nut"', '"nofile"', '""']) if i == 0 else x for i, x in enumerate(a)]
+            if name == "file" and len(a) > 1:
+                a[1] = rng.choice(['"r"', '"w"', '"a"', '"r+"', '"wb"', '"x"', '""', '"rw"'])
+        if name == "date" and len(a) > 1:
+            a[1] = rng.choice(['"l"', '"u"', '"x"', '""'])
+        if name == "getenv":
+            a = a[:0] + ['"HOME_NOPE"'] + a[1:]
+        return "%s(%s)" % (name, ", ".join(a))
+    t = rng.choice(list(METHODS))
+    m = rng.choice(METHODS[t])
+    recv = value(rng, t)
+    a = args_for(rng, HINTS.get(m, []))
+    return "(%s).%s(%s)" % (recv, m, ", ".join(a))
+
+
+def shown(expr):
+    return '__p(@"%s", function() { return %s; });' % (expr.replace('"', '""'), expr)
+
+
+def program(rng, calls=30):
+    lines = [PRELUDE] + [shown(call_expr(rng)) for _ in range(calls)]
+    if rng.random() < 0.3:
+        lines.append(call_expr(rng) + ";")
+    return "\n".join(lines) + "\n"
+
+
+def wrap(text):
+    lines = [PRELUDE.strip()]
+    for line in text.splitlines():
+        if line.strip() and not line.startswith("//"):
+            line = shown(line.strip())
+        lines.append(line)
+    return "\n".join(lines) + "\n"
+
+
+def run_one(exe, path, cwd):
+    try:
+        p = subprocess.run([exe, path], cwd=cwd, capture_output=True, timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        return "hang", b"", b""
+    return p.returncode, p.stdout, p.stderr
+
+
+def normal(rc, out, err):
+    out = ADDRESS.sub("ADDR", out.decode("latin-1"))
+    err = ADDRESS.sub("ADDR", err.decode("latin-1"))
+    if rc == 1 and "AN ERROR HAS OCCURED" in err:
+        rc = 0
+    return rc, out, err
+
+
+def compare(ref, ours, path):
+    """None when equal, 'refcrash' when the reference dies or hangs, else a description."""
+    res = []
+    for exe in (ref, ours):
+        with tempfile.TemporaryDirectory() as work:
+            res.append(run_one(os.path.abspath(exe), os.path.abspath(path), work))
+    if res[0][0] == "hang" or (isinstance(res[0][0], int) and res[0][0] < 0):
+        return "refcrash"
+    a, b = normal(*res[0]), normal(*res[1])
+    if a == b:
+        return None
+    diff = []
+    if a[0] != b[0]:
+        diff.append("exit: ref %s ours %s" % (a[0], b[0]))
+    for name, x, y in (("stdout", a[1], b[1]), ("stderr", a[2], b[2])):
+        xl, yl = x.split("\n"), y.split("\n")
+        for i in range(max(len(xl), len(yl))):
+            l1 = xl[i] if i < len(xl) else "<none>"
+            l2 = yl[i] if i < len(yl) else "<none>"
+            if l1 != l2:
+                diff.append("%s line %d:\n  ref:  %s\n  ours: %s" % (name, i + 1, l1, l2))
+                if name == "stderr" or len(diff) > MAX_LINES:
+                    break
+    return "\n".join(diff)
+
+
+def compare_source(ref, ours, src):
+    with tempfile.NamedTemporaryFile("w", suffix=".nut", delete=False) as f:
+        f.write(src)
+    try:
+        return compare(ref, ours, f.name)
+    finally:
+        os.unlink(f.name)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("mode", choices=["run", "fuzz", "gen", "wrap"])
+    ap.add_argument("files", nargs="*")
+    ap.add_argument("--ref", default="/work/shared/squirrel-oracle/sq")
+    ap.add_argument("--ours", default="build/bin/sq")
+    ap.add_argument("--count", type=int, default=100)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--calls", type=int, default=30)
+    ap.add_argument("--keep", help="directory for the programs that differ")
+    o = ap.parse_args()
+    if o.mode == "gen":
+        sys.stdout.write(program(random.Random(o.seed), o.calls))
+        return 0
+    if o.mode == "wrap":
+        sys.stdout.write(wrap(sys.stdin.read()))
+        return 0
+    differ = crashes = 0
+    if o.mode == "run":
+        for f in o.files:
+            d = compare_source(o.ref, o.ours, wrap(open(f).read())) if f.endswith(".exprs") else compare(o.ref, o.ours, f)
+            if d == "refcrash":
+                crashes += 1
+                print("%s: reference crashed or hung" % f)
+            elif d:
+                differ += 1
+                print("%s differs:\n%s" % (f, d))
+        print("%d files, %d differ, %d reference crashes" % (len(o.files), differ, crashes))
+        return 1 if differ else 0
+    if o.keep:
+        os.makedirs(o.keep, exist_ok=True)
+    for i in range(o.count):
+        seed = o.seed + i
+        src = program(random.Random(seed), o.calls)
+        d = compare_source(o.ref, o.ours, src)
+        if d == "refcrash":
+            crashes += 1
+        elif d:
+            differ += 1
+            print("seed %d differs:\n%s" % (seed, d))
+            if o.keep:
+                with open(os.path.join(o.keep, "seed%d.nut" % seed), "w") as k:
+                    k.write(src)
+    print("%d programs, %d differ, %d reference crashes or hangs" % (o.count, differ, crashes))
+    return 1 if differ else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
