@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 
 #include "n64_size_probe.h"
 #include "n64_verify.h"
@@ -39,15 +38,6 @@ std::optional<N64ByteOrder> parse_byte_order(const QString& text) {
   if (text == "v64") return N64ByteOrder::kByteSwapped;
   if (text == "n64") return N64ByteOrder::kWordSwapped;
   return std::nullopt;
-}
-
-bool write_byte_order(const QString& path, N64ByteOrder order) {
-  if (order == N64ByteOrder::kBigEndian) return true;
-  std::optional<QByteArray> image = read_whole(path);
-  if (!image) return false;
-  n64_reorder(bytes(*image), size_t(image->size()), order);
-  QSaveFile out(path);
-  return out.open(QIODevice::WriteOnly) && out.write(*image) == image->size() && out.commit();
 }
 
 int32_t probe_rom_size(const LinePrinter& print) {

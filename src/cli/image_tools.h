@@ -18,9 +18,6 @@ int verify_image_file(const QString& path, const LinePrinter& print);
 // "z64", "v64" or "n64".
 std::optional<N64ByteOrder> parse_byte_order(const QString& text);
 
-// Rewrites a dumped image (cartridge order) in the given order; the file is replaced only once
-// the whole image is written. False when it cannot be read or written.
-bool write_byte_order(const QString& path, N64ByteOrder order);
 
 // The ROM size of the cartridge on the bus (the device is open and in N64 mode); 0, after a line
 // saying so, when no cartridge answers.

@@ -194,6 +194,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
   job.data_size = sizes->rom_size;
   job.ram_size = sizes->ram_size;
   job.check = 0;
+  job.byte_order = int32_t(o.byte_order.value_or(N64ByteOrder::kBigEndian));
 
   ProgressBar bar(stderr);
   int result = 0;
@@ -204,10 +205,6 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
   QObject::connect(&job, &FamicomThread::set_progress, &app, [&](int ile, int max) { bar.update(ile, max); });
   QObject::connect(&job, &FamicomThread::error, &app, [&](int err) {
     bar.clear();
-    if (err == 1 && o.byte_order && !write_byte_order(o.file, *o.byte_order)) {
-      print_log(tr("Save file error.") + o.file);
-      err = 0;
-    }
     if (err == 1) print_log(tr(">Success!"));
     if (err == 0) print_log(tr(">Operation failure."));
     print_log(kSeparator);

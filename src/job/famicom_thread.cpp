@@ -9,6 +9,7 @@
 #include "blowfish.h"
 #include "job_files.h"
 #include "n64_bus.h"
+#include "n64_byte_order.h"
 #include "n64_header.h"
 #include "n64_image_check.h"
 #include "slots.h"
@@ -189,11 +190,19 @@ void FamicomThread::run() {
 
   if (!script_dump_execute(this)) return finish(false);
 
+  // The sums are of the image as delivered: they must be done before the buffer is put in
+  // another order. Otherwise they go on while the file is written.
+  QStringList check_lines;
+  const auto order = N64ByteOrder(byte_order);
+  if (type == kJobDumpRom && order != N64ByteOrder::kBigEndian) {
+    if (check) check_lines = check->lines();
+    n64_reorder(buffer, size_t(size), order);
+  }
   if (reading && !output.commit(buffer, size_t(size), reason)) {
     emit log(tr("Save file error.") + file_path + " (" + reason + ")");
     return finish(false);
   }
-  if (check)
-    for (const QString& line : check->lines()) emit log(line);
+  if (check && check_lines.isEmpty()) check_lines = check->lines();
+  for (const QString& line : check_lines) emit log(line);
   finish(true);
 }

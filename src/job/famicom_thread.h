@@ -31,6 +31,7 @@ class FamicomThread : public QThread {
   int32_t erase_param = 0;
   int32_t position = 0;
   uint8_t check = 0;
+  int32_t byte_order = 0;  // the order a ROM dump's file is written in (N64ByteOrder); 0 as delivered
   unsigned char* buffer = nullptr;  // data_size bytes, owned by run() for one job
 
  signals:
