@@ -1263,15 +1263,41 @@ op_GETK:
         TOP(1) = std::move(r);
     }
     NEXT();
-op_GET: {
-    SQObjectPtr r, obj = TOP(2), key = TOP(1);
-    PROTECT(get(obj, key, r, false));
-    POP();
-    TOP(1) = std::move(r);
-}
+op_GET:
+    // a key the table holds, or an index inside the array: the value as get() would give it
+    if (TOP(2)._type == OT_TABLE) {
+        if (SQTable::Node *n = TOP(2)._unVal.pTable->find(TOP(1))) {
+            GETMEMBER(TOP(2), n->val);
+            POP();
+            NEXT();
+        }
+    } else if (TOP(2)._type == OT_ARRAY && TOP(1)._type == OT_INTEGER) {
+        std::vector<SQObjectPtr> &a = TOP(2)._unVal.pArray->values;
+        if ((uint64_t)TOP(1)._unVal.nInteger < a.size()) {
+            GETMEMBER(TOP(2), a[(size_t)TOP(1)._unVal.nInteger]);
+            POP();
+            NEXT();
+        }
+    }
+    {
+        SQObjectPtr r, obj = TOP(2), key = TOP(1);
+        PROTECT(get(obj, key, r, false));
+        POP();
+        TOP(1) = std::move(r);
+    }
     NEXT();
-op_SET:
-op_NEWSLOT: {
+op_NEWSLOT:
+    // a table without a delegate has no _newslot to consult
+    if (TOP(3)._type == OT_TABLE && TOP(2)._type != OT_NULL && TOP(3)._unVal.pTable->delegate._type != OT_TABLE) {
+        SYNC();
+        TOP(3)._unVal.pTable->newslot(TOP(2), TOP(1));
+        TOP(3) = std::move(TOP(1));
+        sp--;
+        POP();
+        NEXT();
+    }
+    // fall through
+op_SET: {
     SQObjectPtr v = TOP(1), obj = TOP(3), key = TOP(2);
     if (in.op == OP_SET) PROTECT(set(obj, key, v, false));
     else PROTECT(newslot(obj, key, v, in.a != 0, false));
