@@ -1107,7 +1107,14 @@ void SQVM::run(SQInteger rootframe) {
     const SQObjectPtr *K;
     SQObjectPtr *stk, *sp, *bp;
     bool hooking;
-    SQInstruction in;
+    const SQInstruction *cur; // the instruction running: its operands are read where they are used
+    // An operator fused with its operands' loads goes straight to its own code below when both are
+    // integers: ix op iy into TOP(1), then into local ist-1 when ist is set.
+    static const void *const kIntOps[] = {&&int_ADD,  &&int_SUB, &&int_MUL, &&int_DIV, &&int_MOD, &&int_BAND,
+                                          &&int_BOR,  &&int_BXOR, &&int_SHL, &&int_SHR, &&int_USHR, &&int_EQ,
+                                          &&int_NE,   &&int_LT,  &&int_LE,  &&int_GT,  &&int_GE,   &&int_CMP3};
+    static_assert(sizeof kIntOps / sizeof *kIntOps == OP_CMP3 - OP_ADD + 1, "one entry per binary operator");
+    SQInteger ix = 0, iy = 0, ist = 0;
 #define SYNC() (top = sp - stk, ci->pc = ip)
 #define RELOAD() (stk = stack.data(), sp = stk + top, bp = stk + base, hooking = hooked())
 #define REFRESH()                                                                                                 \
@@ -1126,8 +1133,8 @@ void SQVM::run(SQInteger rootframe) {
 #define NEXT()                                                                                                    \
     do {                                                                                                          \
         if (hooking) PROTECT(linehook(ip));                                                                        \
-        in = *ip++;                                                                                               \
-        goto *kDispatch[in.op];                                                                                   \
+        cur = ip++;                                                                                               \
+        goto *kDispatch[cur->op];                                                                                 \
     } while (0)
 // Reads a member as a script sees it: a weak reference reads as its target.
 #define GETMEMBER(d, m)                                                                                           \
@@ -1184,11 +1191,50 @@ void SQVM::run(SQInteger rootframe) {
         else stk[rhs_]._type = OT_NULL;                                                                           \
         STORED();                                                                                                 \
     } while (0)
+// Both operands integers (the operator is the instruction's a): on to kIntOps.
+#define INTOPERANDS(x, y, st)                                                                                     \
+    do {                                                                                                          \
+        if ((x)._type == OT_INTEGER && (y)._type == OT_INTEGER) {                                                 \
+            ix = (x)._unVal.nInteger;                                                                             \
+            iy = (y)._unVal.nInteger;                                                                             \
+            ist = (st);                                                                                           \
+            goto *kIntOps[cur->a - OP_ADD];                                                                       \
+        }                                                                                                         \
+    } while (0)
+#define INTDONE()                                                                                                 \
+    do {                                                                                                          \
+        if (ist) {                                                                                                \
+            STK(ist - 1) = std::move(TOP(1));                                                                     \
+            sp--;                                                                                                 \
+        }                                                                                                         \
+        NEXT();                                                                                                   \
+    } while (0)
+#define INTRESULT(v)                                                                                              \
+    do {                                                                                                          \
+        TOP(1)._type = OT_INTEGER;                                                                                \
+        TOP(1)._unVal.nInteger = (v);                                                                             \
+        INTDONE();                                                                                                \
+    } while (0)
+// A comparison followed by a conditional jump branches at once (as FINISH does).
+#define INTCOMPARE(c)                                                                                             \
+    do {                                                                                                          \
+        bool c_ = (c);                                                                                            \
+        if (ip->op == OP_JZ || ip->op == OP_JNZ) {                                                                \
+            TOP(1)._type = OT_NULL;                                                                               \
+            sp--;                                                                                                 \
+            ip++;                                                                                                 \
+            if (c_ == (ip[-1].op == OP_JNZ)) JUMP(ip[-1].arg);                                                    \
+            NEXT();                                                                                               \
+        }                                                                                                         \
+        TOP(1)._type = OT_BOOL;                                                                                   \
+        TOP(1)._unVal.raw = c_;                                                                                   \
+        INTDONE();                                                                                                \
+    } while (0)
 // A result the instruction stores in a local (see sq_storesinlocal) leaves the stack.
 #define STORED()                                                                                                  \
     do {                                                                                                          \
-        if (in.b) {                                                                                               \
-            STK(in.b - 1) = std::move(TOP(1));                                                                    \
+        if (cur->b) {                                                                                               \
+            STK(cur->b - 1) = std::move(TOP(1));                                                                    \
             sp--;                                                                                                 \
         }                                                                                                         \
     } while (0)
@@ -1209,11 +1255,11 @@ op_LOADFALSE:
 op_LOADINT:
     sp->null();
     sp->_type = OT_INTEGER;
-    sp->_unVal.nInteger = in.arg;
+    sp->_unVal.nInteger = cur->arg;
     sp++;
     NEXT();
 op_LOADK:
-    PUSH(K[in.arg]);
+    PUSH(K[cur->arg]);
     NEXT();
 op_LOADROOT:
     PUSH(roottable);
@@ -1223,20 +1269,20 @@ op_LOADBASE:
     else (sp++)->null();
     NEXT();
 op_GETLOCAL:
-    PUSH(STK(in.arg));
+    PUSH(STK(cur->arg));
     NEXT();
 op_STORELOCAL:
-    STK(in.arg) = std::move(TOP(1));
+    STK(cur->arg) = std::move(TOP(1));
     sp--;
     NEXT();
 op_SETLOCAL:
-    STK(in.arg) = TOP(1);
+    STK(cur->arg) = TOP(1);
     NEXT();
 op_GETOUTER:
-    PUSH(cl->outers[(size_t)in.arg]._unVal.pOuter->ref());
+    PUSH(cl->outers[(size_t)cur->arg]._unVal.pOuter->ref());
     NEXT();
 op_SETOUTER:
-    cl->outers[(size_t)in.arg]._unVal.pOuter->ref() = TOP(1);
+    cl->outers[(size_t)cur->arg]._unVal.pOuter->ref() = TOP(1);
     NEXT();
 op_POP:
     POP();
@@ -1252,14 +1298,14 @@ op_DUP2:
     NEXT();
 op_GETK:
     if (TOP(1)._type == OT_INSTANCE) {
-        if (SQObjectPtr *m = instancemember(cl, ip, TOP(1)._unVal.pInstance, K[in.arg])) {
+        if (SQObjectPtr *m = instancemember(cl, ip, TOP(1)._unVal.pInstance, K[cur->arg])) {
             GETMEMBER(TOP(1), *m);
             NEXT();
         }
     }
     {
         SQObjectPtr r, obj = std::move(TOP(1));
-        PROTECT(get(obj, K[in.arg], r, false));
+        PROTECT(get(obj, K[cur->arg], r, false));
         TOP(1) = std::move(r);
     }
     NEXT();
@@ -1299,8 +1345,8 @@ op_NEWSLOT:
     // fall through
 op_SET: {
     SQObjectPtr v = TOP(1), obj = TOP(3), key = TOP(2);
-    if (in.op == OP_SET) PROTECT(set(obj, key, v, false));
-    else PROTECT(newslot(obj, key, v, in.a != 0, false));
+    if (cur->op == OP_SET) PROTECT(set(obj, key, v, false));
+    else PROTECT(newslot(obj, key, v, cur->a != 0, false));
     POP();
     POP();
     TOP(1) = std::move(v);
@@ -1314,7 +1360,7 @@ op_DELETE: {
 }
     NEXT();
 op_GETVAR: {
-    const SQObject &key = K[in.arg];
+    const SQObject &key = K[cur->arg];
     if (STK(0)._type == OT_INSTANCE) {
         if (SQObjectPtr *m = instancemember(cl, ip, STK(0)._unVal.pInstance, key)) {
             GETMEMBER(*sp, *m);
@@ -1335,7 +1381,7 @@ op_GETVAR: {
 }
     NEXT();
 op_SETVAR: {
-    const SQObject &key = K[in.arg];
+    const SQObject &key = K[cur->arg];
     const SQObjectPtr &self = STK(0);
     // a member of this (instance field or table slot) takes the value directly
     if (self._type == OT_INSTANCE) {
@@ -1358,7 +1404,7 @@ op_SETVAR: {
     NEXT();
 op_NEWSLOTVAR: {
     SQObjectPtr v = TOP(1), self = STK(0);
-    PROTECT(newslot(self, K[in.arg], v, false, false));
+    PROTECT(newslot(self, K[cur->arg], v, false, false));
 }
     NEXT();
 op_ADD:
@@ -1418,39 +1464,91 @@ op_CMP3:
 op_ARITHI: {
     SQObject imm;
     imm._type = OT_INTEGER;
-    imm._unVal.nInteger = in.arg;
-    ARITH(in.a, TOP(1), imm, TOP(1), 1);
+    imm._unVal.nInteger = cur->arg;
+    INTOPERANDS(TOP(1), imm, cur->b);
+    ARITH(cur->a, TOP(1), imm, TOP(1), 1);
     STORED();
 }
     NEXT();
 op_ARITHK:
-    ARITH(in.a, TOP(1), K[in.arg], TOP(1), 1);
+    INTOPERANDS(TOP(1), K[cur->arg], cur->b);
+    ARITH(cur->a, TOP(1), K[cur->arg], TOP(1), 1);
     STORED();
     NEXT();
 op_ARITHL:
-    ARITH(in.a, TOP(1), STK(in.arg), TOP(1), 1);
+    INTOPERANDS(TOP(1), STK(cur->arg), cur->b);
+    ARITH(cur->a, TOP(1), STK(cur->arg), TOP(1), 1);
     STORED();
     NEXT();
 op_ARITHO:
-    ARITH(in.a, TOP(1), cl->outers[(size_t)in.arg]._unVal.pOuter->ref(), TOP(1), 1);
+    INTOPERANDS(TOP(1), cl->outers[(size_t)cur->arg]._unVal.pOuter->ref(), cur->b);
+    ARITH(cur->a, TOP(1), cl->outers[(size_t)cur->arg]._unVal.pOuter->ref(), TOP(1), 1);
     STORED();
     NEXT();
 op_ARITHLI: {
     SQObject imm;
     imm._type = OT_INTEGER;
-    imm._unVal.nInteger = in.arg;
+    imm._unVal.nInteger = cur->arg;
     sp++;
-    ARITH(in.a, STK(in.b), imm, TOP(1), 1);
+    INTOPERANDS(STK(cur->b), imm, 0);
+    ARITH(cur->a, STK(cur->b), imm, TOP(1), 1);
 }
     NEXT();
 op_ARITHLK:
     sp++;
-    ARITH(in.a, STK(in.b), K[in.arg], TOP(1), 1);
+    INTOPERANDS(STK(cur->b), K[cur->arg], 0);
+    ARITH(cur->a, STK(cur->b), K[cur->arg], TOP(1), 1);
     NEXT();
 op_ARITHLL:
     sp++;
-    ARITH(in.a, STK(in.b), STK(in.arg), TOP(1), 1);
+    INTOPERANDS(STK(cur->b), STK(cur->arg), 0);
+    ARITH(cur->a, STK(cur->b), STK(cur->arg), TOP(1), 1);
     NEXT();
+int_ADD:
+    INTRESULT((SQInteger)((uint64_t)ix + (uint64_t)iy));
+int_SUB:
+    INTRESULT((SQInteger)((uint64_t)ix - (uint64_t)iy));
+int_MUL:
+    INTRESULT((SQInteger)((uint64_t)ix * (uint64_t)iy));
+int_DIV:
+    if (iy == 0 || iy == -1) goto int_slow;
+    INTRESULT(ix / iy);
+int_MOD:
+    if (iy == 0 || iy == -1) goto int_slow;
+    INTRESULT(ix % iy);
+int_BAND:
+    INTRESULT(ix & iy);
+int_BOR:
+    INTRESULT(ix | iy);
+int_BXOR:
+    INTRESULT(ix ^ iy);
+int_SHL:
+    INTRESULT((SQInteger)((uint64_t)ix << (iy & 63)));
+int_SHR:
+    INTRESULT(ix >> (iy & 63));
+int_USHR:
+    INTRESULT((SQInteger)((uint64_t)ix >> (iy & 63)));
+int_EQ:
+    INTCOMPARE(ix == iy);
+int_NE:
+    INTCOMPARE(ix != iy);
+int_LT:
+    INTCOMPARE(ix < iy);
+int_LE:
+    INTCOMPARE(ix <= iy);
+int_GT:
+    INTCOMPARE(ix > iy);
+int_GE:
+    INTCOMPARE(ix >= iy);
+int_CMP3:
+    INTRESULT(ix < iy ? -1 : ix > iy ? 1 : 0);
+int_slow: // division by zero or by -1: the errors and the edge case as arith() has them
+    {
+        SQObjectPtr xv(ix), yv(iy), rv;
+        PROTECT(rv = binopslow(cur->a, xv, yv));
+        TOP(1) = std::move(rv);
+    }
+    INTDONE();
 op_IN: {
     SQObjectPtr r, obj = TOP(1), key = TOP(2);
     bool found;
@@ -1517,14 +1615,14 @@ op_RESUME: {
     NEXT();
 op_STEPLOCAL:
 op_INCLOCAL: {
-    SQObjectPtr &l = STK(in.arg);
+    SQObjectPtr &l = STK(cur->arg);
     if (l._type == OT_INTEGER) {
         SQInteger o = l._unVal.nInteger;
-        l._unVal.nInteger = (SQInteger)((uint64_t)o + (uint64_t)(in.b - 1));
-        if (in.op == OP_INCLOCAL) {
+        l._unVal.nInteger = (SQInteger)((uint64_t)o + (uint64_t)(cur->b - 1));
+        if (cur->op == OP_INCLOCAL) {
             sp->null();
             sp->_type = OT_INTEGER;
-            sp->_unVal.nInteger = in.a ? o : l._unVal.nInteger;
+            sp->_unVal.nInteger = cur->a ? o : l._unVal.nInteger;
             sp++;
         }
         NEXT();
@@ -1534,22 +1632,22 @@ op_INCLOCAL: {
 op_INCOUTER:
 op_INCVAR:
 op_INCFIELD: {
-    SQObjectPtr delta((SQInteger)in.b - 1);
+    SQObjectPtr delta((SQInteger)cur->b - 1);
     SQObjectPtr old, obj, key, nv;
-    if (in.op == OP_INCFIELD) {
+    if (cur->op == OP_INCFIELD) {
         obj = TOP(2);
         key = TOP(1);
         POP();
         POP();
     }
     SYNC();
-    switch (in.op) {
+    switch (cur->op) {
     case OP_STEPLOCAL:
-    case OP_INCLOCAL: old = STK(in.arg); break;
-    case OP_INCOUTER: old = cl->outers[(size_t)in.arg]._unVal.pOuter->ref(); break;
+    case OP_INCLOCAL: old = STK(cur->arg); break;
+    case OP_INCOUTER: old = cl->outers[(size_t)cur->arg]._unVal.pOuter->ref(); break;
     case OP_INCVAR:
         obj = STK(0);
-        key = K[in.arg];
+        key = K[cur->arg];
         if (!get(obj, key, old, false, false)) {
             obj = roottable;
             get(obj, key, old, false);
@@ -1559,39 +1657,39 @@ op_INCFIELD: {
     }
     nv = arith(OP_ADD, old, delta);
     RELOAD();
-    switch (in.op) {
+    switch (cur->op) {
     case OP_STEPLOCAL:
-    case OP_INCLOCAL: STK(in.arg) = nv; break;
-    case OP_INCOUTER: cl->outers[(size_t)in.arg]._unVal.pOuter->ref() = nv; break;
+    case OP_INCLOCAL: STK(cur->arg) = nv; break;
+    case OP_INCOUTER: cl->outers[(size_t)cur->arg]._unVal.pOuter->ref() = nv; break;
     default: PROTECT(set(obj, key, nv, false)); break;
     }
-    if (in.op != OP_STEPLOCAL) PUSH(in.a ? old : nv);
+    if (cur->op != OP_STEPLOCAL) PUSH(cur->a ? old : nv);
 }
     NEXT();
 op_JMP:
-    JUMP(in.arg);
+    JUMP(cur->arg);
     NEXT();
 op_JZ:
 op_JNZ: {
     bool f = sq_isfalse(TOP(1));
     POP();
-    if (f == (in.op == OP_JZ)) JUMP(in.arg);
+    if (f == (cur->op == OP_JZ)) JUMP(cur->arg);
 }
     NEXT();
 op_AND:
 op_OR:
-    if (sq_isfalse(TOP(1)) == (in.op == OP_AND)) JUMP(in.arg);
+    if (sq_isfalse(TOP(1)) == (cur->op == OP_AND)) JUMP(cur->arg);
     else POP();
     NEXT();
 op_CALL: {
-    SQInteger cbase = (sp - stk) - in.arg;
+    SQInteger cbase = (sp - stk) - cur->arg;
     const SQObjectPtr &fn = stk[cbase - 1];
     SYNC();
     if (fn._type == OT_CLOSURE) {
         // the common call, inline: exact arguments, room on the stack, nothing to set up
         SQClosure *c = fn._unVal.pClosure;
         SQFunctionProto *p = c->fp();
-        if (in.arg == p->nparams && !p->varargs && !p->generator && c->env._type == OT_NULL && budget < 0 && !hooking &&
+        if (cur->arg == p->nparams && !p->varargs && !p->generator && c->env._type == OT_NULL && budget < 0 && !hooking &&
             (SQInteger)frames.size() < framelimit && top + p->stacksize + 8 <= (SQInteger)stack.size()) {
             frames.emplace_back();
             ci = &frames.back();
@@ -1607,10 +1705,10 @@ op_CALL: {
         }
     }
     if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->fp()->generator) {
-        enterclosure(cbase, in.arg, fn._unVal.pClosure, cbase - 1, true, false);
+        enterclosure(cbase, cur->arg, fn._unVal.pClosure, cbase - 1, true, false);
         REFRESH();
     } else {
-        call(cbase, in.arg, true, true);
+        call(cbase, cur->arg, true, true);
         if (suspendrequest) {
             nativedepth--;
             return;
@@ -1620,7 +1718,7 @@ op_CALL: {
 }
     NEXT();
 op_TAILCALL: {
-    SQInteger nargs = in.arg;
+    SQInteger nargs = cur->arg;
     SQInteger cbase = (sp - stk) - nargs;
     SQObjectPtr fn = stk[cbase - 1];
     SYNC();
@@ -1648,7 +1746,7 @@ op_TAILCALL: {
     NEXT();
 op_PREPCALLK:
     if (TOP(1)._type == OT_INSTANCE) {
-        if (SQObjectPtr *m = instancemember(cl, ip, TOP(1)._unVal.pInstance, K[in.arg])) {
+        if (SQObjectPtr *m = instancemember(cl, ip, TOP(1)._unVal.pInstance, K[cur->arg])) {
             *sp = TOP(1); // the receiver becomes 'this'; it keeps the instance alive
             GETMEMBER(TOP(1), *m);
             sp++;
@@ -1658,9 +1756,9 @@ op_PREPCALLK:
     // fall through
 op_PREPCALL: {
     SQObjectPtr fn;
-    if (in.op == OP_PREPCALLK) {
+    if (cur->op == OP_PREPCALLK) {
         SQObjectPtr obj = TOP(1);
-        PROTECT(get(obj, K[in.arg], fn, false));
+        PROTECT(get(obj, K[cur->arg], fn, false));
         TOP(1) = std::move(fn);
         PUSH(obj);
     } else {
@@ -1673,16 +1771,16 @@ op_PREPCALL: {
     NEXT();
 op_CLOSURE: {
     SYNC();
-    SQFunctionProto *p = cl->fp()->functions[(size_t)in.arg]._unVal.pFunctionProto;
+    SQFunctionProto *p = cl->fp()->functions[(size_t)cur->arg]._unVal.pFunctionProto;
     SQClosure *c = new SQClosure(ss, p);
     SQObjectPtr co(c);
     for (SQOuterVarInfo &o : p->outers) {
         if (o.fromlocal) c->outers.push_back(SQObjectPtr(findouter(base + o.index)));
         else c->outers.push_back(cl->outers[(size_t)o.index]);
     }
-    for (SQInteger i = in.b; i > 0; i--) c->defaults.push_back(TOP(i));
+    for (SQInteger i = cur->b; i > 0; i--) c->defaults.push_back(TOP(i));
     c->root = cl->root;
-    for (SQInteger i = in.b; i > 0; i--) POP();
+    for (SQInteger i = cur->b; i > 0; i--) POP();
     PUSH(co);
 }
     NEXT();
@@ -1693,7 +1791,7 @@ op_NEWTABLE:
 op_NEWARRAY:
     SYNC();
     *sp = SQObjectPtr(new SQArray(ss, 0));
-    sp->_unVal.pArray->values.reserve((size_t)std::min<int32_t>(std::max<int32_t>(in.arg, 0), 4096));
+    sp->_unVal.pArray->values.reserve((size_t)std::min<int32_t>(std::max<int32_t>(cur->arg, 0), 4096));
     sp++;
     NEXT();
 op_APPEND:
@@ -1711,20 +1809,20 @@ op_TABLESLOT:
     NEXT();
 op_CLASS: {
     SQObjectPtr attrs, baseobj, co;
-    if (in.b) {
+    if (cur->b) {
         attrs = std::move(TOP(1));
         sp--;
     }
-    if (in.a) {
+    if (cur->a) {
         baseobj = std::move(TOP(1));
         sp--;
     }
     SYNC();
-    if (in.a && baseobj._type != OT_CLASS) raise("trying to inherit from a %s", sq_typename(baseobj._type).c_str());
-    co = SQObjectPtr(new SQClass(ss, in.a ? baseobj._unVal.pClass : nullptr));
+    if (cur->a && baseobj._type != OT_CLASS) raise("trying to inherit from a %s", sq_typename(baseobj._type).c_str());
+    co = SQObjectPtr(new SQClass(ss, cur->a ? baseobj._unVal.pClass : nullptr));
     co._unVal.pClass->attrs = attrs;
     push(co);
-    if (in.a) {
+    if (cur->a) {
         SQObjectPtr fn = baseobj._unVal.pClass->metamethods[MT_INHERITED];
         if (fn._type != OT_NULL) callvalue(fn, co, &attrs, 1);
     }
@@ -1741,12 +1839,12 @@ op_NEWMEMBER: {
     SQClass *c = cls._unVal.pClass;
     SQObjectPtr fn = c->metamethods[MT_NEWMEMBER];
     if (fn._type != OT_NULL) {
-        SQObjectPtr args[4] = {key, val, attrs, sq_bool(in.a != 0)};
+        SQObjectPtr args[4] = {key, val, attrs, sq_bool(cur->a != 0)};
         callvalue(fn, cls, args, 4);
     } else {
         if (key._type == OT_NULL) raise("null cannot be used as index");
         if (val._type == OT_CLOSURE && val._unVal.pClosure->base._type == OT_NULL) val._unVal.pClosure->base = cls;
-        c->newmember(key, val, attrs, in.a != 0);
+        c->newmember(key, val, attrs, cur->a != 0);
     }
     RELOAD();
 }
@@ -1754,7 +1852,7 @@ op_NEWMEMBER: {
 op_RETURN:
 op_RETURNNULL: {
     SQObjectPtr ret;
-    if (in.op == OP_RETURN) {
+    if (cur->op == OP_RETURN) {
         ret = std::move(TOP(1));
         sp--;
     }
@@ -1812,10 +1910,10 @@ op_YIELD: {
     return;
 }
 op_FOREACH: {
-    SQInteger s = base + in.b;
+    SQInteger s = base + cur->b;
     SQObjectPtr container = stk[s], iter = stk[s + 1], k, v;
     bool more;
-    if (in.arg < 0) SPEND();
+    if (cur->arg < 0) SPEND();
     // a generator's key is set before it runs on (its frames may fail while the loop's locals show)
     if (container._type == OT_GENERATOR && container._unVal.pGenerator->state != SQGEN_DEAD) {
         iter = SQObjectPtr(iter._type == OT_INTEGER ? iter._unVal.nInteger + 1 : (SQInteger)0);
@@ -1824,7 +1922,7 @@ op_FOREACH: {
     }
     PROTECT(more = foreachnext(container, iter, k, v));
     if (!more) {
-        ip += in.arg;
+        ip += cur->arg;
         goto dispatch;
     }
     stk[s + 1] = std::move(iter);
@@ -1834,10 +1932,10 @@ op_FOREACH: {
     NEXT();
 op_PUSHTRAP:
     SYNC();
-    traps.push_back(SQTrap{ip + in.arg, top, (SQInteger)frames.size() - 1});
+    traps.push_back(SQTrap{ip + cur->arg, top, (SQInteger)frames.size() - 1});
     NEXT();
 op_POPTRAP:
-    for (SQInteger n = 0; n < in.arg && (SQInteger)traps.size() > ci->ntraps; n++) traps.pop_back();
+    for (SQInteger n = 0; n < cur->arg && (SQInteger)traps.size() > ci->ntraps; n++) traps.pop_back();
     NEXT();
 op_THROW: {
     SQObjectPtr e = std::move(TOP(1));
@@ -1847,8 +1945,8 @@ op_THROW: {
 }
 op_SETTOP:
     SYNC();
-    if (openouters && openouters->slot >= base + in.arg) closeouters(base + in.arg);
-    settop(base + in.arg);
+    if (openouters && openouters->slot >= base + cur->arg) closeouters(base + cur->arg);
+    settop(base + cur->arg);
     RELOAD();
     NEXT();
 op_GETBELOW: {
@@ -1859,12 +1957,12 @@ op_GETBELOW: {
     NEXT();
 op_SWAPARITH: {
     SQObject r;
-    if (fastbinop(in.a, TOP(1), TOP(2), r)) { // both numbers: nothing to release
+    if (fastbinop(cur->a, TOP(1), TOP(2), r)) { // both numbers: nothing to release
         TOP(2)._type = r._type;
         TOP(2)._unVal = r._unVal;
     } else {
         SQObjectPtr x = TOP(1), y = TOP(2), rv;
-        PROTECT(rv = binopslow(in.a, x, y));
+        PROTECT(rv = binopslow(cur->a, x, y));
         TOP(2) = std::move(rv);
     }
     POP();
@@ -1886,4 +1984,8 @@ op_SWAPARITH: {
 #undef ARITH
 #undef BINARY
 #undef STORED
+#undef INTOPERANDS
+#undef INTDONE
+#undef INTRESULT
+#undef INTCOMPARE
 }
