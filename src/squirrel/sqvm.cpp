@@ -1114,7 +1114,11 @@ void SQVM::run(SQInteger rootframe) {
                                           &&int_BOR,  &&int_BXOR, &&int_SHL, &&int_SHR, &&int_USHR, &&int_EQ,
                                           &&int_NE,   &&int_LT,  &&int_LE,  &&int_GT,  &&int_GE,   &&int_CMP3};
     static_assert(sizeof kIntOps / sizeof *kIntOps == OP_CMP3 - OP_ADD + 1, "one entry per binary operator");
-    SQInteger ix = 0, iy = 0, ist = 0;
+    // Set before every jump to kIntOps, which GCC cannot follow through computed gotos. Initialising
+    // them here instead changes its register allocation for the whole loop (float code ran twice as long).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+    SQInteger ix, iy, ist;
 #define SYNC() (top = sp - stk, ci->pc = ip)
 #define RELOAD() (stk = stack.data(), sp = stk + top, bp = stk + base, hooking = hooked())
 #define REFRESH()                                                                                                 \
@@ -1988,4 +1992,5 @@ op_SWAPARITH: {
 #undef INTDONE
 #undef INTRESULT
 #undef INTCOMPARE
+#pragma GCC diagnostic pop
 }
