@@ -1187,10 +1187,17 @@ void SQVM::run(SQInteger rootframe) {
     } while (0)
 // The operands' slots: the result replaces the left one, the right one is dropped (both when a
 // comparison branches at once; its right operand is then a number, with no reference to drop).
-#define BINARY(op)                                                                                                \
+#define BINARY(name)                                                                                              \
     do {                                                                                                          \
+        if (TOP(2)._type == OT_INTEGER && TOP(1)._type == OT_INTEGER) {                                           \
+            ix = TOP(2)._unVal.nInteger;                                                                          \
+            iy = TOP(1)._unVal.nInteger;                                                                          \
+            ist = cur->b;                                                                                         \
+            (--sp)->_type = OT_NULL;                                                                              \
+            goto int_##name;                                                                                      \
+        }                                                                                                         \
         SQInteger rhs_ = sp - 1 - stk;                                                                            \
-        ARITH(op, TOP(2), TOP(1), TOP(2), 2);                                                                     \
+        ARITH(OP_##name, TOP(2), TOP(1), TOP(2), 2);                                                              \
         if (sp - stk - 1 == rhs_) POP();                                                                          \
         else stk[rhs_]._type = OT_NULL;                                                                           \
         STORED();                                                                                                 \
@@ -1412,58 +1419,58 @@ op_NEWSLOTVAR: {
 }
     NEXT();
 op_ADD:
-    BINARY(OP_ADD);
+    BINARY(ADD);
     NEXT();
 op_SUB:
-    BINARY(OP_SUB);
+    BINARY(SUB);
     NEXT();
 op_MUL:
-    BINARY(OP_MUL);
+    BINARY(MUL);
     NEXT();
 op_DIV:
-    BINARY(OP_DIV);
+    BINARY(DIV);
     NEXT();
 op_MOD:
-    BINARY(OP_MOD);
+    BINARY(MOD);
     NEXT();
 op_BAND:
-    BINARY(OP_BAND);
+    BINARY(BAND);
     NEXT();
 op_BOR:
-    BINARY(OP_BOR);
+    BINARY(BOR);
     NEXT();
 op_BXOR:
-    BINARY(OP_BXOR);
+    BINARY(BXOR);
     NEXT();
 op_SHL:
-    BINARY(OP_SHL);
+    BINARY(SHL);
     NEXT();
 op_SHR:
-    BINARY(OP_SHR);
+    BINARY(SHR);
     NEXT();
 op_USHR:
-    BINARY(OP_USHR);
+    BINARY(USHR);
     NEXT();
 op_EQ:
-    BINARY(OP_EQ);
+    BINARY(EQ);
     NEXT();
 op_NE:
-    BINARY(OP_NE);
+    BINARY(NE);
     NEXT();
 op_LT:
-    BINARY(OP_LT);
+    BINARY(LT);
     NEXT();
 op_LE:
-    BINARY(OP_LE);
+    BINARY(LE);
     NEXT();
 op_GT:
-    BINARY(OP_GT);
+    BINARY(GT);
     NEXT();
 op_GE:
-    BINARY(OP_GE);
+    BINARY(GE);
     NEXT();
 op_CMP3:
-    BINARY(OP_CMP3);
+    BINARY(CMP3);
     NEXT();
 op_ARITHI: {
     SQObject imm;
@@ -1549,7 +1556,7 @@ int_CMP3:
 int_slow: // division by zero or by -1: the errors and the edge case as arith() has them
     {
         SQObjectPtr xv(ix), yv(iy), rv;
-        PROTECT(rv = binopslow(cur->a, xv, yv));
+        PROTECT(rv = binopslow(cur->op <= OP_CMP3 ? cur->op : cur->a, xv, yv));
         TOP(1) = std::move(rv);
     }
     INTDONE();
