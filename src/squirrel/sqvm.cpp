@@ -1100,6 +1100,13 @@ void SQVM::run(SQInteger rootframe) {
         SQ_OPCODES(SQ_OPLABEL)
 #undef SQ_OPLABEL
     };
+    // While a debug hook listens every instruction first goes to op_HOOK.
+    static const void *const kHookDispatch[] = {
+#define SQ_OPHOOK(name, effect) &&op_HOOK,
+        SQ_OPCODES(SQ_OPHOOK)
+#undef SQ_OPHOOK
+    };
+    const void *const *handlers;
     SQCallInfo *ci;
     SQClosure *cl;
     const SQInstruction *ip;
@@ -1120,7 +1127,9 @@ void SQVM::run(SQInteger rootframe) {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     SQInteger ix, iy, ist;
 #define SYNC() (top = sp - stk, ci->pc = ip)
-#define RELOAD() (stk = stack.data(), sp = stk + top, bp = stk + base, hooking = hooked())
+#define RELOAD()                                                                                                  \
+    (stk = stack.data(), sp = stk + top, bp = stk + base, hooking = hooked(),                                     \
+     handlers = hooking ? kHookDispatch : kDispatch)
 #define REFRESH()                                                                                                 \
     (ci = &frames.back(), cl = ci->closure._unVal.pClosure, ip = ci->pc, base = ci->base,                         \
      K = cl->fp()->literals.data(), RELOAD())
@@ -1136,9 +1145,8 @@ void SQVM::run(SQInteger rootframe) {
 #define POP() ((--sp)->null())
 #define NEXT()                                                                                                    \
     do {                                                                                                          \
-        if (hooking) PROTECT(linehook(ip));                                                                        \
         cur = ip++;                                                                                               \
-        goto *kDispatch[cur->op];                                                                                 \
+        goto *handlers[cur->op];                                                                                  \
     } while (0)
 // Reads a member as a script sees it: a weak reference reads as its target.
 #define GETMEMBER(d, m)                                                                                           \
@@ -1253,6 +1261,11 @@ void SQVM::run(SQInteger rootframe) {
     REFRESH();
 dispatch:
     NEXT();
+op_HOOK: // the hook hears the instruction's line before it runs
+    ip--;
+    PROTECT(linehook(ip));
+    cur = ip++;
+    goto *kDispatch[cur->op];
 
 op_LOADNULL:
     (sp++)->null();
