@@ -1,10 +1,9 @@
 #include "n64_image_check.h"
 
-#include <QCryptographicHash>
-
 #include <algorithm>
 
 #include "crc32.h"
+#include "digest.h"
 
 namespace {
 // The threads look for a stop request between pieces of this size.
@@ -42,15 +41,14 @@ void N64ImageCheck::advance(size_t length) {
 }
 
 void N64ImageCheck::digest(bool md5) {
-  QCryptographicHash hash(md5 ? QCryptographicHash::Md5 : QCryptographicHash::Sha1);
+  Digest hash(md5 ? DigestKind::kMd5 : DigestKind::kSha1);
   unsigned long crc = 0;
   bool whole = follow([&](const uint8_t* p, size_t n) {
-    hash.addData(reinterpret_cast<const char*>(p), int(n));
-    if (!md5) crc = crc32_update(crc, p, int(n));
+    hash.update(p, n);
+    if (!md5) crc = crc32_extend(crc, p, n);
   });
   if (!whole) return;
-  const QByteArray sum = hash.result();
-  std::copy(sum.begin(), sum.end(), md5 ? result_.md5 : result_.sha1);
+  hash.finish(md5 ? result_.md5 : result_.sha1);
   if (!md5) result_.crc32 = uint32_t(crc);
 }
 
