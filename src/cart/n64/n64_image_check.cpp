@@ -43,7 +43,7 @@ void N64ImageCheck::advance(size_t length) {
 void N64ImageCheck::digest(bool md5) {
   Digest hash(md5 ? DigestKind::kMd5 : DigestKind::kSha1);
   unsigned long crc = 0;
-  bool whole = follow([&](const uint8_t* p, size_t n) {
+  bool whole = follow(md5 ? 1 : length_, [&](const uint8_t* p, size_t n) {
     hash.update(p, n);
     if (!md5) crc = crc32_extend(crc, p, n);
   });
@@ -52,11 +52,11 @@ void N64ImageCheck::digest(bool md5) {
   if (!md5) result_.crc32 = uint32_t(crc);
 }
 
-bool N64ImageCheck::follow(const std::function<void(const uint8_t*, size_t)>& update) {
+bool N64ImageCheck::follow(size_t first, const std::function<void(const uint8_t*, size_t)>& update) {
   size_t done = 0;
   std::unique_lock<std::mutex> lock(mu_);
   while (done < length_) {
-    cv_.wait(lock, [&] { return stop_ || available_ > done; });
+    cv_.wait(lock, [&] { return stop_ || (available_ > done && available_ >= first); });
     if (stop_) return false;
     size_t end = std::min(available_, done + kPiece);
     lock.unlock();
