@@ -7,7 +7,8 @@ same folder, its peak resident size taken from the kernel's accounting of the fi
 Prints the median of each figure over the runs and whether the goals hold (time <= 1.10 x raw,
 peak RSS <= ROM size + 24 MiB); exits 1 when a goal is missed. With --compare-bin (repeatable),
 other builds' z64cli (one without a change under study) dump in every run too, the z64cli dumps of
-a run in turns starting with a different one each run, and the ratio of the medians is printed.
+a run in turns starting with a different one each run, and the ratio of the medians is printed
+with the median of the ratios within each run.
 """
 import argparse
 import os
@@ -103,7 +104,10 @@ def main():
     print(f"z64cli peak RSS   {peak / MiB:.1f} MiB  (goal <= {limit / MiB:.0f} MiB: {'met' if peak <= limit else 'MISSED'})")
     for folder, other in zip(args.compare_bin, times[1:]):
         t_other = statistics.median(other)
-        print(f"compared z64cli   {t_other:.3f} s  (this / compared: {t_cli / t_other:.3f})  {folder}")
+        # The load of a shared machine drifts between runs; the ratio within each run follows it less.
+        paired = statistics.median(a / b for a, b in zip(times[0], other))
+        print(f"compared z64cli   {t_other:.3f} s  (this / compared: {t_cli / t_other:.3f}; median of the runs' "
+              f"ratios {paired:.3f})  {folder}")
     return 0 if ratio <= 1.10 and peak <= limit else 1
 
 
