@@ -43,18 +43,21 @@ function __s(v, d = 0) {
   if (d > 2) return t;
   if (t == "array") {
     local r = "[";
-    foreach (i, e in v) r += (i ? "," : "") + __s(e, d + 1);
+    foreach (i, e in v) {
+      if (i == 20) return r + ",...]";
+      r += (i ? "," : "") + __s(e, d + 1);
+    }
     return r + "]";
   }
   if (t == "table") {
     local ks = [];
-    foreach (k, e in v) ks.append(__s(k, d + 1) + ":" + __s(e, d + 1));
+    foreach (k, e in v) if (ks.len() < 100) ks.append(__s(k, d + 1) + ":" + __s(e, d + 1));
     ks.sort();
     local r = "{";
     foreach (i, k in ks) r += (i ? "," : "") + k;
     return r + "}";
   }
-  if (t == "blob") {
+  if (t == "instance" && v instanceof blob) {
     local r = "blob" + v.len() + "@" + v.tell() + "<";
     for (local i = 0; i < v.len() && i < 16; i++) r += (i ? " " : "") + v[i];
     return r + ">";
@@ -67,12 +70,16 @@ function __p(label, f) {
 }
 class __C { x = 1; static s = 2; function m(a) { return a + x; } constructor() {} }
 function __g() { yield 1; yield 2; return 3; }
+__T <- {k = 1};
+__A <- [1, 2];
 '''
 
 INTS = ["0", "1", "-1", "2", "3", "7", "10", "16", "255", "-5", "100", "65", "2147483647", "-2147483648",
-        "4294967296", "0x7fffffffffffffff", "(-0x7fffffffffffffff - 1)", "36", "37", "1000000"]
+        "4294967296", "0x7fffffffffffffff", "(-0x7fffffffffffffff - 1)", "36", "37", "1000000", "-1000000000000",
+        "0x80000000", "-0x80000000", "0xffffffff", "8", "-2", "4", "5", "6", "'a'", "0x100000000"]
 FLOATS = ["0.0", "1.5", "-1.5", "0.5", "2.0", "3.25", "-0.0", "1e10", "1e-5", "123456.789", "1e30", "-2.75",
-          "(1.0/3)", "(1e300*1e10)", "(-1e300*1e10)", "((1e300*1e10)*0)", "16777217.0", "100.0"]
+          "(1.0/3)", "(1e300*1e10)", "(-1e300*1e10)", "((1e300*1e10)*0)", "16777217.0", "100.0", "1.0", "2.5",
+          "-1.0", "3.99", "-0.5", "1e19", "-1e19", "9.3e18", "4294967296.0", "0.1"]
 STRINGS = ['""', '"a"', '"abc"', '"Hello World"', '"  pad  "', '"\\t x \\n"', '"a,b,,c"', '",a,"', '"a b  c"',
            '"123"', '"-42"', '"+7"', '"1e3"', '"0x10"', '"0X1f"', '"12abc"', '"3.5"', '"-0"', '"  12"', '"12  "',
            '"nan"', '"inf"', '"-inf"', '"1.5e2"', '".5"', '"5."', '"0"', '"077"', '"ff"', '"z"', '"a\\x00b"',
@@ -98,12 +105,22 @@ VALUES = {
     "closure": ["function(a){return a}", "function(a,b){return a<=>b}", "function(...){return vargv.len()}",
                 "function(){return 5}", "@(a,b) b<=>a", "@(a) a*2", "@(i,v) v>1", "@(a,b) a+b", "print",
                 "@(a,b) null", "@(a,b) \"x\"", "function(a,b=2){return a+b}", "@(a) a.tofloat()",
-                "function(a){throw \"boom\"}"],
+                "function(a){throw \"boom\"}", "function(...){return type(this)}", "@(a) this", "@(a,b) this",
+                "@(a,b,c) [type(this),a,b,c]", "@(a,b) (type(this) == \"array\") ? a<=>b : b<=>a",
+                "@(a,b) this.len()", "function(a){throw {x=1}}", "@(a,b) 2.5", "@(a,b) -1", "@(a,b) 0",
+                "@(a,b) true", "@(a,b) a.len()", "function(a,b){if (typeof this == \"table\") return 0; throw 7}",
+                "callee", "print.bindenv([])", "(@(a) [this,a]).bindenv({k=1})", "__C.m", "__C", "__C().m",
+                "@(...) vargv", "function(a,b,c=3,...){return [a,b,c,vargv.len()]}"],
     "blob": ["blob()", "blob(4)", "blob(16)", "(function(){local b=blob(); b.writen(0x04030201,'i'); return b})()",
-             "(function(){local b=blob(); b.writestring(\"hello\"); return b})()"],
+             "(function(){local b=blob(); foreach (c in \"hello\") b.writen(c,'b'); return b})()",
+             "(function(){local b=blob(8); b.seek(3); return b})()",
+             "(function(){local b=blob(); b.writen(-1.5,'d'); b.writen(7,'s'); b.seek(0); return b})()"],
+    "file": ["file(\"t.txt\", \"w+\")", "file(\"t.nut\", \"w\")", "file(\"t.txt\", \"a+\")",
+             "(function(){local f=file(\"t.txt\",\"w+\"); f.writen(0x44434241,'i'); f.writen(10,'b'); f.seek(0); return f})()",
+             "(function(){local f=file(\"t.nut\",\"w+\"); foreach (c in \"return 6*7;\") f.writen(c,'c'); f.close(); return file(\"t.nut\",\"r\")})()"],
     "class": ["__C"], "instance": ["__C()"], "generator": ["__g()"],
     "thread": ["newthread(function(a){return a})", "newthread(function(){suspend(1); return 2})"],
-    "weakref": ["[1].weakref()", "({}).weakref()", "(1).weakref()"],
+    "weakref": ["__A.weakref()", "__T.weakref()", "(1).weakref()", "__C.weakref()", "print.weakref()"],
 }
 ANY_TYPES = ["integer", "float", "string", "bool", "null", "array", "table", "closure", "blob"]
 
@@ -126,6 +143,8 @@ METHODS = {
     "weakref": ["ref", "weakref", "tostring"],
     "blob": ["len", "resize", "swap2", "swap4", "reserve", "seek", "tell", "eos", "flush", "readn", "writen",
              "readblob", "writeblob", "_get", "_set", "tostring", "_cloned", "_typeof"],
+    "file": ["len", "seek", "tell", "eos", "flush", "readn", "writen", "readblob", "writeblob", "close", "resize",
+             "tostring", "weakref"],
 }
 # Preferred argument types per method (others are tried now and then).
 HINTS = {
@@ -141,9 +160,10 @@ HINTS = {
     "writen": ["number", "integer"], "readblob": ["integer"], "writeblob": ["blob"], "_get": ["integer"],
     "_set": ["integer", "integer"], "reserve": ["integer"],
 }
-# Global functions and their preferred argument types. Left out: castf2i (the reference fills the upper
-# half of its result with whatever was on its stack), suspend (on the main thread the reference
-# quietly ends the script) and setdebughook (the hook's calls are the language's matter).
+# Global functions and their preferred argument types. castf2i only gets arguments it refuses (the
+# reference fills the upper half of its result with whatever was on its stack), setdebughook likewise
+# (the hook's calls are the language's matter); clock and time are shown by type; suspend is left out
+# (on the main thread the reference quietly ends the script).
 GLOBALS = {
     "array": ["integer", "any"], "type": ["any"], "callee": [], "assert": ["any", "string"],
     "compilestring": ["string", "string"], "getstackinfos": ["integer"], "getroottable": [], "getconsttable": [],
@@ -157,7 +177,9 @@ GLOBALS = {
     "log": ["number"], "log10": ["number"], "exp": ["number"], "pow": ["number", "number"], "floor": ["number"],
     "ceil": ["number"], "srand": ["integer"], "rand": [],
     "blob": ["integer"], "casti2f": ["integer"], "swap2": ["integer"], "swap4": ["integer"],
-    "swapfloat": ["float"],
+    "swapfloat": ["float"], "castf2i": ["string"],
+    "print": ["any"], "error": ["any"], "setroottable": ["table"], "setconsttable": ["table"],
+    "regexp": ["string"], "setdebughook": ["integer"], "system": ["string"], "clock": [], "time": [],
     "getenv": ["string"], "date": ["integer", "string"], "remove": ["string"], "rename": ["string", "string"],
     "file": ["string", "string"], "dofile": ["string", "bool"], "loadfile": ["string", "bool"],
     "writeclosuretofile": ["string", "closure"],
@@ -166,7 +188,7 @@ GLOBALS = {
 
 def value(rng, t):
     if t == "any":
-        t = rng.choice(ANY_TYPES + ["class", "instance", "generator", "weakref"])
+        t = rng.choice(ANY_TYPES + ["class", "instance", "generator", "weakref", "thread", "file"])
     if t == "number":
         t = rng.choice(["integer", "float"])
     return rng.choice(VALUES[t])
@@ -209,12 +231,33 @@ def call_expr(rng):
             a[1] = rng.choice(['"l"', '"u"', '"x"', '""'])
         if name == "getenv":
             a = a[:0] + ['"HOME_NOPE"'] + a[1:]
-        return "%s(%s)" % (name, ", ".join(a))
+        if name in ("castf2i", "setdebughook"):
+            a = [x for x in a if x not in VALUES["integer"] + VALUES["float"] + VALUES["closure"] + ["null"]]
+        if name == "system" and a:
+            a[0] = rng.choice(['"true"', '"exit 3"', '"false"', '""', '"kill -9 $$"'])
+        if name in ("setroottable", "setconsttable") and a and rng.random() < 0.7:
+            a[0] = rng.choice(["getroottable()", "getconsttable()", "1", "null", "[]"])
+        call = "%s(%s)" % (name, ", ".join(a))
+        return "type(%s)" % call if name in ("clock", "time") else call
+    if r < 0.5:
+        # a delegate's function called on a value of another type
+        t = rng.choice(list(METHODS))
+        m = rng.choice(METHODS[t])
+        a = [value(rng, rng.choice(list(VALUES)))] + nonneg(m, args_for(rng, HINTS.get(m, [])))
+        return "(%s).%s.call(%s)" % (value(rng, t), m, ", ".join(a))
     t = rng.choice(list(METHODS))
     m = rng.choice(METHODS[t])
     recv = value(rng, t)
-    a = args_for(rng, HINTS.get(m, []))
+    a = nonneg(m, args_for(rng, HINTS.get(m, [])))
     return "(%s).%s(%s)" % (recv, m, ", ".join(a))
+
+
+def nonneg(method, a):
+    """readblob's size made positive: the reference reads a negative size into its scratch buffer (a heap
+    overflow that often crashes it, and silently reads the rest of a file when it does not)"""
+    if method == "readblob" and a and a[0].lstrip("(").startswith("-"):
+        a[0] = a[0].lstrip("(-").rstrip(")").split(" ")[0]
+    return a
 
 
 def shown(expr):
@@ -245,10 +288,11 @@ def run_one(exe, path, cwd):
     return p.returncode, p.stdout, p.stderr
 
 
-def normal(rc, out, err):
+def normal(rc, out, err, handler):
+    """handler: the script may replace the error handler, so an uncaught error need not show a report"""
     out = ADDRESS.sub("ADDR", out.decode("latin-1"))
     err = ADDRESS.sub("ADDR", err.decode("latin-1"))
-    if rc == 1 and "AN ERROR HAS OCCURED" in err:
+    if rc == 1 and ("AN ERROR HAS OCCURED" in err or handler):
         rc = 0
     return rc, out, err
 
@@ -261,7 +305,9 @@ def compare(ref, ours, path):
             res.append(run_one(os.path.abspath(exe), os.path.abspath(path), work))
     if res[0][0] == "hang" or (isinstance(res[0][0], int) and res[0][0] < 0):
         return "refcrash"
-    a, b = normal(*res[0]), normal(*res[1])
+    with open(path, encoding="latin-1") as f:
+        handler = "seterrorhandler" in f.read()
+    a, b = normal(*res[0], handler), normal(*res[1], handler)
     if a == b:
         return None
     diff = []
@@ -319,19 +365,31 @@ def main():
         return 1 if differ else 0
     if o.keep:
         os.makedirs(o.keep, exist_ok=True)
+    alone = 0
     for i in range(o.count):
         seed = o.seed + i
         src = program(random.Random(seed), o.calls)
         d = compare_source(o.ref, o.ours, src)
         if d == "refcrash":
+            # compare the statements one by one, so one call that kills the reference hides no others
             crashes += 1
-        elif d:
+            diffs = []
+            for line in src[len(PRELUDE):].strip().split("\n"):
+                e = compare_source(o.ref, o.ours, PRELUDE + line + "\n")
+                if e == "refcrash":
+                    alone += 1
+                    print("seed %d: reference crashed or hung on %s" % (seed, line[:200]))
+                elif e:
+                    diffs.append("alone: %s\n%s" % (line[:200], e))
+            d = "\n".join(diffs)
+        if d:
             differ += 1
             print("seed %d differs:\n%s" % (seed, d))
             if o.keep:
                 with open(os.path.join(o.keep, "seed%d.nut" % seed), "w") as k:
                     k.write(src)
-    print("%d programs, %d differ, %d reference crashes or hangs" % (o.count, differ, crashes))
+    print("%d programs, %d differ, %d reference crashes or hangs (their statements compared alone: %d crash it)"
+          % (o.count, differ, crashes, alone))
     return 1 if differ else 0
 
 
