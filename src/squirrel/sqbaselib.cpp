@@ -170,8 +170,8 @@ SQInteger intarg(SQVM *v, SQInteger i) {
 SQInteger stackinfos(SQVM *v, SQVM *t, SQInteger level) {
     SQStackInfos si{"unknown", "unknown", 0};
     // Squirrel 3.1 reads a negative level as an empty frame past the top one, except the most negative,
-    // which wraps around to the top frame
-    if (level == INT64_MIN) level = 0;
+    // which wraps around to the top frame when there is one
+    if (level == INT64_MIN) level = SQ_SUCCEEDED(sq_stackinfos(t, 0, &si)) ? 0 : -1;
     if (level >= 0 && SQ_FAILED(sq_stackinfos(t, level, &si))) return ret(v, SQObjectPtr());
     SQTable *tab = new SQTable(v->ss);
     SQObjectPtr to(tab);

@@ -102,12 +102,11 @@ SQInteger file_constructor(HSQUIRRELVM v)
     return 0;
 }
 
+// Closing anything but a file does nothing, as in Squirrel 3.1.
 SQInteger file_close(HSQUIRRELVM v)
 {
-    File *f = self_file(v, 1);
-    if (!f)
-        return sq_throwerror(v, "the file is invalid");
-    f->Close();
+    if (File *f = self_file(v, 1))
+        f->Close();
     return 0;
 }
 

@@ -281,7 +281,7 @@ void push_range(HSQUIRRELVM v, SQInteger begin, SQInteger end)
     sq_newslot(v, -3, SQFalse);
 }
 
-// Searches the string argument (up to its first zero byte) from the optional start index; false when
+// Searches the string argument from the optional start index up to the next zero byte; false when
 // nothing matches or the start lies outside the string.
 bool search_arg(HSQUIRRELVM v, SQRex *rex, const SQChar **str, const SQChar **begin, const SQChar **end)
 {
@@ -289,7 +289,7 @@ bool search_arg(HSQUIRRELVM v, SQRex *rex, const SQChar **str, const SQChar **be
     sq_getstring(v, 2, str);
     if (sq_gettop(v) > 2)
         sq_getinteger(v, 3, &start);
-    if (start < 0 || start > (SQInteger)strlen(*str))
+    if (start < 0 || start > sq_getsize(v, 2))
         return false;
     return sqstd_rex_search(rex, *str + start, begin, end) != SQFalse;
 }

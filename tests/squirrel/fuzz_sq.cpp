@@ -14,7 +14,7 @@
 namespace {
 
 // Enough for loops to run a while; small, because one step may cost O(n) (a += on an n-byte string).
-constexpr SQInteger kBudget = 30000;
+constexpr SQInteger kBudget = 10000;
 
 void discard(HSQUIRRELVM, const SQChar *, ...) {}
 

@@ -232,7 +232,7 @@ def call_expr(rng):
         if name == "getenv":
             a = a[:0] + ['"HOME_NOPE"'] + a[1:]
         if name in ("castf2i", "setdebughook"):
-            a = [x for x in a if x not in VALUES["integer"] + VALUES["float"] + VALUES["closure"] + ["null"]]
+            a = [rng.choice(VALUES["string"] + VALUES["array"] + VALUES["table"]) for _ in a]
         if name == "system" and a:
             a[0] = rng.choice(['"true"', '"exit 3"', '"false"', '""', '"kill -9 $$"'])
         if name in ("setroottable", "setconsttable") and a and rng.random() < 0.7:
