@@ -803,7 +803,10 @@ SQVM *self_thread(SQVM *v) { return arg(v, 1)._unVal.pThread; }
 SQInteger thread_run(SQVM *v, SQVM *t, std::vector<SQObjectPtr> args, bool start, bool throwerr) {
     SQObjectPtr fn = t->top > 0 ? t->stack[0] : SQObjectPtr();
     if (start) {
-        if (t->state != SQ_VMSTATE_IDLE) return fail(v, "cannot call a running thread");
+        if (t->state != SQ_VMSTATE_IDLE) { // Squirrel 3.1 refuses it with a null error
+            v->lasterror.null();
+            return SQ_ERROR;
+        }
         if (t->top < 1) return fail(v, "the thread has no function");
         t->settop(1);
         for (SQObjectPtr &a : args) t->push(a);

@@ -30,7 +30,9 @@ SQInteger stream_readblob(HSQUIRRELVM v)
     if (pos >= 0 && len > pos && size > len - pos)
         size = len - pos;
     std::vector<unsigned char> buf;
-    const SQInteger kChunk = 65536;
+    // Chunks smaller than a stdio buffer: the C library reads a larger request straight into the
+    // destination, and on a stream written last (stdout) that drops the output still buffered.
+    const SQInteger kChunk = 1024;
     while ((SQInteger)buf.size() < size) {
         SQInteger want = size - (SQInteger)buf.size() < kChunk ? size - (SQInteger)buf.size() : kChunk;
         size_t at = buf.size();
