@@ -170,9 +170,9 @@ SQInteger intarg(SQVM *v, SQInteger i) {
 SQInteger stackinfos(SQVM *v, SQVM *t, SQInteger level) {
     SQStackInfos si{"unknown", "unknown", 0};
     // Squirrel 3.1 reads a negative level as an empty frame past the top one, except the most negative,
-    // which wraps around to the top frame when there is one
-    if (level == INT64_MIN) level = SQ_SUCCEEDED(sq_stackinfos(t, 0, &si)) ? 0 : -1;
-    if (level >= 0 && SQ_FAILED(sq_stackinfos(t, level, &si))) return ret(v, SQObjectPtr());
+    // which wraps around to the top frame (without its locals) when there is one
+    if (level == INT64_MIN) sq_stackinfos(t, 0, &si);
+    else if (level >= 0 && SQ_FAILED(sq_stackinfos(t, level, &si))) return ret(v, SQObjectPtr());
     SQTable *tab = new SQTable(v->ss);
     SQObjectPtr to(tab);
     tab->newslot(str(v, "func"), str(v, si.funcname));
@@ -834,8 +834,8 @@ SQInteger thread_run(SQVM *v, SQVM *t, std::vector<SQObjectPtr> args, bool start
         }
     } catch (SQException &e) {
         // a call refused before the thread's function ran (its arguments) reaches the thread's handler
-        // here, with no frames to show, as in Squirrel 3.1
-        if (start && e.reportedat < 0 && !e.stop && fn._type == OT_CLOSURE) t->callerrorhandler(e.value);
+        // here, with no frames to show, as in Squirrel 3.1, where an error of the handler replaces it
+        if (start && e.reportedat < 0 && !e.stop && fn._type == OT_CLOSURE) t->callerrorhandler(e.value, &e.value);
         t->state = SQ_VMSTATE_IDLE;
         t->suspendrequest = false;
         t->frames.clear();

@@ -106,8 +106,9 @@ SQInteger SQVM::currentline(const SQCallInfo &ci) const {
     return p->lineof((SQInteger)(ci.pc - p->code.data()) - 1);
 }
 
-// Runs the error handler with the failing frames still on the stack; a failing handler is ignored.
-void SQVM::callerrorhandler(const SQObject &err) {
+// Runs the error handler with the failing frames still on the stack; a failing handler is ignored, its
+// error stored in *failure when asked for.
+void SQVM::callerrorhandler(const SQObject &err, SQObjectPtr *failure) {
     if (errorhandler._type != OT_CLOSURE && errorhandler._type != OT_NATIVECLOSURE) return;
     SQObjectPtr h = errorhandler;
     SQObjectPtr root = roottable;
@@ -116,7 +117,8 @@ void SQVM::callerrorhandler(const SQObject &err) {
     nativelimit += kHandlerReserve;
     try {
         callvalue(h, root, &err, 1);
-    } catch (SQException &) {
+    } catch (SQException &e) {
+        if (failure) *failure = e.value;
     }
     framelimit -= kHandlerReserve;
     nativelimit -= kHandlerReserve;
