@@ -892,6 +892,7 @@ SQRESULT sq_rawnewmember(HSQUIRRELVM v, SQInteger idx, SQBool bstatic) {
     SQ_CHECKTOP(v, 3);
     SQObjectPtr self = v->at(idx), key = sq_topobj(v, 3), val = sq_topobj(v, 2), attrs = sq_topobj(v, 1);
     if (self._type != OT_CLASS) return sq_fail(v, "new member only works with classes");
+    if (key._type == OT_NULL) return sq_fail(v, "null key");
     v->pop(3);
     if (!self._unVal.pClass->accepts(val, bstatic != 0)) return sq_fail(v, "trying to modify a class that has already been instantiated");
     self._unVal.pClass->newmember(key, val, attrs, bstatic != 0);
@@ -1066,13 +1067,15 @@ SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerr
     SQInteger base = v->top - params;
     SQObjectPtr closure = v->stack[(size_t)base - 1];
     bool savedraise = v->raiseerror;
+    bool fromhost = v->frames.empty();
     v->raiseerror = raiseerror != 0;
     SQRESULT r = sq_guard(v, [&] {
         try {
             v->call(base, params, true);
         } catch (SQException &e) {
-            // errors raised by natives called straight from the host reach here unreported
-            if (!v->errornotified && v->raiseerror && v->traps.empty()) v->callerrorhandler(e.value);
+            // errors raised by natives called straight from the host reach here unreported (a native's
+            // own calls leave the report to the script frames the error passes through)
+            if (fromhost && !v->errornotified && v->raiseerror && v->traps.empty()) v->callerrorhandler(e.value);
             throw;
         }
     });

@@ -17,3 +17,4 @@ A.rawset("m", function() { return 7 })
 print(i.m() + "\n") // expect: 7
 try { A.rawset(null, 1) } catch (e) { print(e + "\n") } // expect: null key
 try { i.rawset(null, 1) } catch (e) { print(e + "\n") } // expect: null key
+try { A.rawnewmember(null, 1) } catch (e) { print(e + "\n") } // expect: null key
