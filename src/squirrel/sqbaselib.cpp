@@ -638,8 +638,11 @@ SQInteger closure_callwith(HSQUIRRELVM v, bool raise) {
 SQInteger closure_acallwith(HSQUIRRELVM v, bool raise) {
     return guarded(v, [&] {
         std::vector<SQObjectPtr> a = arg(v, 2)._unVal.pArray->values;
-        if (a.empty()) v->raise("wrong number of parameters");
         SQObjectPtr fn = arg(v, 1);
+        // no `this` at all: only a native that checks no parameters (callee) runs without one
+        bool unchecked = fn._type == OT_NATIVECLOSURE && fn._unVal.pNativeClosure->nparamscheck == 0;
+        if (a.empty() && !unchecked) v->raise("wrong number of parameters");
+        if (a.empty()) a.emplace_back();
         return ret(v, v->callvalue(fn, a[0], a.data() + 1, (SQInteger)a.size() - 1, raise));
     });
 }

@@ -11,10 +11,15 @@
                                                             of EXPRS (one a line) or the error it raises;
                                                             lines starting with // are kept as they are
 
-Both interpreters run in a fresh temporary directory (the io functions create files). Outputs are
-compared after hiding object addresses; an uncaught runtime error may end ours with status 1 where
-the reference exits 0. A reference that dies by a signal or hangs is counted apart: there ours keeps
-a script error. Developer tool only: no test or build step runs it.
+Both interpreters run in a fresh temporary directory (the io functions create files) with stdin from
+/dev/null and stdout a pipe. Outputs are compared after hiding object addresses; an uncaught runtime
+error may end ours with status 1 where the reference exits 0. A reference that dies by a signal or hangs
+is counted apart (there ours keeps a script error), and the statements of such a program are then
+compared one by one, so one fatal call hides no others.
+
+Left out on purpose, as the reference's behaviour there depends on memory it does not own: negative
+readblob sizes, blob sizes of gigabytes, castf2i of numbers, and weak references to temporaries (the
+reference keeps them alive in dead stack slots). Developer tool only: no test or build step runs it.
 """
 import argparse
 import os
