@@ -355,10 +355,10 @@ def nonneg(method, a):
     negative size into its scratch buffer, a heap overflow that often crashes it and silently reads the
     rest of a file when it does not), and no sizes of gigabytes (the reference allocates and zeroes them
     or dies, as the machine's memory decides; ours refuses them)."""
-    if method in ("readblob", "resize", "reserve", "blob") and a and a[0] in HUGE:
-        a[0] = "1000"
     if method == "readblob" and a and a[0].lstrip("(").startswith("-"):
         a[0] = a[0].lstrip("(-").rstrip(")").split(" ")[0]
+    if method in ("readblob", "resize", "reserve", "blob") and a and a[0] in HUGE:
+        a[0] = "1000"
     return a
 
 
