@@ -169,10 +169,12 @@ SQInteger string_split(HSQUIRRELVM v)
     sq_getstring(v, 3, &seps);
     if (sq_getsize(v, 3) == 0)
         return sq_throwerror(v, "empty separators string");
+    // the text ends at its first zero byte, the separators run their whole length
+    size_t nseps = (size_t)sq_getsize(v, 3);
     sq_newarray(v, 0);
     const SQChar *start = s;
     for (; *s; s++) {
-        if (strchr(seps, *s)) {
+        if (memchr(seps, *s, nseps)) {
             sq_pushstring(v, start, s - start);
             sq_arrayappend(v, -2);
             start = s + 1;

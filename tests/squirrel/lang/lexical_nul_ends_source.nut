@@ -7,3 +7,4 @@ print(regexp("b").search("a\x00b") + "\n") // expect: (null : 0x(nil))
 print(regexp("a?b").capture("a\x00b", 2)[0].begin + "\n") // expect: 2
 print(regexp("b").search("ab\x00b", 4) + "\n") // expect: (null : 0x(nil))
 print("Hello World".tointeger(0x7fffffffffffffff) + " " + "12".tointeger(0x10000000a) + "\n") // expect: 0 12
+print(split("xbx", "a\x00b").len() + " " + split("x\x00y", "y").len() + "\n") // expect: 2 1
