@@ -32,6 +32,11 @@ template <class F> SQRESULT sq_guard(SQVM *v, F f) {
     }
 }
 
+// Squirrel 3.1's text for an object of a type an operation does not take.
+SQRESULT sq_failtype(SQVM *v, const SQObject &o) {
+    return sq_fail(v, ("unexpected type " + sq_typename(o._type)).c_str());
+}
+
 #define SQ_CHECKIDX(v, idx)                                                                                        \
     do {                                                                                                           \
         if (!sq_validindex(v, idx)) return sq_fail(v, "invalid stack index");                                     \
@@ -820,12 +825,13 @@ SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx) {
     SQ_CHECKTOP(v, 3);
     SQObjectPtr self = v->at(idx), key = sq_topobj(v, 2), val = sq_topobj(v, 1);
     v->pop(2);
+    if (key._type == OT_NULL) return sq_fail(v, "null key");
     return sq_guard(v, [&] {
         if (self._type == OT_TABLE) {
-            if (key._type == OT_NULL) v->raise("null key");
             self._unVal.pTable->newslot(key, val);
         } else if (self._type == OT_CLASS) {
-            v->newslot(self, key, val, false, true);
+            // a class with instances takes no more fields, and Squirrel 3.1 drops them here silently
+            if (self._unVal.pClass->accepts(val, false)) v->newslot(self, key, val, false, true);
         } else {
             v->set(self, key, val, true);
         }
@@ -886,6 +892,7 @@ SQRESULT sq_rawnewmember(HSQUIRRELVM v, SQInteger idx, SQBool bstatic) {
     SQ_CHECKTOP(v, 3);
     SQObjectPtr self = v->at(idx), key = sq_topobj(v, 3), val = sq_topobj(v, 2), attrs = sq_topobj(v, 1);
     if (self._type != OT_CLASS) return sq_fail(v, "new member only works with classes");
+    if (key._type == OT_NULL) return sq_fail(v, "null key");
     v->pop(3);
     if (!self._unVal.pClass->accepts(val, bstatic != 0)) return sq_fail(v, "trying to modify a class that has already been instantiated");
     self._unVal.pClass->newmember(key, val, attrs, bstatic != 0);
@@ -954,15 +961,16 @@ SQRESULT sq_setdelegate(HSQUIRRELVM v, SQInteger idx) {
     SQ_CHECKIDX(v, idx);
     SQ_CHECKTOP(v, 1);
     SQObjectPtr self = v->at(idx), d = sq_topobj(v);
-    if (d._type != OT_TABLE && d._type != OT_NULL) return sq_fail(v, "invalid type");
     if (self._type == OT_TABLE) {
+        if (d._type != OT_TABLE && d._type != OT_NULL) return sq_failtype(v, self);
         for (SQObjectPtr p = d; p._type == OT_TABLE; p = SQObjectPtr(p._unVal.pTable->delegate))
             if (p._unVal.pTable == self._unVal.pTable) return sq_fail(v, "delagate cycle"); // Squirrel 3.1's spelling
         self._unVal.pTable->delegate = d;
     } else if (self._type == OT_USERDATA) {
+        if (d._type != OT_TABLE && d._type != OT_NULL) return sq_fail(v, "invalid type");
         self._unVal.pUserData->delegate = d;
     } else {
-        return sq_fail(v, "invalid type");
+        return sq_failtype(v, self);
     }
     v->pop();
     return SQ_OK;
@@ -1059,13 +1067,15 @@ SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerr
     SQInteger base = v->top - params;
     SQObjectPtr closure = v->stack[(size_t)base - 1];
     bool savedraise = v->raiseerror;
+    bool fromhost = v->frames.empty();
     v->raiseerror = raiseerror != 0;
     SQRESULT r = sq_guard(v, [&] {
         try {
             v->call(base, params, true);
         } catch (SQException &e) {
-            // errors raised by natives called straight from the host reach here unreported
-            if (!v->errornotified && v->raiseerror && v->traps.empty()) v->callerrorhandler(e.value);
+            // errors raised by natives called straight from the host reach here unreported (a native's
+            // own calls leave the report to the script frames the error passes through)
+            if (fromhost && !v->errornotified && v->raiseerror && v->traps.empty()) v->callerrorhandler(e.value);
             throw;
         }
     });

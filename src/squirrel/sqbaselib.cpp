@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 
 #include "sqvm.h"
@@ -161,9 +162,17 @@ SQInteger base_resurrectunreachable(HSQUIRRELVM v) {
 SQInteger base_type(HSQUIRRELVM v) { return ret(v, str(v, sq_typename(arg(v, 2)._type))); }
 
 // The frame at level (0: the innermost, a native call included) of thread t as a table, or null.
+SQInteger intarg(SQVM *v, SQInteger i) {
+    const SQObjectPtr &o = arg(v, i);
+    return o._type == OT_FLOAT ? (SQInteger)o._unVal.fFloat : o._unVal.nInteger;
+}
+
 SQInteger stackinfos(SQVM *v, SQVM *t, SQInteger level) {
-    SQStackInfos si;
-    if (SQ_FAILED(sq_stackinfos(t, level, &si))) return ret(v, SQObjectPtr());
+    SQStackInfos si{"unknown", "unknown", 0};
+    // Squirrel 3.1 reads a negative level as an empty frame past the top one, except the most negative,
+    // which wraps around to the top frame (without its locals) when there is one
+    if (level == INT64_MIN) sq_stackinfos(t, 0, &si);
+    else if (level >= 0 && SQ_FAILED(sq_stackinfos(t, level, &si))) return ret(v, SQObjectPtr());
     SQTable *tab = new SQTable(v->ss);
     SQObjectPtr to(tab);
     tab->newslot(str(v, "func"), str(v, si.funcname));
@@ -171,7 +180,7 @@ SQInteger stackinfos(SQVM *v, SQVM *t, SQInteger level) {
     tab->newslot(str(v, "line"), SQObjectPtr(si.line));
     SQTable *locals = new SQTable(v->ss);
     SQObjectPtr lo(locals);
-    for (SQUnsignedInteger i = 0;; i++) {
+    for (SQUnsignedInteger i = 0; level >= 0; i++) {
         const char *name = sq_getlocal(t, (SQUnsignedInteger)level, i);
         if (!name) break;
         locals->newslot(str(v, name), t->stack[(size_t)t->top - 1]);
@@ -181,7 +190,7 @@ SQInteger stackinfos(SQVM *v, SQVM *t, SQInteger level) {
     return ret(v, to);
 }
 
-SQInteger base_getstackinfos(HSQUIRRELVM v) { return stackinfos(v, v, arg(v, 2)._unVal.nInteger); }
+SQInteger base_getstackinfos(HSQUIRRELVM v) { return stackinfos(v, v, intarg(v, 2)); }
 
 SQInteger base_newthread(HSQUIRRELVM v) {
     SQObjectPtr fn = arg(v, 2);
@@ -264,8 +273,9 @@ SQString *self_string(SQVM *v) { return arg(v, 1)._unVal.pString; }
 SQInteger string_len(HSQUIRRELVM v) { return ret(v, SQObjectPtr(self_string(v)->len)); }
 
 // A number from the start of a string: a float when a '.' (or, below base 14, an 'e') appears anywhere
-// in it, else an integer in the given base; false when no digits lead the string.
-bool str2num(const char *s, int base, SQObjectPtr &res) {
+// in it, else an integer in the given base (cut to an int, as the C library sees it); false when no
+// digits lead the string.
+bool str2num(const char *s, SQInteger base, SQObjectPtr &res) {
     bool isfloat = strchr(s, '.') || (base < 14 && (strchr(s, 'e') || strchr(s, 'E')));
     char *end;
     if (isfloat) {
@@ -273,11 +283,12 @@ bool str2num(const char *s, int base, SQObjectPtr &res) {
         res = SQObjectPtr(f);
     } else {
         // the C library answers 0 to a base it does not know, without looking at the text
-        if (base < 0 || base == 1 || base > 36) {
+        int cbase = (int)base;
+        if (cbase < 0 || cbase == 1 || cbase > 36) {
             res = SQObjectPtr((SQInteger)0);
             return true;
         }
-        res = SQObjectPtr((SQInteger)strtoll(s, &end, base));
+        res = SQObjectPtr((SQInteger)strtoll(s, &end, cbase));
     }
     return end != s;
 }
@@ -286,7 +297,7 @@ SQInteger string_tonumber(HSQUIRRELVM v, bool tofloat) {
     SQInteger base = 10;
     if (!tofloat && nargs(v) > 1) sq_getinteger(v, 2, &base);
     SQObjectPtr r;
-    if (!str2num(self_string(v)->val, (int)base, r)) return fail(v, "cannot convert the string");
+    if (!str2num(self_string(v)->val, base, r)) return fail(v, "cannot convert the string");
     if (tofloat) return ret(v, SQObjectPtr(r._type == OT_FLOAT ? r._unVal.fFloat : (SQFloat)r._unVal.nInteger));
     return ret(v, r._type == OT_FLOAT ? SQObjectPtr((SQInteger)r._unVal.fFloat) : r);
 }
@@ -387,7 +398,10 @@ SQInteger table_setdelegate(HSQUIRRELVM v) {
     return ret(v, arg(v, 1));
 }
 
-SQInteger table_getdelegate(HSQUIRRELVM v) { return ret(v, arg(v, 1)._unVal.pTable->delegate); }
+SQInteger table_getdelegate(HSQUIRRELVM v) {
+    if (SQ_FAILED(sq_getdelegate(v, 1))) return SQ_ERROR;
+    return 1;
+}
 
 const Reg kTableDelegate[] = {
     {"len", table_len, 1, "t"},           {"rawget", obj_rawget, 2, "t"},
@@ -431,7 +445,7 @@ SQInteger array_top(HSQUIRRELVM v) {
 
 SQInteger array_insert(HSQUIRRELVM v) {
     std::vector<SQObjectPtr> &a = self_array(v);
-    SQInteger i = arg(v, 2)._type == OT_FLOAT ? (SQInteger)arg(v, 2)._unVal.fFloat : arg(v, 2)._unVal.nInteger;
+    SQInteger i = intarg(v, 2);
     if (i < 0 || i > (SQInteger)a.size()) return fail(v, "index out of range");
     a.insert(a.begin() + i, arg(v, 3));
     return 0;
@@ -439,7 +453,7 @@ SQInteger array_insert(HSQUIRRELVM v) {
 
 SQInteger array_remove(HSQUIRRELVM v) {
     std::vector<SQObjectPtr> &a = self_array(v);
-    SQInteger i = arg(v, 2)._type == OT_FLOAT ? (SQInteger)arg(v, 2)._unVal.fFloat : arg(v, 2)._unVal.nInteger;
+    SQInteger i = intarg(v, 2);
     if (i < 0 || i >= (SQInteger)a.size()) return fail(v, "idx out of range");
     SQObjectPtr old = a[(size_t)i];
     a.erase(a.begin() + i);
@@ -448,7 +462,7 @@ SQInteger array_remove(HSQUIRRELVM v) {
 
 SQInteger array_resize(HSQUIRRELVM v) {
     std::vector<SQObjectPtr> &a = self_array(v);
-    SQInteger n = arg(v, 2)._type == OT_FLOAT ? (SQInteger)arg(v, 2)._unVal.fFloat : arg(v, 2)._unVal.nInteger;
+    SQInteger n = intarg(v, 2);
     if (n < 0) return fail(v, "negative size");
     if (n > (1 << 28)) return fail(v, "not enough memory");
     SQObjectPtr fill = nargs(v) > 2 ? arg(v, 3) : SQObjectPtr();
@@ -517,20 +531,34 @@ void heapsort(SQVM *v, std::vector<SQObjectPtr> &a, const SQObjectPtr &cmp) {
 SQInteger array_sort(HSQUIRRELVM v) {
     return guarded(v, [&] {
         std::vector<SQObjectPtr> copy = self_array(v);
-        SQObjectPtr cmp = nargs(v) > 1 ? arg(v, 2) : SQObjectPtr();
+        // Squirrel 3.1 uses the comparator only when it is the sole argument
+        SQObjectPtr cmp = nargs(v) == 2 ? arg(v, 2) : SQObjectPtr();
         heapsort(v, copy, cmp);
         self_array(v) = copy;
         return (SQInteger)0;
     });
 }
 
+// Calls f on each element from `from` on as Squirrel 3.1 walks them: over the length the array had at
+// the start, an element removed meanwhile reading as the value read before it.
+template <class F> void each_element(const SQObjectPtr &self, size_t from, F f) {
+    std::vector<SQObjectPtr> &a = self._unVal.pArray->values;
+    size_t n = a.size();
+    SQObjectPtr e;
+    for (size_t i = from; i < n; i++) {
+        if (i < a.size()) e = a[i];
+        f(i, e);
+    }
+}
+
+// The callbacks of map, apply, reduce and filter get the array as `this`.
 SQInteger array_map(HSQUIRRELVM v) {
     return guarded(v, [&] {
-        SQObjectPtr fn = arg(v, 2);
-        std::vector<SQObjectPtr> src = self_array(v);
+        SQObjectPtr fn = arg(v, 2), self = arg(v, 1);
         SQArray *r = new SQArray(v->ss, 0);
         SQObjectPtr ro(r);
-        for (SQObjectPtr &e : src) r->values.push_back(v->callvalue(fn, v->roottable, &e, 1));
+        r->values.resize(self._unVal.pArray->values.size());
+        each_element(self, 0, [&](size_t i, SQObjectPtr &e) { r->values[i] = v->callvalue(fn, self, &e, 1); });
         return ret(v, ro);
     });
 }
@@ -539,39 +567,36 @@ SQInteger array_apply(HSQUIRRELVM v) {
     return guarded(v, [&] {
         SQObjectPtr fn = arg(v, 2), self = arg(v, 1);
         std::vector<SQObjectPtr> &a = self._unVal.pArray->values;
-        for (size_t i = 0; i < a.size(); i++) {
-            SQObjectPtr e = a[i];
-            SQObjectPtr r = v->callvalue(fn, v->roottable, &e, 1);
+        each_element(self, 0, [&](size_t i, SQObjectPtr &e) {
+            SQObjectPtr r = v->callvalue(fn, self, &e, 1);
             if (i < a.size()) a[i] = r;
-        }
+        });
         return (SQInteger)0;
     });
 }
 
 SQInteger array_reduce(HSQUIRRELVM v) {
     return guarded(v, [&] {
-        SQObjectPtr fn = arg(v, 2);
-        std::vector<SQObjectPtr> src = self_array(v);
-        if (src.empty()) return ret(v, SQObjectPtr());
-        SQObjectPtr acc = src[0];
-        for (size_t i = 1; i < src.size(); i++) {
-            SQObjectPtr args[2] = {acc, src[i]};
-            acc = v->callvalue(fn, v->roottable, args, 2);
-        }
+        SQObjectPtr fn = arg(v, 2), self = arg(v, 1);
+        if (self._unVal.pArray->values.empty()) return ret(v, SQObjectPtr());
+        SQObjectPtr acc = self._unVal.pArray->values[0];
+        each_element(self, 1, [&](size_t, SQObjectPtr &e) {
+            SQObjectPtr args[2] = {acc, e};
+            acc = v->callvalue(fn, self, args, 2);
+        });
         return ret(v, acc);
     });
 }
 
 SQInteger array_filter(HSQUIRRELVM v) {
     return guarded(v, [&] {
-        SQObjectPtr fn = arg(v, 2);
-        std::vector<SQObjectPtr> src = self_array(v);
+        SQObjectPtr fn = arg(v, 2), self = arg(v, 1);
         SQArray *r = new SQArray(v->ss, 0);
         SQObjectPtr ro(r);
-        for (size_t i = 0; i < src.size(); i++) {
-            SQObjectPtr args[2] = {SQObjectPtr((SQInteger)i), src[i]};
-            if (!sq_isfalse(v->callvalue(fn, v->roottable, args, 2))) r->values.push_back(src[i]);
-        }
+        each_element(self, 0, [&](size_t i, SQObjectPtr &e) {
+            SQObjectPtr args[2] = {SQObjectPtr((SQInteger)i), e};
+            if (!sq_isfalse(v->callvalue(fn, self, args, 2))) r->values.push_back(e);
+        });
         return ret(v, ro);
     });
 }
@@ -613,8 +638,11 @@ SQInteger closure_callwith(HSQUIRRELVM v, bool raise) {
 SQInteger closure_acallwith(HSQUIRRELVM v, bool raise) {
     return guarded(v, [&] {
         std::vector<SQObjectPtr> a = arg(v, 2)._unVal.pArray->values;
-        if (a.empty()) v->raise("wrong number of parameters");
         SQObjectPtr fn = arg(v, 1);
+        // no `this` at all: only a native that checks no parameters (callee) runs without one
+        bool unchecked = fn._type == OT_NATIVECLOSURE && fn._unVal.pNativeClosure->nparamscheck == 0;
+        if (a.empty() && !unchecked) v->raise("wrong number of parameters");
+        if (a.empty()) a.emplace_back();
         return ret(v, v->callvalue(fn, a[0], a.data() + 1, (SQInteger)a.size() - 1, raise));
     });
 }
@@ -729,16 +757,22 @@ SQInteger class_getbase(HSQUIRRELVM v) {
     return 1;
 }
 
+// Squirrel 3.1 takes the operands from the top of the stack: a fifth argument is the static flag, a
+// missing third is null, and with more arguments the last four are class, key, value and attributes.
 SQInteger class_newmember(HSQUIRRELVM v, bool raw) {
-    SQInteger n = nargs(v);
-    SQObjectPtr attrs = n > 3 ? arg(v, 4) : SQObjectPtr();
-    bool isstatic = n > 4 && !sq_isfalse(arg(v, 5));
-    v->settop(v->apibase() + 3);
-    v->push(attrs);
-    SQRESULT r = raw ? sq_rawnewmember(v, 1, isstatic) : sq_newmember(v, 1, isstatic);
+    SQInteger top = nargs(v);
+    bool isstatic = false;
+    if (top == 5) {
+        isstatic = !sq_isfalse(arg(v, 5));
+        sq_settop(v, --top);
+    } else if (top < 4) {
+        sq_pushnull(v);
+        top = 4;
+    }
+    SQObjectPtr attrs = arg(v, top);
+    SQRESULT r = raw ? sq_rawnewmember(v, top - 3, isstatic) : sq_newmember(v, top - 3, isstatic);
     if (SQ_FAILED(r)) return SQ_ERROR;
     return ret(v, attrs); // the attributes come back, as scripts written for the reference see
-
 }
 SQInteger class_newmember_mm(HSQUIRRELVM v) { return class_newmember(v, false); }
 SQInteger class_rawnewmember(HSQUIRRELVM v) { return class_newmember(v, true); }
@@ -772,7 +806,10 @@ SQVM *self_thread(SQVM *v) { return arg(v, 1)._unVal.pThread; }
 SQInteger thread_run(SQVM *v, SQVM *t, std::vector<SQObjectPtr> args, bool start, bool throwerr) {
     SQObjectPtr fn = t->top > 0 ? t->stack[0] : SQObjectPtr();
     if (start) {
-        if (t->state != SQ_VMSTATE_IDLE) return fail(v, "cannot call a running thread");
+        if (t->state != SQ_VMSTATE_IDLE) { // Squirrel 3.1 refuses it with a null error
+            v->lasterror.null();
+            return SQ_ERROR;
+        }
         if (t->top < 1) return fail(v, "the thread has no function");
         t->settop(1);
         for (SQObjectPtr &a : args) t->push(a);
@@ -799,6 +836,9 @@ SQInteger thread_run(SQVM *v, SQVM *t, std::vector<SQObjectPtr> args, bool start
             if (!t->frames.empty()) t->execute(0);
         }
     } catch (SQException &e) {
+        // a call refused before the thread's function ran (its arguments) reaches the thread's handler
+        // here, with no frames to show, as in Squirrel 3.1, where an error of the handler replaces it
+        if (start && e.reportedat < 0 && !e.stop && fn._type == OT_CLOSURE) t->callerrorhandler(e.value, &e.value);
         t->state = SQ_VMSTATE_IDLE;
         t->suspendrequest = false;
         t->frames.clear();
@@ -838,9 +878,11 @@ SQInteger thread_wakeup(HSQUIRRELVM v) {
 SQInteger thread_wakeupthrow(HSQUIRRELVM v) {
     std::vector<SQObjectPtr> args{arg(v, 2)};
     SQObjectPtr t = arg(v, 1);
+    bool suspended = t._unVal.pThread->state == SQ_VMSTATE_SUSPENDED;
     SQInteger r = thread_run(v, t._unVal.pThread, args, false, true);
     // with rethrow false an error the thread does not catch ends it quietly for the caller
-    if (r == SQ_ERROR && nargs(v) > 2 && sq_isfalse(arg(v, 3)) && t._unVal.pThread->state == SQ_VMSTATE_IDLE)
+    if (r == SQ_ERROR && suspended && nargs(v) > 2 && sq_isfalse(arg(v, 3)) &&
+        t._unVal.pThread->state == SQ_VMSTATE_IDLE)
         return 0;
     return r;
 }
@@ -850,7 +892,7 @@ SQInteger thread_getstatus(HSQUIRRELVM v) {
     return ret(v, str(v, names[self_thread(v)->state]));
 }
 
-SQInteger thread_getstackinfos(HSQUIRRELVM v) { return stackinfos(v, self_thread(v), arg(v, 2)._unVal.nInteger); }
+SQInteger thread_getstackinfos(HSQUIRRELVM v) { return stackinfos(v, self_thread(v), intarg(v, 2)); }
 
 const Reg kThreadDelegate[] = {
     {"call", thread_call, -1, "v"},         {"wakeup", thread_wakeup, -1, "v"},

@@ -607,7 +607,16 @@ class Compiler {
         case TK_FALSE: emit(OP_LOADFALSE); lex.next(); return e;
         case TK_LINE: loadint(lex.tokline); lex.next(); return e;
         case TK_FILE: emit(OP_LOADK, literal(sourcename)); lex.next(); return e;
-        case TK_THIS: emit(OP_GETLOCAL, 0); lex.next(); return e;
+        case TK_THIS:
+            lex.next();
+            // a member named on `this` is found like a bare name: in this, then in the root table
+            if (accept('.')) {
+                e.kind = EK_VAR;
+                e.idx = strliteral(membername());
+                return e;
+            }
+            emit(OP_GETLOCAL, 0);
+            return e;
         case TK_BASE:
             lex.next();
             emit(OP_LOADBASE);

@@ -1,6 +1,7 @@
 // Lexer: turns script text into tokens with their line and column.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 #include "squirrel.h"
@@ -26,7 +27,10 @@ struct SQCompileError {
 };
 
 struct SQLexer {
-    SQLexer(const char *src, SQInteger len) : p(src), end(src + len) {}
+    SQLexer(const char *src, SQInteger len) : p(src), end(src + len) {
+        // a NUL byte ends the source, as it ends Squirrel 3.1's reading of it
+        if (const void *nul = len > 0 ? memchr(src, 0, (size_t)len) : nullptr) end = static_cast<const char *>(nul);
+    }
     int next();               // scans the next token into tok and returns it
     static std::string tokname(int tok);
     [[noreturn]] void error(const std::string &msg) const;

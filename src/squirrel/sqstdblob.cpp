@@ -73,9 +73,13 @@ Blob *self_blob(HSQUIRRELVM v, SQInteger idx = 1)
     return static_cast<Blob *>(up);
 }
 
-#define SELF_BLOB(v, b)                                    \
-    Blob *b = self_blob(v);                                \
-    if (!b)                                                \
+// `this` must be a blob ("invalid type tag" for any other value) that is set up.
+#define SELF_BLOB(v, b)                                                                            \
+    SQUserPointer b##up = nullptr;                                                                 \
+    if (SQ_FAILED(sq_getinstanceup(v, 1, &b##up, (SQUserPointer)(uintptr_t)SQSTD_BLOB_TYPE_TAG))) \
+        return sq_throwerror(v, "invalid type tag");                                               \
+    Blob *b = static_cast<Blob *>(b##up);                                                          \
+    if (!b)                                                                                        \
         return sq_throwerror(v, "the blob is invalid");
 
 SQInteger blob_release(SQUserPointer p, SQInteger)

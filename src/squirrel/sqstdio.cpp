@@ -21,14 +21,16 @@ public:
     }
     bool Flush() override { return fflush(f_) == 0; }
     SQInteger Tell() override { return (SQInteger)ftell(f_); }
+    // The position at the end: -1 on a stream without positions (a pipe), as Squirrel 3.1 measures it.
     SQInteger Len() override
     {
         long here = ftell(f_);
-        if (here < 0 || fseek(f_, 0, SEEK_END) != 0)
-            return 0;
+        if (here < 0)
+            return -1;
+        fseek(f_, 0, SEEK_END);
         long end = ftell(f_);
         fseek(f_, here, SEEK_SET);
-        return end < 0 ? 0 : (SQInteger)end;
+        return (SQInteger)end;
     }
     bool Seek(SQInteger offset, SQStreamOrigin origin) override
     {
@@ -39,11 +41,13 @@ public:
     // At the end when the position is the file's length (a position past it is not the end).
     bool EOS() override { return f_ && Tell() == Len(); }
     FILE *Handle() { return f_; }
+    // A handle the file does not own (stdin, stdout, stderr) stays open and usable.
     void Close()
     {
-        if (f_ && owns_)
+        if (f_ && owns_) {
             fclose(f_);
-        f_ = nullptr;
+            f_ = nullptr;
+        }
     }
 
 private:
@@ -102,12 +106,11 @@ SQInteger file_constructor(HSQUIRRELVM v)
     return 0;
 }
 
+// Closing anything but a file does nothing, as in Squirrel 3.1.
 SQInteger file_close(HSQUIRRELVM v)
 {
-    File *f = self_file(v, 1);
-    if (!f)
-        return sq_throwerror(v, "the file is invalid");
-    f->Close();
+    if (File *f = self_file(v, 1))
+        f->Close();
     return 0;
 }
 

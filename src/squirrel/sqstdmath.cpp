@@ -10,30 +10,32 @@ namespace {
 constexpr SQInteger kRandMax = 0x7FFFFFFF;
 const SQChar *const kSeedKey = "std_math_seed";
 
-double float_arg(HSQUIRRELVM v, SQInteger idx)
+SQFloat float_arg(HSQUIRRELVM v, SQInteger idx)
 {
     SQFloat f = 0;
     sqstd_tofloat(v, idx, &f);
     return f;
 }
 
-// One native per C function of one float argument.
-template <double (*F)(double)>
+// One native per C function of one float argument. The functions are the C library's single precision
+// ones (sinf...), as Squirrel 3.1 calls them on its floats: their last bit may differ from the double
+// result rounded.
+template <SQFloat (*F)(SQFloat)>
 SQInteger math_unary(HSQUIRRELVM v)
 {
-    sq_pushfloat(v, (SQFloat)F(float_arg(v, 2)));
+    sq_pushfloat(v, F(float_arg(v, 2)));
     return 1;
 }
 
 SQInteger math_atan2(HSQUIRRELVM v)
 {
-    sq_pushfloat(v, (SQFloat)atan2(float_arg(v, 2), float_arg(v, 3)));
+    sq_pushfloat(v, std::atan2(float_arg(v, 2), float_arg(v, 3)));
     return 1;
 }
 
 SQInteger math_pow(HSQUIRRELVM v)
 {
-    sq_pushfloat(v, (SQFloat)pow(float_arg(v, 2), float_arg(v, 3)));
+    sq_pushfloat(v, std::pow(float_arg(v, 2), float_arg(v, 3)));
     return 1;
 }
 
@@ -115,19 +117,19 @@ SQInteger math_rand(HSQUIRRELVM v)
     return 1;
 }
 
-double c_sqrt(double x) { return sqrt(x); }
-double c_sin(double x) { return sin(x); }
-double c_cos(double x) { return cos(x); }
-double c_asin(double x) { return asin(x); }
-double c_acos(double x) { return acos(x); }
-double c_log(double x) { return log(x); }
-double c_log10(double x) { return log10(x); }
-double c_tan(double x) { return tan(x); }
-double c_atan(double x) { return atan(x); }
-double c_floor(double x) { return floor(x); }
-double c_ceil(double x) { return ceil(x); }
-double c_exp(double x) { return exp(x); }
-double c_fabs(double x) { return fabs(x); }
+SQFloat c_sqrt(SQFloat x) { return std::sqrt(x); }
+SQFloat c_sin(SQFloat x) { return std::sin(x); }
+SQFloat c_cos(SQFloat x) { return std::cos(x); }
+SQFloat c_asin(SQFloat x) { return std::asin(x); }
+SQFloat c_acos(SQFloat x) { return std::acos(x); }
+SQFloat c_log(SQFloat x) { return std::log(x); }
+SQFloat c_log10(SQFloat x) { return std::log10(x); }
+SQFloat c_tan(SQFloat x) { return std::tan(x); }
+SQFloat c_atan(SQFloat x) { return std::atan(x); }
+SQFloat c_floor(SQFloat x) { return std::floor(x); }
+SQFloat c_ceil(SQFloat x) { return std::ceil(x); }
+SQFloat c_exp(SQFloat x) { return std::exp(x); }
+SQFloat c_fabs(SQFloat x) { return std::fabs(x); }
 
 const SQRegFunction math_functions[] = {
     {"sqrt", math_unary<c_sqrt>, 2, ".n"},   {"sin", math_unary<c_sin>, 2, ".n"},

@@ -8,19 +8,13 @@
 
 namespace {
 
-// The stream behind `this`, or an error raised into the script.
-SQStream *self_stream(HSQUIRRELVM v)
-{
-    SQUserPointer up = nullptr;
-    if (SQ_FAILED(sq_getinstanceup(v, 1, &up, (SQUserPointer)(uintptr_t)SQSTD_STREAM_TYPE_TAG)) || !up)
-        return nullptr;
-    SQStream *s = static_cast<SQStream *>(up);
-    return s->IsValid() ? s : nullptr;
-}
-
-#define SELF_STREAM(v, s)                                   \
-    SQStream *s = self_stream(v);                           \
-    if (!s)                                                 \
+// `this` must be a stream ("invalid type tag" for any other value) that is still open.
+#define SELF_STREAM(v, s)                                                                            \
+    SQUserPointer s##up = nullptr;                                                                   \
+    if (SQ_FAILED(sq_getinstanceup(v, 1, &s##up, (SQUserPointer)(uintptr_t)SQSTD_STREAM_TYPE_TAG))) \
+        return sq_throwerror(v, "invalid type tag");                                                 \
+    SQStream *s = static_cast<SQStream *>(s##up);                                                    \
+    if (!s || !s->IsValid())                                                                         \
         return sq_throwerror(v, "the stream is invalid");
 
 // Reads up to `size` bytes in chunks, so that a huge request on a pipe allocates only what arrives.
@@ -36,7 +30,9 @@ SQInteger stream_readblob(HSQUIRRELVM v)
     if (pos >= 0 && len > pos && size > len - pos)
         size = len - pos;
     std::vector<unsigned char> buf;
-    const SQInteger kChunk = 65536;
+    // Chunks smaller than a stdio buffer: the C library reads a larger request straight into the
+    // destination, and on a stream written last (stdout) that drops the output still buffered.
+    const SQInteger kChunk = 1024;
     while ((SQInteger)buf.size() < size) {
         SQInteger want = size - (SQInteger)buf.size() < kChunk ? size - (SQInteger)buf.size() : kChunk;
         size_t at = buf.size();

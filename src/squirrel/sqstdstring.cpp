@@ -169,10 +169,12 @@ SQInteger string_split(HSQUIRRELVM v)
     sq_getstring(v, 3, &seps);
     if (sq_getsize(v, 3) == 0)
         return sq_throwerror(v, "empty separators string");
+    // the text ends at its first zero byte, the separators run their whole length
+    size_t nseps = (size_t)sq_getsize(v, 3);
     sq_newarray(v, 0);
     const SQChar *start = s;
     for (; *s; s++) {
-        if (strchr(seps, *s)) {
+        if (memchr(seps, *s, nseps)) {
             sq_pushstring(v, start, s - start);
             sq_arrayappend(v, -2);
             start = s + 1;
@@ -281,7 +283,7 @@ void push_range(HSQUIRRELVM v, SQInteger begin, SQInteger end)
     sq_newslot(v, -3, SQFalse);
 }
 
-// Searches the string argument (up to its first zero byte) from the optional start index; false when
+// Searches the string argument from the optional start index up to the next zero byte; false when
 // nothing matches or the start lies outside the string.
 bool search_arg(HSQUIRRELVM v, SQRex *rex, const SQChar **str, const SQChar **begin, const SQChar **end)
 {
@@ -289,7 +291,7 @@ bool search_arg(HSQUIRRELVM v, SQRex *rex, const SQChar **str, const SQChar **be
     sq_getstring(v, 2, str);
     if (sq_gettop(v) > 2)
         sq_getinteger(v, 3, &start);
-    if (start < 0 || start > (SQInteger)strlen(*str))
+    if (start < 0 || start > sq_getsize(v, 2))
         return false;
     return sqstd_rex_search(rex, *str + start, begin, end) != SQFalse;
 }

@@ -106,8 +106,9 @@ SQInteger SQVM::currentline(const SQCallInfo &ci) const {
     return p->lineof((SQInteger)(ci.pc - p->code.data()) - 1);
 }
 
-// Runs the error handler with the failing frames still on the stack; a failing handler is ignored.
-void SQVM::callerrorhandler(const SQObject &err) {
+// Runs the error handler with the failing frames still on the stack; a failing handler is ignored, its
+// error stored in *failure when asked for.
+void SQVM::callerrorhandler(const SQObject &err, SQObjectPtr *failure) {
     if (errorhandler._type != OT_CLOSURE && errorhandler._type != OT_NATIVECLOSURE) return;
     SQObjectPtr h = errorhandler;
     SQObjectPtr root = roottable;
@@ -116,7 +117,8 @@ void SQVM::callerrorhandler(const SQObject &err) {
     nativelimit += kHandlerReserve;
     try {
         callvalue(h, root, &err, 1);
-    } catch (SQException &) {
+    } catch (SQException &e) {
+        if (failure) *failure = e.value;
     }
     framelimit -= kHandlerReserve;
     nativelimit -= kHandlerReserve;
@@ -552,11 +554,12 @@ SQObjectPtr SQVM::callvalue(const SQObject &fn, const SQObject &self, const SQOb
 static bool sq_typematches(SQInteger mask, SQObjectType t) { return mask == -1 || (mask & _RAW_TYPE(t)); }
 
 // The types a parameter mask admits, in type-bit order, as a parameter error names them ("integer|float").
+// Squirrel 3.1 names only the first sixteen type bits: a weak reference is left out.
 static std::string sq_masknames(SQInteger mask) {
     static const SQObjectType kTypes[] = {OT_NULL,     OT_INTEGER,       OT_FLOAT,     OT_BOOL,        OT_STRING,
                                           OT_TABLE,    OT_ARRAY,         OT_USERDATA,  OT_CLOSURE,     OT_NATIVECLOSURE,
                                           OT_GENERATOR, OT_USERPOINTER,  OT_THREAD,    OT_FUNCPROTO,   OT_CLASS,
-                                          OT_INSTANCE, OT_WEAKREF,       OT_OUTER};
+                                          OT_INSTANCE};
     std::string names;
     for (SQObjectType t : kTypes) {
         if (!(mask & _RAW_TYPE(t))) continue;
@@ -1400,7 +1403,9 @@ op_GETVAR: {
     SQObjectPtr r, self = STK(0);
     bool found;
     PROTECT(found = get(self, key, r, false, false));
-    if (!found && !(roottable._type == OT_TABLE && roottable._unVal.pTable->get(key, r))) PROTECT(raiseidx(key));
+    // the root table is asked as any table is, its delegates included
+    if (!found && roottable._type == OT_TABLE) PROTECT(found = get(roottable, key, r, false, false));
+    if (!found) PROTECT(raiseidx(key));
     PUSH(r);
 }
     NEXT();

@@ -119,7 +119,7 @@ struct SQVM : SQCollectable {
     SQObjectPtr resumegenerator(SQGenerator *g);
     void closeouters(SQInteger fromslot);
     SQOuter *findouter(SQInteger slot);
-    void callerrorhandler(const SQObject &err);
+    void callerrorhandler(const SQObject &err, SQObjectPtr *failure = nullptr);
     SQInteger currentline(const SQCallInfo &ci) const;
 
     void execute(SQInteger rootframe, bool inlined = false);

@@ -9,3 +9,6 @@ local bad = function() { throw "bad" }
 local r = "none"
 try { bad.pcall(this) } catch (e) { r = e }
 print(r + "\n") // expect: bad
+// an empty argument array gives no `this`: only callee, which checks no parameters, runs without one
+print(type(callee.acall([])) + " " + type(callee.pacall([])) + "\n") // expect: function function
+try { print.acall([]) } catch (e) { print(e + "\n") } // expect: wrong number of parameters

@@ -1,4 +1,5 @@
-// Library methods called on the wrong kind of object raise errors instead of misbehaving.
+// Library methods called on the wrong kind of object raise errors instead of misbehaving; close on
+// anything but a file does nothing, as in Squirrel 3.1.
 class Other { function dummy() {} }
 local bare = blob.instance()
 local cases = [
@@ -18,7 +19,7 @@ foreach (i, c in cases) {
     try { c() } catch (e) { r = "error" }
     print(i + ":" + r + " ")
 }
-print("\n") // expect: 0:error 1:error 2:error 3:error 4:error 5:error 6:error 7:error 8:error 9:error 
+print("\n") // expect: 0:error 1:error 2:error 3:error 4:error 5:no error 6:error 7:error 8:error 9:error 
 class MyBlob extends blob {
     constructor() { base.constructor(3) }
     function first() { return this[0] }
