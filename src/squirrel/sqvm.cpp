@@ -811,15 +811,13 @@ bool SQVM::foreachnext(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &k
     return true;
 }
 
-SQObjectPtr SQVM::resumegenerator(SQGenerator *g) {
+// Pushes the frame of the generator held at the stack top; its yield or return replaces that slot.
+void SQVM::entergenerator(SQGenerator *g, bool root) {
     if (g->state == SQGEN_DEAD) raise("resuming dead generator");
     if (g->state == SQGEN_RUNNING) raise("resuming active generator");
-    SQObjectPtr hold(g);
     if ((SQInteger)frames.size() >= framelimit) raise("stack overflow");
-    SQInteger target = top;
-    reserve((SQInteger)g->stack.size() + 2);
-    push(SQObjectPtr(g->closure));
     SQInteger base = top;
+    reserve((SQInteger)g->stack.size() + 2);
     for (SQObjectPtr &o : g->stack) push(o);
     g->stack.clear();
     SQClosure *c = g->closure._unVal.pClosure;
@@ -828,15 +826,26 @@ SQObjectPtr SQVM::resumegenerator(SQGenerator *g) {
     ci.closure = g->closure;
     ci.pc = c->fp()->code.data() + g->pc;
     ci.base = base;
-    ci.target = target;
+    ci.target = base - 1;
     ci.ntraps = (SQInteger)traps.size();
     ci.gen = g;
-    ci.root = true;
+    ci.root = root;
     for (size_t i = 0; i + 1 < g->traps.size(); i += 2)
         traps.push_back(SQTrap{c->fp()->code.data() + g->traps[i], base + g->traps[i + 1], (SQInteger)frames.size()});
     g->traps.clear();
     frames.push_back(std::move(ci));
     g->state = SQGEN_RUNNING;
+}
+
+// Resumes a generator for native code (the API's resume and iteration) in a nested execute().
+SQObjectPtr SQVM::resumegenerator(SQGenerator *g) {
+    push(SQObjectPtr(g));
+    try {
+        entergenerator(g, true);
+    } catch (...) {
+        pop();
+        throw;
+    }
     execute((SQInteger)frames.size() - 1, true); // the generator runs as part of its caller
     SQObjectPtr r = stack[(size_t)top - 1];
     pop();
@@ -1479,15 +1488,12 @@ op_CLONE: {
     TOP(1) = std::move(r);
 }
     NEXT();
-op_RESUME: {
-    SQObjectPtr r, g = TOP(1);
+op_RESUME:
     SYNC();
-    if (g._type != OT_GENERATOR)
-        raise("trying to resume a '%s',only genenerator can be resumed", sq_typename(g._type).c_str());
-    r = resumegenerator(g._unVal.pGenerator);
-    RELOAD();
-    TOP(1) = std::move(r);
-}
+    if (TOP(1)._type != OT_GENERATOR)
+        raise("trying to resume a '%s',only genenerator can be resumed", sq_typename(TOP(1)._type).c_str());
+    entergenerator(TOP(1)._unVal.pGenerator, false);
+    REFRESH();
     NEXT();
 op_STEPLOCAL:
 op_INCLOCAL: {
@@ -1749,7 +1755,8 @@ op_RETURNNULL: {
     }
     SYNC();
     if (hooking) hook('r', currentline(*ci));
-    if (ci->gen) ci->gen->state = SQGEN_DEAD;
+    bool gen = ci->gen;
+    if (gen) ci->gen->state = SQGEN_DEAD;
     sq_leaveframe(this, *ci);
     bool root = ci->root;
     SQInteger target = ci->target;
@@ -1761,6 +1768,11 @@ op_RETURNNULL: {
         return;
     }
     REFRESH();
+    if (gen && ip[-1].op == OP_FOREACH) {
+        // the generator a loop was iterating has ended: so has the loop
+        POP();
+        ip += ip[-1].arg;
+    }
 }
     NEXT();
 op_YIELD: {
@@ -1778,23 +1790,41 @@ op_YIELD: {
     }
     g->state = SQGEN_SUSPENDED;
     sq_leaveframe(this, *ci);
+    bool root = ci->root;
     SQInteger target = ci->target;
     frames.pop_back();
     settop(target);
     push(ret);
-    nativedepth--;
-    return;
+    if (root) {
+        nativedepth--;
+        return;
+    }
+    REFRESH();
+    if (ip[-1].op == OP_FOREACH) {
+        // a loop's generator yields the loop's value
+        SQObjectPtr &val = STK(ip[-1].b + 3);
+        val = std::move(TOP(1));
+        if (val._type == OT_WEAKREF) val = SQObjectPtr(val._unVal.pWeakRef->obj);
+        POP();
+    }
 }
+    NEXT();
 op_FOREACH: {
     SQInteger s = base + in.b;
     SQObjectPtr container = stk[s], iter = stk[s + 1], k, v;
     bool more;
     if (in.arg < 0) SPEND();
-    // a generator's key is set before it runs on (its frames may fail while the loop's locals show)
     if (container._type == OT_GENERATOR && container._unVal.pGenerator->state != SQGEN_DEAD) {
+        // the key is set before the generator runs on (its frames may fail while the loop's locals show);
+        // its yield sets the value, its return leaves the loop (see op_YIELD and op_RETURN)
         iter = SQObjectPtr(iter._type == OT_INTEGER ? iter._unVal.nInteger + 1 : (SQInteger)0);
         stk[s + 1] = iter;
         stk[s + 2] = iter;
+        SYNC();
+        push(container);
+        entergenerator(container._unVal.pGenerator, false);
+        REFRESH();
+        goto dispatch;
     }
     PROTECT(more = foreachnext(container, iter, k, v));
     if (!more) {

@@ -116,6 +116,9 @@ struct SQVM : SQCollectable {
     // Advances an iteration; returns false when done.
     bool foreachnext(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &key, SQObjectPtr &val);
     bool foreachstep(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &key, SQObjectPtr &val);
+    // Scripts resume generators in their own interpreter loop (so a generator may suspend the thread);
+    // root: the generator's yield or return leaves execute() instead.
+    void entergenerator(SQGenerator *g, bool root);
     SQObjectPtr resumegenerator(SQGenerator *g);
     void closeouters(SQInteger fromslot);
     SQOuter *findouter(SQInteger slot);
