@@ -659,6 +659,24 @@ void SQVM::enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger
     if (hooked()) hook('c', p->lines.empty() ? p->firstline : p->lines.front().line); // where its body starts
 }
 
+// A script calling a class whose constructor is a plain script function: the instance takes the
+// callee's slot and the constructor's frame is pushed to run in the caller's loop (so it may suspend
+// the thread); false for anything else.
+bool SQVM::enterconstructor(SQInteger base, SQInteger nargs) {
+    const SQObjectPtr &fn = stack[(size_t)base - 1];
+    if (fn._type != OT_CLASS) return false;
+    SQClass *c = fn._unVal.pClass;
+    if (c->constructor._type != OT_CLOSURE || c->constructor._unVal.pClosure->fp()->generator) return false;
+    SQObjectPtr ctor = c->constructor;
+    SQObjectPtr inst(new SQInstance(ss, c));
+    stack[(size_t)base - 1] = inst;
+    stack[(size_t)base] = inst;
+    size_t depth = frames.size();
+    enterclosure(base, nargs, ctor._unVal.pClosure, base - 1, false, false);
+    if (frames.size() > depth) frames.back().wantresult = false;
+    return true;
+}
+
 void SQVM::call(SQInteger base, SQInteger nargs, bool wantresult, bool inlined) {
     SQObjectPtr fn = stack[(size_t)base - 1];
     switch (fn._type) {
@@ -1589,6 +1607,8 @@ op_CALL: {
     if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->fp()->generator) {
         enterclosure(cbase, in.arg, fn._unVal.pClosure, cbase - 1, true, false);
         REFRESH();
+    } else if (enterconstructor(cbase, in.arg)) {
+        REFRESH();
     } else {
         call(cbase, in.arg, true, true);
         if (suspendrequest) {
@@ -1615,6 +1635,8 @@ op_TAILCALL: {
         frames.pop_back();
         settop(target + 1 + nargs);
         enterclosure(target + 1, nargs, fn._unVal.pClosure, target, true, root);
+        REFRESH();
+    } else if (enterconstructor(cbase, nargs)) {
         REFRESH();
     } else {
         call(cbase, nargs, true, true);
@@ -1738,7 +1760,7 @@ op_RETURNNULL: {
         ret = std::move(TOP(1));
         sp--;
     }
-    if (!ci->root && !ci->gen && !hooking && (SQInteger)traps.size() == ci->ntraps &&
+    if (!ci->root && !ci->gen && ci->wantresult && !hooking && (SQInteger)traps.size() == ci->ntraps &&
         !(openouters && openouters->slot >= base)) {
         // back to a script caller with nothing to close: drop the frame's slots, callee included
         SQObjectPtr *target = stk + ci->target;
@@ -1760,6 +1782,7 @@ op_RETURNNULL: {
     sq_leaveframe(this, *ci);
     bool root = ci->root;
     SQInteger target = ci->target;
+    if (!ci->wantresult) ret = stack[(size_t)target]; // a constructor: the call's value is the instance
     frames.pop_back();
     settop(target);
     push(ret);

@@ -20,7 +20,7 @@ struct SQCallInfo {
     SQInteger ntraps = 0; // trap stack height at entry
     SQGenerator *gen = nullptr;
     bool root = false; // returning from this frame leaves execute()
-    bool wantresult = true;
+    bool wantresult = true; // false: a constructor, whose call leaves the instance in the target slot
 };
 
 struct SQTrap {
@@ -143,6 +143,7 @@ struct SQVM : SQCollectable {
     SQObjectPtr binopslow(int op, const SQObject &a, const SQObject &b);
     void enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger target, bool wantresult,
                       bool root);
+    bool enterconstructor(SQInteger base, SQInteger nargs);
     void callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQInteger target, bool wantresult);
 };
 

@@ -37,3 +37,8 @@ print(e.wakeupthrow("boom") + "\n") // expect: caught boom
 class M { function _add(o) { return ::suspend("add") } }
 local m = ::newthread(function() { try { return M() + 1 } catch (err) { return err } })
 print(m.call() + "\n") // expect: cannot suspend through native calls/metamethods
+// a constructor runs in its caller's loop too: it may suspend, and the call's value is still the instance
+class Slow { v = 0; constructor(a) { v = ::suspend("ctor " + a); return "ignored" } }
+local c = ::newthread(function() { local o = Slow(1); return typeof o + " " + o.v })
+print(c.call() + "\n") // expect: ctor 1
+print(c.wakeup("w") + "\n") // expect: instance w
