@@ -1143,31 +1143,19 @@ class Compiler {
         emit(OP_POP);
     }
 
-    // class statement -> 'class' name {'.' name} classbody
+    // class statement -> 'class' postfix classbody, where the postfix names a global or a slot
     void classstatement() {
         lex.next();
-        if (lex.tok != TK_IDENTIFIER) { // a literal there is a value, anything else no expression
-            if (lex.tok != TK_INTEGER && lex.tok != TK_FLOAT && lex.tok != TK_STRING) error("expression expected");
-            lex.next();
-            error("invalid class name");
-        }
-        std::string cname = identifier();
-        if (lex.tok == '.' || lex.tok == TK_DOUBLECOLON) {
-            Exp e = name(cname);
-            while (lex.tok == '.' || lex.tok == TK_DOUBLECOLON) {
-                lex.next();
-                discharge(e);
-                cname = identifier();
-                e.kind = EK_FIELDK;
-                e.idx = strliteral(cname);
-            }
-            emit(OP_LOADK, e.idx);
-            classbody();
-            emit(OP_NEWSLOT);
-        } else {
-            classbody();
-            emit(OP_NEWSLOTVAR, strliteral(cname));
-        }
+        bool self = lex.tok == TK_THIS;
+        Exp e = postfix();
+        const SQInstruction &last = fs->proto->code.back();
+        if (e.kind == EK_LOCAL || e.kind == EK_OUTER || (self && e.kind == EK_VALUE && last.op == OP_GETLOCAL && last.arg == 0))
+            error("cannot create a class in a local with the syntax(class <local>)");
+        if (e.kind == EK_VALUE || e.base) error("invalid class name");
+        if (e.kind == EK_FIELDK) emit(OP_LOADK, e.idx);
+        classbody();
+        if (e.kind == EK_VAR) emit(OP_NEWSLOTVAR, e.idx);
+        else emit(OP_NEWSLOT);
         emit(OP_POP);
     }
 
