@@ -799,6 +799,9 @@ SQInteger thread_run(SQVM *v, SQVM *t, std::vector<SQObjectPtr> args, bool start
             if (!t->frames.empty()) t->execute(0);
         }
     } catch (SQException &e) {
+        // a start refused before the function runs (its parameters) is reported from the empty thread
+        if (start && !t->errornotified && t->raiseerror && t->traps.empty()) t->callerrorhandler(e.value);
+        t->errornotified = false;
         t->state = SQ_VMSTATE_IDLE;
         t->suspendrequest = false;
         t->frames.clear();
