@@ -28,6 +28,7 @@ struct Exp {
     ExpKind kind = EK_VALUE;
     SQInteger idx = 0;
     bool base = false; // 'base' or a member of it: calls keep the current 'this'
+    bool leftlocal = false; // a binary expression whose leftmost operand is a local (see assignexpr())
 };
 
 struct Local {
@@ -333,6 +334,14 @@ class Compiler {
         if (op != '=' && op != TK_NEWSLOT && op != TK_PLUSEQ && op != TK_MINUSEQ && op != TK_MULEQ &&
             op != TK_DIVEQ && op != TK_MODEQ)
             return e;
+        if (e.kind == EK_VALUE && e.leftlocal && (op == '=' || op == TK_NEWSLOT)) {
+            // 'a + b = c' with a local leftmost: the binary's value is replaced by c and nothing is stored
+            lex.next();
+            emit(OP_POP);
+            expression();
+            if (op == TK_NEWSLOT) error("can't 'create' a local slot");
+            return Exp{};
+        }
         if (e.kind == EK_VALUE) error(e.base ? "'base' cannot be modified" : "can't assign expression");
         lex.next();
         if (e.kind == EK_FIELDK) {
@@ -416,6 +425,7 @@ class Compiler {
     Exp binexpr(int level) {
         if (level > 9) return unary();
         Exp e = binexpr(level + 1);
+        bool leftlocal = e.kind == EK_LOCAL || e.leftlocal;
         while (const BinOp *b = findbinop(lex.tok, level)) {
             discharge(e);
             lex.next();
@@ -423,15 +433,33 @@ class Compiler {
                 SQInteger j = emit(b->op);
                 adjust(-1); // the operator pops its value when it does not jump
                 Exp r = binexpr(level + 1);
+                e.leftlocal = leftlocal && plainoperand(r);
                 discharge(r);
                 patch(j);
                 continue;
             }
             Exp r = binexpr(level + 1);
+            e.leftlocal = leftlocal && plainoperand(r);
             discharge(r);
             emitbinary(b->op);
         }
         return e;
+    }
+
+    // A right operand after which an assignment to the binary expression has a defined outcome (see
+    // assignexpr()): a local, a literal or a call; not a member or global read, nor an operator on one.
+    bool plainoperand(const Exp &r) {
+        if (r.kind == EK_LOCAL) return true;
+        if (r.kind != EK_VALUE || fs->proto->code.empty()) return false;
+        switch (fs->proto->code.back().op) {
+        case OP_LOADINT:
+        case OP_LOADK:
+        case OP_LOADNULL:
+        case OP_LOADTRUE:
+        case OP_LOADFALSE:
+        case OP_CALL: return true;
+        default: return false;
+        }
     }
 
     // Emits a binary operator, fused with the load of its right operand (an integer, a literal or a
