@@ -814,7 +814,14 @@ bool SQVM::foreachstep(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &k
         if (next._type == OT_NULL) return false;
         iter = next;
         key = next;
-        get(container, next, val, false);
+        bool found;
+        try {
+            found = get(container, next, val, false, false);
+        } catch (SQException &e) {
+            if (e.stop) throw;
+            found = false;
+        }
+        if (!found) raise("_nexti returned an invalid idx");
         return true;
     }
     default: break;
@@ -1849,7 +1856,16 @@ op_FOREACH: {
         REFRESH();
         goto dispatch;
     }
-    PROTECT(more = foreachnext(container, iter, k, v));
+    try {
+        PROTECT(more = foreachnext(container, iter, k, v));
+    } catch (SQException &) {
+        // an index _nexti gave that the instance cannot read shows in the loop's key and iterator
+        if (k._type != OT_NULL) {
+            stack[(size_t)(base + in.b + 1)] = iter;
+            stack[(size_t)(base + in.b + 2)] = k;
+        }
+        throw;
+    }
     if (!more) {
         ip += in.arg;
         goto dispatch;

@@ -12,7 +12,8 @@ differ. Developer tool only: nothing in the build or the tests calls it.
 
 Comparison rules: object addresses in texts ("0x...") are masked; our exit status 1 after an uncaught
 runtime error equals the reference's 0. Programs on which the reference crashes (killed by a signal)
-or hangs are counted apart, not as differences: there ours keeps its own sound behaviour.
+or hangs are counted apart, not as differences: there ours keeps its own sound behaviour. So are programs
+the reference compiles into broken code that ours refuses (see verdict()).
 """
 import argparse
 import concurrent.futures
@@ -157,9 +158,10 @@ class Gen:
         sh = self.show
         t = [
             # metamethods with operands of every type
-            # ('%' only where _modulo is defined: the reference's '%' on other values yields garbage)
+            # ('%' only where _modulo is defined and cannot fail: the reference's '%' on other values, or
+            # when _modulo fails, yields garbage)
             lambda: (lambda mm: "class Mm { v = 0; constructor(x) { v = x } function %s(o) { return %s } function _tostring() { return \"Mm\" + v } } local m = Mm(%s); print(%s);" % (
-                mm, self.pick(["v + o", "o", "Mm(v)", "null", "v * 2", "typeof o"]), s(),
+                mm, self.pick(["o", "Mm(v)", "null", "typeof o"] + ([] if mm == "_modulo" else ["v + o", "v * 2"])), s(),
                 sh("m %s %s" % ("%" if mm == "_modulo" else self.pick(["+", "-", "*", "/"]), s()))))(
                 self.pick(["_add", "_sub", "_mul", "_div", "_modulo"])),
             lambda: "class Mu { function _unm() { return %s } function _typeof() { return %s } } print(%s); print(typeof Mu());" % (s(), s(), sh("-Mu()")),
@@ -387,6 +389,10 @@ def verdict(ref, ours, path):
     b = run(ours, path)
     if b is None:
         return "differ", a, b
+    if "error can't assign expression" in b[1] and a[2] != 254:
+        # the reference compiles an assignment to a binary expression whose leftmost operand is no local
+        # into broken code (an assertion, a wrong error or garbage at run time); ours refuses it
+        return "refdefect", a, b
     # (an error handler of the script's own prints no report)
     uncaught = "AN ERROR HAS OCCURED" in b[1] or "seterrorhandler" in open(path).read()
     rc = 0 if (b[2] == 1 and uncaught) else b[2]
@@ -463,15 +469,15 @@ def main():
             print(report(open(args.file).read(), a, b))
         return 0 if v != "differ" else 1
     os.makedirs(args.out, exist_ok=True)
-    counts = {"same": 0, "differ": 0, "refcrash": 0}
+    counts = {"same": 0, "differ": 0, "refcrash": 0, "refdefect": 0}
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         for index, v, detail in pool.map(lambda i: one(args, i), range(args.n)):
             counts[v] += 1
             if detail:
                 with open(os.path.join(args.out, "diff%05d.txt" % index), "w") as f:
                     f.write(report(*detail))
-    print("programs %d: same %d, differ %d, reference crashed or hung %d" %
-          (args.n, counts["same"], counts["differ"], counts["refcrash"]))
+    print("programs %d: same %d, differ %d, reference crashed or hung %d, reference compiler defect %d" %
+          (args.n, counts["same"], counts["differ"], counts["refcrash"], counts["refdefect"]))
     return 1 if counts["differ"] else 0
 
 
