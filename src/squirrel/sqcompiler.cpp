@@ -24,11 +24,17 @@ enum ExpKind {
     EK_VAR,   // unqualified name, literal idx: looked up in this, then the root table
 };
 
+enum { BT_NONE, BT_LOCAL, BT_SLOT };
+
 struct Exp {
     ExpKind kind = EK_VALUE;
     SQInteger idx = 0;
     bool base = false; // 'base' or a member of it: calls keep the current 'this'
-    bool leftlocal = false; // a binary expression whose leftmost operand is a local (see assignexpr())
+    // A binary expression as the target of an assignment (see assignexpr()): by its leftmost operand,
+    // BT_NONE (no binary, or a value), BT_LOCAL (a local, then only plain operands) or BT_SLOT (any other
+    // variable or member).
+    int bintarget = 0;
+    bool basemember = false; // base.x or base[k]: readable and callable, never assigned
 };
 
 struct Local {
@@ -334,15 +340,18 @@ class Compiler {
         if (op != '=' && op != TK_NEWSLOT && op != TK_PLUSEQ && op != TK_MINUSEQ && op != TK_MULEQ &&
             op != TK_DIVEQ && op != TK_MODEQ)
             return e;
-        if (e.kind == EK_VALUE && e.leftlocal && (op == '=' || op == TK_NEWSLOT)) {
-            // 'a + b = c' with a local leftmost: the binary's value is replaced by c and nothing is stored
+        if (e.kind == EK_VALUE && e.bintarget != BT_NONE) {
+            // 'a + b = c' with a local leftmost: the binary's value is replaced by c and nothing is stored;
+            // with any other variable leftmost (or another operator) it is refused once c is read
             lex.next();
             emit(OP_POP);
             expression();
-            if (op == TK_NEWSLOT) error("can't 'create' a local slot");
+            if (e.bintarget == BT_LOCAL && op == TK_NEWSLOT) error("can't 'create' a local slot");
+            if (e.bintarget != BT_LOCAL || op != '=') error("can't assign expression");
             return Exp{};
         }
         if (e.kind == EK_VALUE) error(e.base ? "'base' cannot be modified" : "can't assign expression");
+        if (e.basemember) error("can't assign expression");
         lex.next();
         if (e.kind == EK_FIELDK) {
             emit(OP_LOADK, e.idx);
@@ -425,21 +434,26 @@ class Compiler {
     Exp binexpr(int level) {
         if (level > 9) return unary();
         Exp e = binexpr(level + 1);
-        bool leftlocal = e.kind == EK_LOCAL || e.leftlocal;
+        int target = e.kind == EK_LOCAL ? BT_LOCAL
+                     : e.kind != EK_VALUE && e.kind != EK_OUTER && !e.base && !e.basemember ? BT_SLOT
+                                                                                          : e.bintarget;
         while (const BinOp *b = findbinop(lex.tok, level)) {
             discharge(e);
+            e.base = e.basemember = false;
             lex.next();
             if (b->op == OP_OR || b->op == OP_AND) {
                 SQInteger j = emit(b->op);
                 adjust(-1); // the operator pops its value when it does not jump
                 Exp r = binexpr(level + 1);
-                e.leftlocal = leftlocal && plainoperand(r);
+                if (target == BT_LOCAL && !plainoperand(r)) target = BT_SLOT;
+                e.bintarget = target;
                 discharge(r);
                 patch(j);
                 continue;
             }
             Exp r = binexpr(level + 1);
-            e.leftlocal = leftlocal && plainoperand(r);
+            if (target == BT_LOCAL && !plainoperand(r)) target = BT_SLOT;
+            e.bintarget = target;
             discharge(r);
             emitbinary(b->op);
         }
@@ -457,6 +471,7 @@ class Compiler {
         case OP_LOADNULL:
         case OP_LOADTRUE:
         case OP_LOADFALSE:
+        case OP_INCLOCAL:
         case OP_CALL: return true;
         default: return false;
         }
@@ -490,6 +505,7 @@ class Compiler {
     }
 
     void emitinc(Exp &e, int delta, bool postfix) {
+        if (e.basemember) error("can't '++' or '--' an expression");
         int b = delta + 1;
         int a = postfix ? 1 : 0;
         switch (e.kind) {
@@ -527,6 +543,7 @@ class Compiler {
         case TK_DELETE: {
             lex.next();
             Exp e = unary();
+            if (e.basemember) error("can't delete an expression");
             if (e.kind == EK_FIELDK) {
                 emit(OP_LOADK, e.idx);
             } else if (e.kind == EK_VAR) {
@@ -569,6 +586,7 @@ class Compiler {
                 lex.next();
                 std::string name = membername();
                 bool base = e.base;
+                e.basemember = base && e.kind == EK_VALUE;
                 discharge(e);
                 e.kind = EK_FIELDK;
                 e.idx = strliteral(name);
@@ -576,6 +594,7 @@ class Compiler {
             } else if (lex.tok == '[') {
                 if (lex.prevnewline) error("cannot brake deref/or comma needed after [exp]=exp slot declaration");
                 lex.next();
+                e.basemember = e.base && e.kind == EK_VALUE;
                 discharge(e);
                 expression();
                 expect(']');
@@ -746,8 +765,7 @@ class Compiler {
                 expression();
             }
             emit(OP_TABLESLOT);
-            if (close == TK_ATTR_CLOSE && lex.tok != close) expect(',');
-            else accept(',');
+            accept(',');
         }
         lex.next();
     }
