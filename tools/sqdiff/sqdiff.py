@@ -170,7 +170,8 @@ class Gen:
             lambda: "class Mg { t = null; constructor() { t = {} } function _get(k) { return %s } function _set(k, x) { %s } } local g = Mg(); print(%s); g.q = %s; print(%s);" % (
                 self.pick(["k + \"!\"", "throw \"noget\"", "null", "t[k]", "::gg"]), self.pick(["t[k] <- x", "throw \"noset\"", "return x"]),
                 sh("g.zz"), s(), sh("g.q")),
-            lambda: "class Mn { function _nexti(p) { return p == null ? %s : (p < %s ? p + 1 : null) } function _get(k) { return k * 2 } } foreach (k, x in Mn()) print(k + \":\" + x + \" \");" % (i(), i()),
+            lambda: "class Mn { function _nexti(p) { return p == null ? %s : (p < %d ? p + 1 : null) } function _get(k) { return k * 2 } } foreach (k, x in Mn()) print(k + \":\" + x + \" \");" % (
+                self.pick(["0", "1", "-1", "'a'", "\"s\"", "null", "1.5"]), self.r.randrange(-1, 4)),
             lambda: "local ud = {function _call(self, a, b = 5) { return %s }}; local o = {}.setdelegate(ud); print(%s);" % (
                 self.pick(["a + b", "typeof self", "this == o", "vargv.len()"]), sh("o(%s)" % s())),
             lambda: "class Base { function m() { return \"B\" } static st = %s } class Der extends Base { function m() { return \"D\" + base.m() } } local d = Der(); print(d.m() + Der.st + (d instanceof Base) + (Der.getbase() == Base) + typeof d.getclass());" % s(),
