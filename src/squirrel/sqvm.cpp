@@ -809,7 +809,10 @@ bool SQVM::foreachstep(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &k
     case OT_INSTANCE:
     case OT_USERDATA: {
         SQObjectPtr fn;
-        if (!metamethod(container, MT_NEXTI, fn)) break;
+        if (!metamethod(container, MT_NEXTI, fn)) {
+            if (container._type == OT_INSTANCE) raise("_nexti failed");
+            break;
+        }
         SQObjectPtr next = callvalue(fn, container, &iter, 1);
         if (next._type == OT_NULL) return false;
         iter = next;

@@ -297,7 +297,11 @@ class Gen:
         k = self.r.randrange(4)
         if k == 0 and frag: return frag[:i] + frag[i + 1:]
         if k == 1: return frag[:i] + self.pick(list("(){}[];,.=+-*\"'@:?<>!~") + ["\n", "\t", "/* c */", "\n\t "]) + frag[i:]
-        if k == 2: return frag[:i] + self.pick(["local", "function", "class", "if", "else", "return", "0x", "08", "1e", "1.5.5", "@\"", "\"\n"]) + " " + frag[i:]
+        if k == 2: return frag[:i] + self.pick(["local", "function", "class", "if", "else", "return", "0x", "08", "1e", "1.5.5", "@\"", "\"\n",
+                                                 "</", "/>", "::", "base", "static", "extends", "yield", "resume", "delete", "clone",
+                                                 "typeof", "instanceof", "in", "const", "enum", "try", "catch", "switch", "case",
+                                                 "default", "foreach", "while", "do", "break", "continue", "this", "null",
+                                                 "constructor", "$", "#", "`", "'ab'", "''", "0b1", "1e+", "..."]) + " " + frag[i:]
         return frag[:i] + "\n/* a\nb */ " + self.pick(["}", ")", "=", "else", "case"]) + frag[i:]
 
     def show(self, e):
@@ -425,7 +429,7 @@ def one(args, index):
     nfrag = rnd.randrange(3, 12)
     frags = [g.wrapped(g.fragment()) for _ in range(nfrag)]
     uncaught = rnd.randrange(4) == 0
-    if rnd.randrange(8) == 0:
+    if rnd.randrange(5) == 0:
         frags[-1] = g.broken(frags[-1])
     with tempfile.TemporaryDirectory() as work:
         path = os.path.join(work, "p%d.nut" % index)
