@@ -1834,10 +1834,8 @@ op_YIELD: {
     }
     REFRESH();
     if (ip[-1].op == OP_FOREACH) {
-        // a loop's generator yields the loop's value
-        SQObjectPtr &val = STK(ip[-1].b + 3);
-        val = std::move(TOP(1));
-        if (val._type == OT_WEAKREF) val = SQObjectPtr(val._unVal.pWeakRef->obj);
+        // a loop's generator yields the loop's value (a weak reference stays one)
+        STK(ip[-1].b + 3) = std::move(TOP(1));
         POP();
     }
 }
