@@ -839,6 +839,28 @@ bool SQVM::foreachnext(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &k
     return true;
 }
 
+// One pass of a foreach over anything but a running generator: the loop's iterator, key and value are
+// the three slots after the container at stack[s]; false when the loop is done.
+bool SQVM::foreachslots(SQInteger s) {
+    SQObjectPtr container = stack[(size_t)s], iter = stack[(size_t)s + 1], k, v;
+    bool more;
+    try {
+        more = foreachnext(container, iter, k, v);
+    } catch (SQException &) {
+        // an index _nexti gave that the instance cannot read shows in the loop's key and iterator
+        if (k._type != OT_NULL) {
+            stack[(size_t)s + 1] = iter;
+            stack[(size_t)s + 2] = k;
+        }
+        throw;
+    }
+    if (!more) return false;
+    stack[(size_t)s + 1] = std::move(iter);
+    stack[(size_t)s + 2] = std::move(k);
+    stack[(size_t)s + 3] = std::move(v);
+    return true;
+}
+
 // Pushes the frame of the generator held at the stack top; its yield or return replaces that slot.
 void SQVM::entergenerator(SQGenerator *g, bool root) {
     if (g->state == SQGEN_DEAD) raise("resuming dead generator");
@@ -1842,38 +1864,25 @@ op_YIELD: {
     NEXT();
 op_FOREACH: {
     SQInteger s = base + in.b;
-    SQObjectPtr container = stk[s], iter = stk[s + 1], k, v;
     bool more;
     if (in.arg < 0) SPEND();
-    if (container._type == OT_GENERATOR && container._unVal.pGenerator->state != SQGEN_DEAD) {
+    if (stk[s]._type == OT_GENERATOR && stk[s]._unVal.pGenerator->state != SQGEN_DEAD) {
         // the key is set before the generator runs on (its frames may fail while the loop's locals show);
         // its yield sets the value, its return leaves the loop (see op_YIELD and op_RETURN)
-        iter = SQObjectPtr(iter._type == OT_INTEGER ? iter._unVal.nInteger + 1 : (SQInteger)0);
-        stk[s + 1] = iter;
-        stk[s + 2] = iter;
+        SQObjectPtr g = stk[s], next(stk[s + 1]._type == OT_INTEGER ? stk[s + 1]._unVal.nInteger + 1 : (SQInteger)0);
+        stk[s + 1] = next;
+        stk[s + 2] = next;
         SYNC();
-        push(container);
-        entergenerator(container._unVal.pGenerator, false);
+        push(g);
+        entergenerator(g._unVal.pGenerator, false);
         REFRESH();
         goto dispatch;
     }
-    try {
-        PROTECT(more = foreachnext(container, iter, k, v));
-    } catch (SQException &) {
-        // an index _nexti gave that the instance cannot read shows in the loop's key and iterator
-        if (k._type != OT_NULL) {
-            stack[(size_t)(base + in.b + 1)] = iter;
-            stack[(size_t)(base + in.b + 2)] = k;
-        }
-        throw;
-    }
+    PROTECT(more = foreachslots(s));
     if (!more) {
         ip += in.arg;
         goto dispatch;
     }
-    stk[s + 1] = std::move(iter);
-    stk[s + 2] = std::move(k);
-    stk[s + 3] = std::move(v);
 }
     NEXT();
 op_PUSHTRAP:

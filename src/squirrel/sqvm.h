@@ -116,6 +116,7 @@ struct SQVM : SQCollectable {
     // Advances an iteration; returns false when done.
     bool foreachnext(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &key, SQObjectPtr &val);
     bool foreachstep(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &key, SQObjectPtr &val);
+    bool foreachslots(SQInteger s);
     // Scripts resume generators in their own interpreter loop (so a generator may suspend the thread);
     // root: the generator's yield or return leaves execute() instead.
     void entergenerator(SQGenerator *g, bool root);
