@@ -119,7 +119,12 @@ class Compiler {
         return identifier();
     }
 
+    // A name; the keyword 'constructor' is one wherever a name is expected.
     std::string identifier() {
+        if (lex.tok == TK_CONSTRUCTOR) {
+            lex.next();
+            return "constructor";
+        }
         if (lex.tok != TK_IDENTIFIER) error("expected 'IDENTIFIER'");
         std::string s = lex.sval;
         lex.next();
@@ -544,6 +549,7 @@ class Compiler {
             lex.next();
             Exp e = unary();
             if (e.basemember) error("can't delete an expression");
+            if (e.kind == EK_LOCAL || e.kind == EK_OUTER) error("cannot delete an (outer) local");
             if (e.kind == EK_FIELDK) {
                 emit(OP_LOADK, e.idx);
             } else if (e.kind == EK_VAR) {
@@ -742,8 +748,8 @@ class Compiler {
     void tablebody(int close) {
         emit(OP_NEWTABLE);
         while (lex.tok != close) {
-            if (lex.tok == TK_FUNCTION) {
-                lex.next();
+            if (lex.tok == TK_FUNCTION || lex.tok == TK_CONSTRUCTOR) { // 'constructor' is a function here too
+                accept(TK_FUNCTION);
                 std::string fname = identifier();
                 emit(OP_LOADK, strliteral(fname));
                 function(fname, false);
@@ -1189,11 +1195,11 @@ class Compiler {
         emit(OP_POP);
     }
 
-    // class statement -> 'class' postfix classbody, where the postfix names a global or a slot
+    // class statement -> 'class' unary classbody, where the expression names a global or a slot
     void classstatement() {
         lex.next();
         bool self = lex.tok == TK_THIS;
-        Exp e = postfix();
+        Exp e = unary();
         const SQInstruction &last = fs->proto->code.back();
         if (e.kind == EK_LOCAL || e.kind == EK_OUTER || (self && e.kind == EK_VALUE && last.op == OP_GETLOCAL && last.arg == 0))
             error("cannot create a class in a local with the syntax(class <local>)");
@@ -1260,7 +1266,7 @@ class Compiler {
         lex.next();
         SQInteger trap = emit(OP_PUSHTRAP);
         fs->ntraps++;
-        body();
+        body(false); // 'catch' follows the statement at once: 'try x; catch' is refused
         fs->ntraps--;
         emit(OP_POPTRAP, 1);
         SQInteger jend = emit(OP_JMP);
