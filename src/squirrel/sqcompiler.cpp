@@ -1200,8 +1200,10 @@ class Compiler {
         lex.next();
         bool self = lex.tok == TK_THIS;
         Exp e = unary();
-        const SQInstruction &last = fs->proto->code.back();
-        if (e.kind == EK_LOCAL || e.kind == EK_OUTER || (self && e.kind == EK_VALUE && last.op == OP_GETLOCAL && last.arg == 0))
+        // 'this' alone is the function's first local
+        bool thisalone = self && e.kind == EK_VALUE && fs->proto->code.back().op == OP_GETLOCAL &&
+                         fs->proto->code.back().arg == 0;
+        if (e.kind == EK_LOCAL || e.kind == EK_OUTER || thisalone)
             error("cannot create a class in a local with the syntax(class <local>)");
         if (e.kind == EK_VALUE || e.base) error("invalid class name");
         if (e.kind == EK_FIELDK) emit(OP_LOADK, e.idx);
