@@ -5,9 +5,10 @@ Raw transport: `dd iflag=direct bs=12M` reading the ROM size from DUMP.ROM plus 
 writing as many bytes into the output folder. z64cli: `z64cli dump` of the same image into the
 same folder, its peak resident size taken from the kernel's accounting of the finished child.
 Prints the median of each figure over the runs and whether the goals hold (time <= 1.10 x raw,
-peak RSS <= ROM size + 24 MiB); exits 1 when a goal is missed. With --compare-bin, another build's
-z64cli (one without a change under study) dumps in every run too, and the ratio of the two medians
-is printed.
+peak RSS <= ROM size + 24 MiB); exits 1 when a goal is missed. With --compare-bin (repeatable),
+other builds' z64cli (one without a change under study) dump in every run too, the z64cli dumps of
+a run in turns starting with a different one each run, and the ratio of the medians is printed
+with the median of the ratios within each run.
 """
 import argparse
 import os
@@ -53,7 +54,8 @@ def main():
     ap.add_argument("--size", type=int, default=64 * MiB)
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--out", default=None, help="output folder (default: a new temporary folder)")
-    ap.add_argument("--compare-bin", default=None, help="folder of another build's z64cli to time beside this one")
+    ap.add_argument("--compare-bin", action="append", default=[],
+                    help="folder of another build's z64cli to time beside this one (repeatable)")
     ap.add_argument("--rate", type=int, default=0, help="z64sim --rate: the simulated dumper's bytes per second")
     args = ap.parse_args()
 
@@ -69,29 +71,30 @@ def main():
             env["Z64_MOUNT_ROOT"] = root
             dump_rom = os.path.join(root, "Z64", "DUMP.ROM")
             pieces = -(-args.size // (12 * MiB))
-            raw, cli, rss, other = [], [], [], []
-            for _ in range(args.runs):
+            bins = [args.bin] + args.compare_bin
+            times = [[] for _ in bins]
+            raw, rss = [], []
+            for run in range(args.runs):
                 t_read, _ = timed(["dd", f"if={dump_rom}", "of=/dev/null", "iflag=direct", "bs=12M",
                                    f"count={pieces}"])
                 t_write, _ = timed(["dd", "if=/dev/zero", f"of={os.path.join(work, 'raw.bin')}", "oflag=direct",
                                     "bs=16M", f"count={-(-args.size // (16 * MiB))}"])
                 raw.append(t_read + t_write)
                 out = os.path.join(work, "out.n64")
-                t_cli, peak = timed([os.path.join(args.bin, "z64cli"), "dump", out, "--size", str(args.size)],
+                for k in range(len(bins)):
+                    which = (run + k) % len(bins)
+                    t, peak = timed([os.path.join(bins[which], "z64cli"), "dump", out, "--size", str(args.size)],
                                     env=env)
-                cli.append(t_cli)
-                rss.append(peak)
-                if args.compare_bin:
-                    t_other, _ = timed([os.path.join(args.compare_bin, "z64cli"), "dump", out, "--size",
-                                        str(args.size)], env=env)
-                    other.append(t_other)
-                with open(out, "rb") as a, open(image, "rb") as b:
-                    if a.read() != b.read():
-                        sys.exit("the dump differs from the image")
+                    times[which].append(t)
+                    if which == 0:
+                        rss.append(peak)
+                    with open(out, "rb") as a, open(image, "rb") as b:
+                        if a.read() != b.read():
+                            sys.exit(f"the dump of {bins[which]} differs from the image")
         finally:
             subprocess.run(mount + ["unmount", root], env=env)
 
-    t_raw, t_cli, peak = statistics.median(raw), statistics.median(cli), max(rss)
+    t_raw, t_cli, peak = statistics.median(raw), statistics.median(times[0]), max(rss)
     ratio = t_cli / t_raw
     limit = args.size + 24 * MiB
     print(f"ROM size          {args.size / MiB:.0f} MiB, {args.runs} runs (medians)")
@@ -99,9 +102,12 @@ def main():
     print(f"z64cli dump       {t_cli:.3f} s  ({args.size / MiB / t_cli:.1f} MiB/s)")
     print(f"time ratio        {ratio:.3f}  (goal <= 1.10: {'met' if ratio <= 1.10 else 'MISSED'})")
     print(f"z64cli peak RSS   {peak / MiB:.1f} MiB  (goal <= {limit / MiB:.0f} MiB: {'met' if peak <= limit else 'MISSED'})")
-    if other:
+    for folder, other in zip(args.compare_bin, times[1:]):
         t_other = statistics.median(other)
-        print(f"compared z64cli   {t_other:.3f} s  (this / compared: {t_cli / t_other:.3f})")
+        # The load of a shared machine drifts between runs; the ratio within each run follows it less.
+        paired = statistics.median(a / b for a, b in zip(times[0], other))
+        print(f"compared z64cli   {t_other:.3f} s  (this / compared: {t_cli / t_other:.3f}; median of the runs' "
+              f"ratios {paired:.3f})  {folder}")
     return 0 if ratio <= 1.10 and peak <= limit else 1
 
 

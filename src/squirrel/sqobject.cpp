@@ -87,21 +87,45 @@ SQHash sq_hashobj(const SQObject &o) {
 // same however it is split into pieces, and h after a string's whole words (SQString::wordhash) lets a
 // concatenation resume from its left operand and hash only the bytes it adds.
 namespace {
+template <class T> T sq_loadle(const char *p) {
+    T v;
+    memcpy(&v, p, sizeof v);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = sizeof v == 8 ? (T)__builtin_bswap64(v) : (T)__builtin_bswap32((uint32_t)v);
+#endif
+    return v;
+}
+
+// The k bytes at p (0 < k <= 8) packed first byte lowest, with two overlapping loads instead of a
+// loop: a byte read twice lands on the same bits both times.
+uint64_t sq_packbytes(const char *p, size_t k) {
+    if (k >= 4) return sq_loadle<uint32_t>(p) | (uint64_t)sq_loadle<uint32_t>(p + k - 4) << (8 * (k - 4));
+    const unsigned char *u = (const unsigned char *)p;
+    return u[0] | (uint64_t)u[k / 2] << (8 * (k / 2)) | (uint64_t)u[k - 1] << (8 * (k - 1));
+}
+
 struct SQStrHasher {
     uint64_t h = 0x243f6a8885a308d3ULL, w = 0;
     unsigned shift = 0;
-    void byte(unsigned char c) {
-        w |= (uint64_t)c << shift;
-        shift += 8;
-        if (shift == 64) word();
-    }
     void bytes(const char *p, SQInteger n) {
-        for (; n > 0 && shift; n--) byte((unsigned char)*p++);
-        for (; n >= 8; n -= 8, p += 8) {
-            for (unsigned i = 0; i < 8; i++) w |= (uint64_t)(unsigned char)p[i] << (8 * i);
+        if (n <= 0) return;
+        if (shift) { // top up the partial word first
+            size_t k = std::min((size_t)n, (size_t)(64 - shift) / 8);
+            w |= sq_packbytes(p, k) << shift;
+            shift += 8 * (unsigned)k;
+            p += k;
+            n -= (SQInteger)k;
+            if (shift < 64) return;
             word();
         }
-        for (; n > 0; n--) byte((unsigned char)*p++);
+        for (; n >= 8; n -= 8, p += 8) {
+            w = sq_loadle<uint64_t>(p);
+            word();
+        }
+        if (n > 0) {
+            w = sq_packbytes(p, (size_t)n);
+            shift = 8 * (unsigned)n;
+        }
     }
     static uint64_t fold(uint64_t h, uint64_t w) {
         h = (h ^ w) * 0x9e3779b97f4a7c15ULL;
@@ -224,8 +248,15 @@ SQInteger SQTable::lookup(const SQObject &key) const {
 }
 
 SQTable::Node *SQTable::find(const SQObject &key) {
+    if (key._type == OT_STRING) {
+        SQString *s = key._unVal.pString;
+        if (s->nodehint < nodes.size() && sq_rawequal(nodes[s->nodehint].key, key)) return &nodes[s->nodehint];
+    }
     SQInteger i = lookup(key);
-    return i < 0 ? nullptr : &nodes[(size_t)index[(size_t)i].node];
+    if (i < 0) return nullptr;
+    size_t n = (size_t)index[(size_t)i].node;
+    if (key._type == OT_STRING) key._unVal.pString->nodehint = (uint32_t)n;
+    return &nodes[n];
 }
 
 void SQTable::place(const SQObject &key, size_t node) {
@@ -264,6 +295,7 @@ void SQTable::newslot(const SQObject &key, const SQObject &val) {
         rehash(cap);
     }
     place(key, nodes.size());
+    if (key._type == OT_STRING) key._unVal.pString->nodehint = (uint32_t)nodes.size();
     nodes.emplace_back(key, val);
     count++;
 }

@@ -1159,6 +1159,13 @@ void SQVM::run(SQInteger rootframe) {
         SQ_OPCODES(SQ_OPLABEL)
 #undef SQ_OPLABEL
     };
+    // While a debug hook listens every instruction first goes to op_HOOK.
+    static const void *const kHookDispatch[] = {
+#define SQ_OPHOOK(name, effect) &&op_HOOK,
+        SQ_OPCODES(SQ_OPHOOK)
+#undef SQ_OPHOOK
+    };
+    const void *const *handlers;
     SQCallInfo *ci;
     SQClosure *cl;
     const SQInstruction *ip;
@@ -1166,9 +1173,22 @@ void SQVM::run(SQInteger rootframe) {
     const SQObjectPtr *K;
     SQObjectPtr *stk, *sp, *bp;
     bool hooking;
-    SQInstruction in;
+    const SQInstruction *cur; // the instruction running: its operands are read where they are used
+    // An operator fused with its operands' loads goes straight to its own code below when both are
+    // integers: ix op iy into TOP(1), then into local ist-1 when ist is set.
+    static const void *const kIntOps[] = {&&int_ADD,  &&int_SUB, &&int_MUL, &&int_DIV, &&int_MOD, &&int_BAND,
+                                          &&int_BOR,  &&int_BXOR, &&int_SHL, &&int_SHR, &&int_USHR, &&int_EQ,
+                                          &&int_NE,   &&int_LT,  &&int_LE,  &&int_GT,  &&int_GE,   &&int_CMP3};
+    static_assert(sizeof kIntOps / sizeof *kIntOps == OP_CMP3 - OP_ADD + 1, "one entry per binary operator");
+    // Set before every jump to kIntOps, which GCC cannot follow through computed gotos. Initialising
+    // them here instead changes its register allocation for the whole loop (float code ran twice as long).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+    SQInteger ix, iy, ist;
 #define SYNC() (top = sp - stk, ci->pc = ip)
-#define RELOAD() (stk = stack.data(), sp = stk + top, bp = stk + base, hooking = hooked())
+#define RELOAD()                                                                                                  \
+    (stk = stack.data(), sp = stk + top, bp = stk + base, hooking = hooked(),                                     \
+     handlers = hooking ? kHookDispatch : kDispatch)
 #define REFRESH()                                                                                                 \
     (ci = &frames.back(), cl = ci->closure._unVal.pClosure, ip = ci->pc, base = ci->base,                         \
      K = cl->fp()->literals.data(), RELOAD())
@@ -1184,9 +1204,8 @@ void SQVM::run(SQInteger rootframe) {
 #define POP() ((--sp)->null())
 #define NEXT()                                                                                                    \
     do {                                                                                                          \
-        if (hooking) PROTECT(linehook(ip));                                                                        \
-        in = *ip++;                                                                                               \
-        goto *kDispatch[in.op];                                                                                   \
+        cur = ip++;                                                                                               \
+        goto *handlers[cur->op];                                                                                  \
     } while (0)
 // Reads a member as a script sees it: a weak reference reads as its target.
 #define GETMEMBER(d, m)                                                                                           \
@@ -1235,19 +1254,65 @@ void SQVM::run(SQInteger rootframe) {
     } while (0)
 // The operands' slots: the result replaces the left one, the right one is dropped (both when a
 // comparison branches at once; its right operand is then a number, with no reference to drop).
-#define BINARY(op)                                                                                                \
+#define BINARY(name)                                                                                              \
     do {                                                                                                          \
+        if (TOP(2)._type == OT_INTEGER && TOP(1)._type == OT_INTEGER) {                                           \
+            ix = TOP(2)._unVal.nInteger;                                                                          \
+            iy = TOP(1)._unVal.nInteger;                                                                          \
+            ist = cur->b;                                                                                         \
+            (--sp)->_type = OT_NULL;                                                                              \
+            goto int_##name;                                                                                      \
+        }                                                                                                         \
         SQInteger rhs_ = sp - 1 - stk;                                                                            \
-        ARITH(op, TOP(2), TOP(1), TOP(2), 2);                                                                     \
+        ARITH(OP_##name, TOP(2), TOP(1), TOP(2), 2);                                                              \
         if (sp - stk - 1 == rhs_) POP();                                                                          \
         else stk[rhs_]._type = OT_NULL;                                                                           \
         STORED();                                                                                                 \
     } while (0)
+// Both operands integers (the operator is the instruction's a): on to kIntOps.
+#define INTOPERANDS(x, y, st)                                                                                     \
+    do {                                                                                                          \
+        if ((x)._type == OT_INTEGER && (y)._type == OT_INTEGER) {                                                 \
+            ix = (x)._unVal.nInteger;                                                                             \
+            iy = (y)._unVal.nInteger;                                                                             \
+            ist = (st);                                                                                           \
+            goto *kIntOps[cur->a - OP_ADD];                                                                       \
+        }                                                                                                         \
+    } while (0)
+#define INTDONE()                                                                                                 \
+    do {                                                                                                          \
+        if (ist) {                                                                                                \
+            STK(ist - 1) = std::move(TOP(1));                                                                     \
+            sp--;                                                                                                 \
+        }                                                                                                         \
+        NEXT();                                                                                                   \
+    } while (0)
+#define INTRESULT(v)                                                                                              \
+    do {                                                                                                          \
+        TOP(1)._type = OT_INTEGER;                                                                                \
+        TOP(1)._unVal.nInteger = (v);                                                                             \
+        INTDONE();                                                                                                \
+    } while (0)
+// A comparison followed by a conditional jump branches at once (as FINISH does).
+#define INTCOMPARE(c)                                                                                             \
+    do {                                                                                                          \
+        bool c_ = (c);                                                                                            \
+        if (ip->op == OP_JZ || ip->op == OP_JNZ) {                                                                \
+            TOP(1)._type = OT_NULL;                                                                               \
+            sp--;                                                                                                 \
+            ip++;                                                                                                 \
+            if (c_ == (ip[-1].op == OP_JNZ)) JUMP(ip[-1].arg);                                                    \
+            NEXT();                                                                                               \
+        }                                                                                                         \
+        TOP(1)._type = OT_BOOL;                                                                                   \
+        TOP(1)._unVal.raw = c_;                                                                                   \
+        INTDONE();                                                                                                \
+    } while (0)
 // A result the instruction stores in a local (see sq_storesinlocal) leaves the stack.
 #define STORED()                                                                                                  \
     do {                                                                                                          \
-        if (in.b) {                                                                                               \
-            STK(in.b - 1) = std::move(TOP(1));                                                                    \
+        if (cur->b) {                                                                                               \
+            STK(cur->b - 1) = std::move(TOP(1));                                                                    \
             sp--;                                                                                                 \
         }                                                                                                         \
     } while (0)
@@ -1255,6 +1320,11 @@ void SQVM::run(SQInteger rootframe) {
     REFRESH();
 dispatch:
     NEXT();
+op_HOOK: // the hook hears the instruction's line before it runs
+    ip--;
+    PROTECT(linehook(ip));
+    cur = ip++;
+    goto *kDispatch[cur->op];
 
 op_LOADNULL:
     (sp++)->null();
@@ -1268,11 +1338,11 @@ op_LOADFALSE:
 op_LOADINT:
     sp->null();
     sp->_type = OT_INTEGER;
-    sp->_unVal.nInteger = in.arg;
+    sp->_unVal.nInteger = cur->arg;
     sp++;
     NEXT();
 op_LOADK:
-    PUSH(K[in.arg]);
+    PUSH(K[cur->arg]);
     NEXT();
 op_LOADROOT:
     PUSH(roottable);
@@ -1282,20 +1352,20 @@ op_LOADBASE:
     else (sp++)->null();
     NEXT();
 op_GETLOCAL:
-    PUSH(STK(in.arg));
+    PUSH(STK(cur->arg));
     NEXT();
 op_STORELOCAL:
-    STK(in.arg) = std::move(TOP(1));
+    STK(cur->arg) = std::move(TOP(1));
     sp--;
     NEXT();
 op_SETLOCAL:
-    STK(in.arg) = TOP(1);
+    STK(cur->arg) = TOP(1);
     NEXT();
 op_GETOUTER:
-    PUSH(cl->outers[(size_t)in.arg]._unVal.pOuter->ref());
+    PUSH(cl->outers[(size_t)cur->arg]._unVal.pOuter->ref());
     NEXT();
 op_SETOUTER:
-    cl->outers[(size_t)in.arg]._unVal.pOuter->ref() = TOP(1);
+    cl->outers[(size_t)cur->arg]._unVal.pOuter->ref() = TOP(1);
     NEXT();
 op_POP:
     POP();
@@ -1311,29 +1381,55 @@ op_DUP2:
     NEXT();
 op_GETK:
     if (TOP(1)._type == OT_INSTANCE) {
-        if (SQObjectPtr *m = instancemember(cl, ip, TOP(1)._unVal.pInstance, K[in.arg])) {
+        if (SQObjectPtr *m = instancemember(cl, ip, TOP(1)._unVal.pInstance, K[cur->arg])) {
             GETMEMBER(TOP(1), *m);
             NEXT();
         }
     }
     {
         SQObjectPtr r, obj = std::move(TOP(1));
-        PROTECT(get(obj, K[in.arg], r, false));
+        PROTECT(get(obj, K[cur->arg], r, false));
         TOP(1) = std::move(r);
     }
     NEXT();
-op_GET: {
-    SQObjectPtr r, obj = TOP(2), key = TOP(1);
-    PROTECT(get(obj, key, r, false));
-    POP();
-    TOP(1) = std::move(r);
-}
+op_GET:
+    // a key the table holds, or an index inside the array: the value as get() would give it
+    if (TOP(2)._type == OT_TABLE) {
+        if (SQTable::Node *n = TOP(2)._unVal.pTable->find(TOP(1))) {
+            GETMEMBER(TOP(2), n->val);
+            POP();
+            NEXT();
+        }
+    } else if (TOP(2)._type == OT_ARRAY && TOP(1)._type == OT_INTEGER) {
+        std::vector<SQObjectPtr> &a = TOP(2)._unVal.pArray->values;
+        if ((uint64_t)TOP(1)._unVal.nInteger < a.size()) {
+            GETMEMBER(TOP(2), a[(size_t)TOP(1)._unVal.nInteger]);
+            POP();
+            NEXT();
+        }
+    }
+    {
+        SQObjectPtr r, obj = TOP(2), key = TOP(1);
+        PROTECT(get(obj, key, r, false));
+        POP();
+        TOP(1) = std::move(r);
+    }
     NEXT();
-op_SET:
-op_NEWSLOT: {
+op_NEWSLOT:
+    // a table without a delegate has no _newslot to consult
+    if (TOP(3)._type == OT_TABLE && TOP(2)._type != OT_NULL && TOP(3)._unVal.pTable->delegate._type != OT_TABLE) {
+        SYNC();
+        TOP(3)._unVal.pTable->newslot(TOP(2), TOP(1));
+        TOP(3) = std::move(TOP(1));
+        sp--;
+        POP();
+        NEXT();
+    }
+    // fall through
+op_SET: {
     SQObjectPtr v = TOP(1), obj = TOP(3), key = TOP(2);
-    if (in.op == OP_SET) PROTECT(set(obj, key, v, false));
-    else PROTECT(newslot(obj, key, v, in.a != 0, false));
+    if (cur->op == OP_SET) PROTECT(set(obj, key, v, false));
+    else PROTECT(newslot(obj, key, v, cur->a != 0, false));
     POP();
     POP();
     TOP(1) = std::move(v);
@@ -1347,7 +1443,7 @@ op_DELETE: {
 }
     NEXT();
 op_GETVAR: {
-    const SQObject &key = K[in.arg];
+    const SQObject &key = K[cur->arg];
     if (STK(0)._type == OT_INSTANCE) {
         if (SQObjectPtr *m = instancemember(cl, ip, STK(0)._unVal.pInstance, key)) {
             GETMEMBER(*sp, *m);
@@ -1368,7 +1464,7 @@ op_GETVAR: {
 }
     NEXT();
 op_SETVAR: {
-    const SQObject &key = K[in.arg];
+    const SQObject &key = K[cur->arg];
     const SQObjectPtr &self = STK(0);
     // a member of this (instance field or table slot) takes the value directly
     if (self._type == OT_INSTANCE) {
@@ -1391,99 +1487,151 @@ op_SETVAR: {
     NEXT();
 op_NEWSLOTVAR: {
     SQObjectPtr v = TOP(1), self = STK(0);
-    PROTECT(newslot(self, K[in.arg], v, false, false));
+    PROTECT(newslot(self, K[cur->arg], v, false, false));
 }
     NEXT();
 op_ADD:
-    BINARY(OP_ADD);
+    BINARY(ADD);
     NEXT();
 op_SUB:
-    BINARY(OP_SUB);
+    BINARY(SUB);
     NEXT();
 op_MUL:
-    BINARY(OP_MUL);
+    BINARY(MUL);
     NEXT();
 op_DIV:
-    BINARY(OP_DIV);
+    BINARY(DIV);
     NEXT();
 op_MOD:
-    BINARY(OP_MOD);
+    BINARY(MOD);
     NEXT();
 op_BAND:
-    BINARY(OP_BAND);
+    BINARY(BAND);
     NEXT();
 op_BOR:
-    BINARY(OP_BOR);
+    BINARY(BOR);
     NEXT();
 op_BXOR:
-    BINARY(OP_BXOR);
+    BINARY(BXOR);
     NEXT();
 op_SHL:
-    BINARY(OP_SHL);
+    BINARY(SHL);
     NEXT();
 op_SHR:
-    BINARY(OP_SHR);
+    BINARY(SHR);
     NEXT();
 op_USHR:
-    BINARY(OP_USHR);
+    BINARY(USHR);
     NEXT();
 op_EQ:
-    BINARY(OP_EQ);
+    BINARY(EQ);
     NEXT();
 op_NE:
-    BINARY(OP_NE);
+    BINARY(NE);
     NEXT();
 op_LT:
-    BINARY(OP_LT);
+    BINARY(LT);
     NEXT();
 op_LE:
-    BINARY(OP_LE);
+    BINARY(LE);
     NEXT();
 op_GT:
-    BINARY(OP_GT);
+    BINARY(GT);
     NEXT();
 op_GE:
-    BINARY(OP_GE);
+    BINARY(GE);
     NEXT();
 op_CMP3:
-    BINARY(OP_CMP3);
+    BINARY(CMP3);
     NEXT();
 op_ARITHI: {
     SQObject imm;
     imm._type = OT_INTEGER;
-    imm._unVal.nInteger = in.arg;
-    ARITH(in.a, TOP(1), imm, TOP(1), 1);
+    imm._unVal.nInteger = cur->arg;
+    INTOPERANDS(TOP(1), imm, cur->b);
+    ARITH(cur->a, TOP(1), imm, TOP(1), 1);
     STORED();
 }
     NEXT();
 op_ARITHK:
-    ARITH(in.a, TOP(1), K[in.arg], TOP(1), 1);
+    INTOPERANDS(TOP(1), K[cur->arg], cur->b);
+    ARITH(cur->a, TOP(1), K[cur->arg], TOP(1), 1);
     STORED();
     NEXT();
 op_ARITHL:
-    ARITH(in.a, TOP(1), STK(in.arg), TOP(1), 1);
+    INTOPERANDS(TOP(1), STK(cur->arg), cur->b);
+    ARITH(cur->a, TOP(1), STK(cur->arg), TOP(1), 1);
     STORED();
     NEXT();
 op_ARITHO:
-    ARITH(in.a, TOP(1), cl->outers[(size_t)in.arg]._unVal.pOuter->ref(), TOP(1), 1);
+    INTOPERANDS(TOP(1), cl->outers[(size_t)cur->arg]._unVal.pOuter->ref(), cur->b);
+    ARITH(cur->a, TOP(1), cl->outers[(size_t)cur->arg]._unVal.pOuter->ref(), TOP(1), 1);
     STORED();
     NEXT();
 op_ARITHLI: {
     SQObject imm;
     imm._type = OT_INTEGER;
-    imm._unVal.nInteger = in.arg;
+    imm._unVal.nInteger = cur->arg;
     sp++;
-    ARITH(in.a, STK(in.b), imm, TOP(1), 1);
+    INTOPERANDS(STK(cur->b), imm, 0);
+    ARITH(cur->a, STK(cur->b), imm, TOP(1), 1);
 }
     NEXT();
 op_ARITHLK:
     sp++;
-    ARITH(in.a, STK(in.b), K[in.arg], TOP(1), 1);
+    INTOPERANDS(STK(cur->b), K[cur->arg], 0);
+    ARITH(cur->a, STK(cur->b), K[cur->arg], TOP(1), 1);
     NEXT();
 op_ARITHLL:
     sp++;
-    ARITH(in.a, STK(in.b), STK(in.arg), TOP(1), 1);
+    INTOPERANDS(STK(cur->b), STK(cur->arg), 0);
+    ARITH(cur->a, STK(cur->b), STK(cur->arg), TOP(1), 1);
     NEXT();
+int_ADD:
+    INTRESULT((SQInteger)((uint64_t)ix + (uint64_t)iy));
+int_SUB:
+    INTRESULT((SQInteger)((uint64_t)ix - (uint64_t)iy));
+int_MUL:
+    INTRESULT((SQInteger)((uint64_t)ix * (uint64_t)iy));
+int_DIV:
+    if (iy == 0 || iy == -1) goto int_slow;
+    INTRESULT(ix / iy);
+int_MOD:
+    if (iy == 0 || iy == -1) goto int_slow;
+    INTRESULT(ix % iy);
+int_BAND:
+    INTRESULT(ix & iy);
+int_BOR:
+    INTRESULT(ix | iy);
+int_BXOR:
+    INTRESULT(ix ^ iy);
+int_SHL:
+    INTRESULT((SQInteger)((uint64_t)ix << (iy & 63)));
+int_SHR:
+    INTRESULT(ix >> (iy & 63));
+int_USHR:
+    INTRESULT((SQInteger)((uint64_t)ix >> (iy & 63)));
+int_EQ:
+    INTCOMPARE(ix == iy);
+int_NE:
+    INTCOMPARE(ix != iy);
+int_LT:
+    INTCOMPARE(ix < iy);
+int_LE:
+    INTCOMPARE(ix <= iy);
+int_GT:
+    INTCOMPARE(ix > iy);
+int_GE:
+    INTCOMPARE(ix >= iy);
+int_CMP3:
+    INTRESULT(ix < iy ? -1 : ix > iy ? 1 : 0);
+int_slow: // division by zero or by -1: the errors and the edge case as arith() has them
+    {
+        SQObjectPtr xv(ix), yv(iy), rv;
+        PROTECT(rv = binopslow(cur->op <= OP_CMP3 ? cur->op : cur->a, xv, yv));
+        TOP(1) = std::move(rv);
+    }
+    INTDONE();
 op_IN: {
     SQObjectPtr r, obj = TOP(1), key = TOP(2);
     bool found;
@@ -1547,14 +1695,14 @@ op_RESUME:
     NEXT();
 op_STEPLOCAL:
 op_INCLOCAL: {
-    SQObjectPtr &l = STK(in.arg);
+    SQObjectPtr &l = STK(cur->arg);
     if (l._type == OT_INTEGER) {
         SQInteger o = l._unVal.nInteger;
-        l._unVal.nInteger = (SQInteger)((uint64_t)o + (uint64_t)(in.b - 1));
-        if (in.op == OP_INCLOCAL) {
+        l._unVal.nInteger = (SQInteger)((uint64_t)o + (uint64_t)(cur->b - 1));
+        if (cur->op == OP_INCLOCAL) {
             sp->null();
             sp->_type = OT_INTEGER;
-            sp->_unVal.nInteger = in.a ? o : l._unVal.nInteger;
+            sp->_unVal.nInteger = cur->a ? o : l._unVal.nInteger;
             sp++;
         }
         NEXT();
@@ -1564,22 +1712,22 @@ op_INCLOCAL: {
 op_INCOUTER:
 op_INCVAR:
 op_INCFIELD: {
-    SQObjectPtr delta((SQInteger)in.b - 1);
+    SQObjectPtr delta((SQInteger)cur->b - 1);
     SQObjectPtr old, obj, key, nv;
-    if (in.op == OP_INCFIELD) {
+    if (cur->op == OP_INCFIELD) {
         obj = TOP(2);
         key = TOP(1);
         POP();
         POP();
     }
     SYNC();
-    switch (in.op) {
+    switch (cur->op) {
     case OP_STEPLOCAL:
-    case OP_INCLOCAL: old = STK(in.arg); break;
-    case OP_INCOUTER: old = cl->outers[(size_t)in.arg]._unVal.pOuter->ref(); break;
+    case OP_INCLOCAL: old = STK(cur->arg); break;
+    case OP_INCOUTER: old = cl->outers[(size_t)cur->arg]._unVal.pOuter->ref(); break;
     case OP_INCVAR:
         obj = STK(0);
-        key = K[in.arg];
+        key = K[cur->arg];
         if (!get(obj, key, old, false, false)) {
             obj = roottable;
             get(obj, key, old, false);
@@ -1589,39 +1737,39 @@ op_INCFIELD: {
     }
     nv = arith(OP_ADD, old, delta);
     RELOAD();
-    switch (in.op) {
+    switch (cur->op) {
     case OP_STEPLOCAL:
-    case OP_INCLOCAL: STK(in.arg) = nv; break;
-    case OP_INCOUTER: cl->outers[(size_t)in.arg]._unVal.pOuter->ref() = nv; break;
+    case OP_INCLOCAL: STK(cur->arg) = nv; break;
+    case OP_INCOUTER: cl->outers[(size_t)cur->arg]._unVal.pOuter->ref() = nv; break;
     default: PROTECT(set(obj, key, nv, false)); break;
     }
-    if (in.op != OP_STEPLOCAL) PUSH(in.a ? old : nv);
+    if (cur->op != OP_STEPLOCAL) PUSH(cur->a ? old : nv);
 }
     NEXT();
 op_JMP:
-    JUMP(in.arg);
+    JUMP(cur->arg);
     NEXT();
 op_JZ:
 op_JNZ: {
     bool f = sq_isfalse(TOP(1));
     POP();
-    if (f == (in.op == OP_JZ)) JUMP(in.arg);
+    if (f == (cur->op == OP_JZ)) JUMP(cur->arg);
 }
     NEXT();
 op_AND:
 op_OR:
-    if (sq_isfalse(TOP(1)) == (in.op == OP_AND)) JUMP(in.arg);
+    if (sq_isfalse(TOP(1)) == (cur->op == OP_AND)) JUMP(cur->arg);
     else POP();
     NEXT();
 op_CALL: {
-    SQInteger cbase = (sp - stk) - in.arg;
+    SQInteger cbase = (sp - stk) - cur->arg;
     const SQObjectPtr &fn = stk[cbase - 1];
     SYNC();
     if (fn._type == OT_CLOSURE) {
         // the common call, inline: exact arguments, room on the stack, nothing to set up
         SQClosure *c = fn._unVal.pClosure;
         SQFunctionProto *p = c->fp();
-        if (in.arg == p->nparams && !p->varargs && !p->generator && c->env._type == OT_NULL && budget < 0 && !hooking &&
+        if (cur->arg == p->nparams && !p->varargs && !p->generator && c->env._type == OT_NULL && budget < 0 && !hooking &&
             (SQInteger)frames.size() < framelimit && top + p->stacksize + 8 <= (SQInteger)stack.size()) {
             frames.emplace_back();
             ci = &frames.back();
@@ -1637,12 +1785,12 @@ op_CALL: {
         }
     }
     if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->fp()->generator) {
-        enterclosure(cbase, in.arg, fn._unVal.pClosure, cbase - 1, true, false);
+        enterclosure(cbase, cur->arg, fn._unVal.pClosure, cbase - 1, true, false);
         REFRESH();
-    } else if (enterconstructor(cbase, in.arg)) {
+    } else if (enterconstructor(cbase, cur->arg)) {
         REFRESH();
     } else {
-        call(cbase, in.arg, true, true);
+        call(cbase, cur->arg, true, true);
         if (suspendrequest) {
             nativedepth--;
             return;
@@ -1652,7 +1800,7 @@ op_CALL: {
 }
     NEXT();
 op_TAILCALL: {
-    SQInteger nargs = in.arg;
+    SQInteger nargs = cur->arg;
     SQInteger cbase = (sp - stk) - nargs;
     SQObjectPtr fn = stk[cbase - 1];
     SYNC();
@@ -1682,7 +1830,7 @@ op_TAILCALL: {
     NEXT();
 op_PREPCALLK:
     if (TOP(1)._type == OT_INSTANCE) {
-        if (SQObjectPtr *m = instancemember(cl, ip, TOP(1)._unVal.pInstance, K[in.arg])) {
+        if (SQObjectPtr *m = instancemember(cl, ip, TOP(1)._unVal.pInstance, K[cur->arg])) {
             *sp = TOP(1); // the receiver becomes 'this'; it keeps the instance alive
             GETMEMBER(TOP(1), *m);
             sp++;
@@ -1692,9 +1840,9 @@ op_PREPCALLK:
     // fall through
 op_PREPCALL: {
     SQObjectPtr fn;
-    if (in.op == OP_PREPCALLK) {
+    if (cur->op == OP_PREPCALLK) {
         SQObjectPtr obj = TOP(1);
-        PROTECT(get(obj, K[in.arg], fn, false));
+        PROTECT(get(obj, K[cur->arg], fn, false));
         TOP(1) = std::move(fn);
         PUSH(obj);
     } else {
@@ -1707,16 +1855,16 @@ op_PREPCALL: {
     NEXT();
 op_CLOSURE: {
     SYNC();
-    SQFunctionProto *p = cl->fp()->functions[(size_t)in.arg]._unVal.pFunctionProto;
+    SQFunctionProto *p = cl->fp()->functions[(size_t)cur->arg]._unVal.pFunctionProto;
     SQClosure *c = new SQClosure(ss, p);
     SQObjectPtr co(c);
     for (SQOuterVarInfo &o : p->outers) {
         if (o.fromlocal) c->outers.push_back(SQObjectPtr(findouter(base + o.index)));
         else c->outers.push_back(cl->outers[(size_t)o.index]);
     }
-    for (SQInteger i = in.b; i > 0; i--) c->defaults.push_back(TOP(i));
+    for (SQInteger i = cur->b; i > 0; i--) c->defaults.push_back(TOP(i));
     c->root = cl->root;
-    for (SQInteger i = in.b; i > 0; i--) POP();
+    for (SQInteger i = cur->b; i > 0; i--) POP();
     PUSH(co);
 }
     NEXT();
@@ -1727,7 +1875,7 @@ op_NEWTABLE:
 op_NEWARRAY:
     SYNC();
     *sp = SQObjectPtr(new SQArray(ss, 0));
-    sp->_unVal.pArray->values.reserve((size_t)std::min<int32_t>(std::max<int32_t>(in.arg, 0), 4096));
+    sp->_unVal.pArray->values.reserve((size_t)std::min<int32_t>(std::max<int32_t>(cur->arg, 0), 4096));
     sp++;
     NEXT();
 op_APPEND:
@@ -1745,20 +1893,20 @@ op_TABLESLOT:
     NEXT();
 op_CLASS: {
     SQObjectPtr attrs, baseobj, co;
-    if (in.b) {
+    if (cur->b) {
         attrs = std::move(TOP(1));
         sp--;
     }
-    if (in.a) {
+    if (cur->a) {
         baseobj = std::move(TOP(1));
         sp--;
     }
     SYNC();
-    if (in.a && baseobj._type != OT_CLASS) raise("trying to inherit from a %s", sq_typename(baseobj._type).c_str());
-    co = SQObjectPtr(new SQClass(ss, in.a ? baseobj._unVal.pClass : nullptr));
+    if (cur->a && baseobj._type != OT_CLASS) raise("trying to inherit from a %s", sq_typename(baseobj._type).c_str());
+    co = SQObjectPtr(new SQClass(ss, cur->a ? baseobj._unVal.pClass : nullptr));
     co._unVal.pClass->attrs = attrs;
     push(co);
-    if (in.a) {
+    if (cur->a) {
         SQObjectPtr fn = baseobj._unVal.pClass->metamethods[MT_INHERITED];
         if (fn._type != OT_NULL) callvalue(fn, co, &attrs, 1);
     }
@@ -1775,12 +1923,12 @@ op_NEWMEMBER: {
     SQClass *c = cls._unVal.pClass;
     SQObjectPtr fn = c->metamethods[MT_NEWMEMBER];
     if (fn._type != OT_NULL) {
-        SQObjectPtr args[4] = {key, val, attrs, sq_bool(in.a != 0)};
+        SQObjectPtr args[4] = {key, val, attrs, sq_bool(cur->a != 0)};
         callvalue(fn, cls, args, 4);
     } else {
         if (key._type == OT_NULL) raise("null cannot be used as index");
         if (val._type == OT_CLOSURE && val._unVal.pClosure->base._type == OT_NULL) val._unVal.pClosure->base = cls;
-        c->newmember(key, val, attrs, in.a != 0);
+        c->newmember(key, val, attrs, cur->a != 0);
     }
     RELOAD();
 }
@@ -1788,7 +1936,7 @@ op_NEWMEMBER: {
 op_RETURN:
 op_RETURNNULL: {
     SQObjectPtr ret;
-    if (in.op == OP_RETURN) {
+    if (cur->op == OP_RETURN) {
         ret = std::move(TOP(1));
         sp--;
     }
@@ -1863,9 +2011,9 @@ op_YIELD: {
 }
     NEXT();
 op_FOREACH: {
-    SQInteger s = base + in.b;
+    SQInteger s = base + cur->b;
     bool more;
-    if (in.arg < 0) SPEND();
+    if (cur->arg < 0) SPEND();
     if (stk[s]._type == OT_GENERATOR && stk[s]._unVal.pGenerator->state != SQGEN_DEAD) {
         // the key is set before the generator runs on (its frames may fail while the loop's locals show);
         // its yield sets the value, its return leaves the loop (see op_YIELD and op_RETURN)
@@ -1880,17 +2028,17 @@ op_FOREACH: {
     }
     PROTECT(more = foreachslots(s));
     if (!more) {
-        ip += in.arg;
+        ip += cur->arg;
         goto dispatch;
     }
 }
     NEXT();
 op_PUSHTRAP:
     SYNC();
-    traps.push_back(SQTrap{ip + in.arg, top, (SQInteger)frames.size() - 1});
+    traps.push_back(SQTrap{ip + cur->arg, top, (SQInteger)frames.size() - 1});
     NEXT();
 op_POPTRAP:
-    for (SQInteger n = 0; n < in.arg && (SQInteger)traps.size() > ci->ntraps; n++) traps.pop_back();
+    for (SQInteger n = 0; n < cur->arg && (SQInteger)traps.size() > ci->ntraps; n++) traps.pop_back();
     NEXT();
 op_THROW: {
     SQObjectPtr e = std::move(TOP(1));
@@ -1900,8 +2048,8 @@ op_THROW: {
 }
 op_SETTOP:
     SYNC();
-    if (openouters && openouters->slot >= base + in.arg) closeouters(base + in.arg);
-    settop(base + in.arg);
+    if (openouters && openouters->slot >= base + cur->arg) closeouters(base + cur->arg);
+    settop(base + cur->arg);
     RELOAD();
     NEXT();
 op_GETBELOW: {
@@ -1912,12 +2060,12 @@ op_GETBELOW: {
     NEXT();
 op_SWAPARITH: {
     SQObject r;
-    if (fastbinop(in.a, TOP(1), TOP(2), r)) { // both numbers: nothing to release
+    if (fastbinop(cur->a, TOP(1), TOP(2), r)) { // both numbers: nothing to release
         TOP(2)._type = r._type;
         TOP(2)._unVal = r._unVal;
     } else {
         SQObjectPtr x = TOP(1), y = TOP(2), rv;
-        PROTECT(rv = binopslow(in.a, x, y));
+        PROTECT(rv = binopslow(cur->a, x, y));
         TOP(2) = std::move(rv);
     }
     POP();
@@ -1939,4 +2087,9 @@ op_SWAPARITH: {
 #undef ARITH
 #undef BINARY
 #undef STORED
+#undef INTOPERANDS
+#undef INTDONE
+#undef INTRESULT
+#undef INTCOMPARE
+#pragma GCC diagnostic pop
 }

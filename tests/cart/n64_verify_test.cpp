@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "n64_byte_order.h"
+#include "n64_image_check.h"
 #include "n64_images.h"
 #include "n64_size_probe.h"
 #include "n64_verify.h"
@@ -32,6 +33,27 @@ TEST(N64Verify, HashesMatchTheirCheckValues) {
   QStringList lines = n64_verification_lines(v);
   EXPECT_EQ(lines.mid(0, 3), (QStringList{"CRC-32: CBF43926", "MD5: 25F9E794323B453885F5181F1B624D0B",
                                           "SHA-1: F7C3BC1D808E04732ADF679965CCC34CA7AE3441"}));
+}
+
+TEST(N64Verify, HashesFollowTheArrivingPiecesAndADroppedCheckStops) {
+  Bytes image = make_image(cic("6102"), kImageSize + 5, 3);
+  const N64ImageHashes whole = n64_image_hashes(data(image), image.size());
+  {
+    // Uneven pieces, a repeated and a smaller count among them (as a job's closing progress).
+    N64ImageCheck check(data(image), image.size());
+    for (int length : {3, 700000, 700000, 64, int(kMiB) + 1, int(kImageSize), int(image.size()), 1})
+      check.arrived(length);
+    N64ImageHashes h = check.hashes();
+    EXPECT_EQ(h.crc32, whole.crc32);
+    EXPECT_EQ(0, memcmp(h.md5, whole.md5, sizeof h.md5));
+    EXPECT_EQ(0, memcmp(h.sha1, whole.sha1, sizeof h.sha1));
+  }
+  // A job that fails midway drops its check: the threads, one of them waiting for the last
+  // byte, must end without it.
+  for (int arrived : {0, int(kMiB)}) {
+    N64ImageCheck check(data(image), image.size());
+    check.arrived(arrived);
+  }
 }
 
 TEST(N64Verify, EveryVariantIsToldByItsBootCodeAndItsHeaderWordsHold) {

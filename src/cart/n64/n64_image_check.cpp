@@ -1,10 +1,9 @@
 #include "n64_image_check.h"
 
-#include <QCryptographicHash>
-
 #include <algorithm>
 
 #include "crc32.h"
+#include "digest.h"
 
 namespace {
 // The threads look for a stop request between pieces of this size.
@@ -42,23 +41,22 @@ void N64ImageCheck::advance(size_t length) {
 }
 
 void N64ImageCheck::digest(bool md5) {
-  QCryptographicHash hash(md5 ? QCryptographicHash::Md5 : QCryptographicHash::Sha1);
+  Digest hash(md5 ? DigestKind::kMd5 : DigestKind::kSha1);
   unsigned long crc = 0;
-  bool whole = follow([&](const uint8_t* p, size_t n) {
-    hash.addData(reinterpret_cast<const char*>(p), int(n));
-    if (!md5) crc = crc32_update(crc, p, int(n));
+  bool whole = follow(md5 ? 1 : length_, [&](const uint8_t* p, size_t n) {
+    hash.update(p, n);
+    if (!md5) crc = crc32_extend(crc, p, n);
   });
   if (!whole) return;
-  const QByteArray sum = hash.result();
-  std::copy(sum.begin(), sum.end(), md5 ? result_.md5 : result_.sha1);
+  hash.finish(md5 ? result_.md5 : result_.sha1);
   if (!md5) result_.crc32 = uint32_t(crc);
 }
 
-bool N64ImageCheck::follow(const std::function<void(const uint8_t*, size_t)>& update) {
+bool N64ImageCheck::follow(size_t first, const std::function<void(const uint8_t*, size_t)>& update) {
   size_t done = 0;
   std::unique_lock<std::mutex> lock(mu_);
   while (done < length_) {
-    cv_.wait(lock, [&] { return stop_ || available_ > done; });
+    cv_.wait(lock, [&] { return stop_ || (available_ > done && available_ >= first); });
     if (stop_) return false;
     size_t end = std::min(available_, done + kPiece);
     lock.unlock();

@@ -1,5 +1,7 @@
-// Hashing an N64 image while it is being dumped: the sums advance on threads of their own as the
-// image's bytes arrive, so that they are nearly done when the last byte is.
+// Hashing an N64 image while it is being dumped, on threads of their own. MD5, the longest sum
+// and one that cannot be split, follows the image's bytes as they arrive. SHA-1 and CRC-32 take
+// a fraction of its time and start once the last byte is there: during the transfer they would
+// only take the processor from it, while the output file's write and sync leave it free.
 #pragma once
 #include <QObject>
 #include <QStringList>
@@ -35,8 +37,9 @@ class N64ImageCheck : public QObject {
   void advance(size_t length);
   // A thread's whole work: MD5, or SHA-1 and CRC-32, into result_.
   void digest(bool md5);
-  // Feeds each newly arrived piece to update, up to the image's end; false when stopped first.
-  bool follow(const std::function<void(const uint8_t*, size_t)>& update);
+  // Feeds each newly arrived piece to update, up to the image's end, once `first` bytes have
+  // arrived; false when stopped first.
+  bool follow(size_t first, const std::function<void(const uint8_t*, size_t)>& update);
 
   const uint8_t* image_;
   size_t length_;
@@ -45,7 +48,7 @@ class N64ImageCheck : public QObject {
   std::condition_variable cv_;
   size_t available_ = 0;
   bool stop_ = false;
-  std::thread md5_thread_, sha1_thread_;  // MD5, the slowest sum, runs alone
+  std::thread md5_thread_, sha1_thread_;  // MD5 alone; SHA-1 and CRC-32
   bool joined_ = false;
   N64ImageHashes result_;  // written by the threads, read once they are joined
 };

@@ -97,3 +97,29 @@ for (local k = 0; k < 3; k++) {
     if (k == 1) { delete ::gx; ::gx <- "again" }
 }
 print(seen.reduce(@(p, q) p + " " + q) + "\n") // expect: global/member global/member again/member
+
+// keys and indexes read straight from tables and arrays: weak references read as their targets,
+// a key's remembered node goes stale when its table deletes, grows, clears or is another table
+local obj = [5], wt = { k = obj.weakref() }, wa = [obj.weakref()], key = "k"
+print(typeof wt[key] + " " + typeof wa[0] + " " + wt[key][0] + "\n") // expect: array array 5
+obj = null
+print(typeof wt[key] + " " + typeof wa[0] + "\n") // expect: null null
+local t1 = {}, t2 = {}
+for (local k = 0; k < 40; k++) { t1["n" + k] <- k; t2["n" + (39 - k)] <- -k }
+delete t1["n3"]
+for (local k = 40; k < 90; k++) t1["n" + k] <- k
+print(t1["n4"] + " " + t2["n4"] + " " + ("n3" in t1) + " " + t1.len() + "\n") // expect: 4 -35 false 89
+t1["n3"] <- 33
+t2.clear()
+print(t1["n3"] + " " + ("n4" in t2) + " " + t1["n89"] + "\n") // expect: 33 false 89
+try { print(wa[1]) } catch (e) { print(e + "\n") } // expect: the index '1' does not exist
+try { print(t2[key]) } catch (e) { print(e + "\n") } // expect: the index 'k' does not exist
+local logged = []
+local dt = {}.setdelegate({ _newslot = function(k, v) { logged.append(k + "=" + v) } })
+dt[key] <- 1
+dt.rawset(key, 2)
+dt[key] <- 3
+print(logged.len() + " " + logged[0] + " " + dt[key] + "\n") // expect: 1 k=1 3
+local q = 6, d = 0
+try { print((q + 1) / (d * 2)) } catch (e) { print(e + "\n") } // expect: division by zero
+print(((q + 1) / (d - 1)) + " " + ((q + 1) % (d - 1)) + " " + ((q * 2) <=> (q + 6)) + "\n") // expect: -7 0 0

@@ -1,0 +1,60 @@
+// The image sums alone: CRC-32, MD5 and SHA-1 over 64 MiB through each implementation this
+// machine runs (the dump's checks take MD5 on one thread, SHA-1 and CRC-32 on another).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "crc32.h"
+#include "digest.h"
+
+namespace {
+
+constexpr size_t kImage = size_t(64) << 20;
+
+const std::vector<uint8_t>& image() {
+  static const std::vector<uint8_t> bytes = [] {
+    std::vector<uint8_t> b(kImage);
+    uint32_t x = 1;
+    for (uint8_t& v : b) v = uint8_t((x = x * 1664525 + 1013904223) >> 24);
+    return b;
+  }();
+  return bytes;
+}
+
+void digest(benchmark::State& state, DigestKind kind, SumCode code) {
+  const std::vector<uint8_t>& b = image();
+  uint8_t out[Digest::kSha1Size];
+  for (auto _ : state) {
+    Digest d(kind, code);
+    d.update(b.data(), b.size());
+    d.finish(out);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kImage));
+}
+
+void crc32(benchmark::State& state, SumCode code) {
+  const std::vector<uint8_t>& b = image();
+  for (auto _ : state) benchmark::DoNotOptimize(crc32_extend(0, b.data(), b.size(), code));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kImage));
+}
+
+void register_all() {
+  benchmark::RegisterBenchmark("md5", digest, DigestKind::kMd5, SumCode::kPortable)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("sha1/portable", digest, DigestKind::kSha1, SumCode::kPortable)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("crc32/portable", crc32, SumCode::kPortable)->Unit(benchmark::kMillisecond);
+  if (sum_sha1_accelerated())
+    benchmark::RegisterBenchmark("sha1/accelerated", digest, DigestKind::kSha1, SumCode::kAccelerated)->Unit(benchmark::kMillisecond);
+  if (sum_crc32_accelerated())
+    benchmark::RegisterBenchmark("crc32/accelerated", crc32, SumCode::kAccelerated)->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  register_all();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
