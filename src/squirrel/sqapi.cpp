@@ -1269,7 +1269,7 @@ SQRESULT sq_resume(HSQUIRRELVM v, SQBool retval, SQBool raiseerror) {
 
 // A native returns this to suspend the VM; sq_call then returns and sq_wakeupvm continues.
 SQRESULT sq_suspendvm(HSQUIRRELVM v) {
-    if (v->nativedepth != 2) return sq_fail(v, "cannot suspend through native calls");
+    if (v->nativedepth != 2) return sq_fail(v, "cannot suspend through native calls/metamethods");
     v->suspendrequest = true;
     v->suspendvalue.null();
     return SQ_ERROR;

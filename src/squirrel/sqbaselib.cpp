@@ -201,7 +201,7 @@ SQInteger base_newthread(HSQUIRRELVM v) {
 
 SQInteger base_suspend(HSQUIRRELVM v) {
     if (v->ss->mainvm == v) return fail(v, "cannot suspend the main thread");
-    if (v->nativedepth != 2) return fail(v, "cannot suspend through native calls");
+    if (v->nativedepth != 2) return fail(v, "cannot suspend through native calls/metamethods");
     v->suspendrequest = true;
     v->suspendvalue = arg(v, nargs(v)); // the last argument ('this' without any)
     return 0;

@@ -24,10 +24,17 @@ enum ExpKind {
     EK_VAR,   // unqualified name, literal idx: looked up in this, then the root table
 };
 
+enum { BT_NONE, BT_LOCAL, BT_SLOT };
+
 struct Exp {
     ExpKind kind = EK_VALUE;
     SQInteger idx = 0;
     bool base = false; // 'base' or a member of it: calls keep the current 'this'
+    // A binary expression as the target of an assignment (see assignexpr()): by its leftmost operand,
+    // BT_NONE (no binary, or a value), BT_LOCAL (a local, then only plain operands) or BT_SLOT (any other
+    // variable or member).
+    int bintarget = 0;
+    bool basemember = false; // base.x or base[k]: readable and callable, never assigned
 };
 
 struct Local {
@@ -112,7 +119,12 @@ class Compiler {
         return identifier();
     }
 
+    // A name; the keyword 'constructor' is one wherever a name is expected.
     std::string identifier() {
+        if (lex.tok == TK_CONSTRUCTOR) {
+            lex.next();
+            return "constructor";
+        }
         if (lex.tok != TK_IDENTIFIER) error("expected 'IDENTIFIER'");
         std::string s = lex.sval;
         lex.next();
@@ -333,7 +345,18 @@ class Compiler {
         if (op != '=' && op != TK_NEWSLOT && op != TK_PLUSEQ && op != TK_MINUSEQ && op != TK_MULEQ &&
             op != TK_DIVEQ && op != TK_MODEQ)
             return e;
+        if (e.kind == EK_VALUE && e.bintarget != BT_NONE) {
+            // 'a + b = c' with a local leftmost: the binary's value is replaced by c and nothing is stored;
+            // with any other variable leftmost (or another operator) it is refused once c is read
+            lex.next();
+            emit(OP_POP);
+            expression();
+            if (e.bintarget == BT_LOCAL && op == TK_NEWSLOT) error("can't 'create' a local slot");
+            if (e.bintarget != BT_LOCAL || op != '=') error("can't assign expression");
+            return Exp{};
+        }
         if (e.kind == EK_VALUE) error(e.base ? "'base' cannot be modified" : "can't assign expression");
+        if (e.basemember) error("can't assign expression");
         lex.next();
         if (e.kind == EK_FIELDK) {
             emit(OP_LOADK, e.idx);
@@ -416,22 +439,47 @@ class Compiler {
     Exp binexpr(int level) {
         if (level > 9) return unary();
         Exp e = binexpr(level + 1);
+        int target = e.kind == EK_LOCAL ? BT_LOCAL
+                     : e.kind != EK_VALUE && e.kind != EK_OUTER && !e.base && !e.basemember ? BT_SLOT
+                                                                                          : e.bintarget;
         while (const BinOp *b = findbinop(lex.tok, level)) {
             discharge(e);
+            e.base = e.basemember = false;
             lex.next();
             if (b->op == OP_OR || b->op == OP_AND) {
                 SQInteger j = emit(b->op);
                 adjust(-1); // the operator pops its value when it does not jump
                 Exp r = binexpr(level + 1);
+                if (target == BT_LOCAL && !plainoperand(r)) target = BT_SLOT;
+                e.bintarget = target;
                 discharge(r);
                 patch(j);
                 continue;
             }
             Exp r = binexpr(level + 1);
+            if (target == BT_LOCAL && !plainoperand(r)) target = BT_SLOT;
+            e.bintarget = target;
             discharge(r);
             emitbinary(b->op);
         }
         return e;
+    }
+
+    // A right operand after which an assignment to the binary expression has a defined outcome (see
+    // assignexpr()): a local, a literal or a call; not a member or global read, nor an operator on one.
+    bool plainoperand(const Exp &r) {
+        if (r.kind == EK_LOCAL) return true;
+        if (r.kind != EK_VALUE || fs->proto->code.empty()) return false;
+        switch (fs->proto->code.back().op) {
+        case OP_LOADINT:
+        case OP_LOADK:
+        case OP_LOADNULL:
+        case OP_LOADTRUE:
+        case OP_LOADFALSE:
+        case OP_INCLOCAL:
+        case OP_CALL: return true;
+        default: return false;
+        }
     }
 
     // Emits a binary operator, fused with the load of its right operand (an integer, a literal or a
@@ -462,6 +510,7 @@ class Compiler {
     }
 
     void emitinc(Exp &e, int delta, bool postfix) {
+        if (e.basemember) error("can't '++' or '--' an expression");
         int b = delta + 1;
         int a = postfix ? 1 : 0;
         switch (e.kind) {
@@ -499,6 +548,8 @@ class Compiler {
         case TK_DELETE: {
             lex.next();
             Exp e = unary();
+            if (e.basemember) error("can't delete an expression");
+            if (e.kind == EK_LOCAL || e.kind == EK_OUTER) error("cannot delete an (outer) local");
             if (e.kind == EK_FIELDK) {
                 emit(OP_LOADK, e.idx);
             } else if (e.kind == EK_VAR) {
@@ -541,6 +592,7 @@ class Compiler {
                 lex.next();
                 std::string name = membername();
                 bool base = e.base;
+                e.basemember = base && e.kind == EK_VALUE;
                 discharge(e);
                 e.kind = EK_FIELDK;
                 e.idx = strliteral(name);
@@ -548,6 +600,7 @@ class Compiler {
             } else if (lex.tok == '[') {
                 if (lex.prevnewline) error("cannot brake deref/or comma needed after [exp]=exp slot declaration");
                 lex.next();
+                e.basemember = e.base && e.kind == EK_VALUE;
                 discharge(e);
                 expression();
                 expect(']');
@@ -704,8 +757,8 @@ class Compiler {
     void tablebody(int close) {
         emit(OP_NEWTABLE);
         while (lex.tok != close) {
-            if (lex.tok == TK_FUNCTION) {
-                lex.next();
+            if (lex.tok == TK_FUNCTION || lex.tok == TK_CONSTRUCTOR) { // 'constructor' is a function here too
+                accept(TK_FUNCTION);
                 std::string fname = identifier();
                 emit(OP_LOADK, strliteral(fname));
                 function(fname, false);
@@ -727,8 +780,7 @@ class Compiler {
                 expression();
             }
             emit(OP_TABLESLOT);
-            if (close == TK_ATTR_CLOSE && lex.tok != close) expect(',');
-            else accept(',');
+            accept(',');
         }
         lex.next();
     }
@@ -1152,31 +1204,21 @@ class Compiler {
         emit(OP_POP);
     }
 
-    // class statement -> 'class' name {'.' name} classbody
+    // class statement -> 'class' unary classbody, where the expression names a global or a slot
     void classstatement() {
         lex.next();
-        if (lex.tok != TK_IDENTIFIER) { // a literal there is a value, anything else no expression
-            if (lex.tok != TK_INTEGER && lex.tok != TK_FLOAT && lex.tok != TK_STRING) error("expression expected");
-            lex.next();
-            error("invalid class name");
-        }
-        std::string cname = identifier();
-        if (lex.tok == '.' || lex.tok == TK_DOUBLECOLON) {
-            Exp e = name(cname);
-            while (lex.tok == '.' || lex.tok == TK_DOUBLECOLON) {
-                lex.next();
-                discharge(e);
-                cname = identifier();
-                e.kind = EK_FIELDK;
-                e.idx = strliteral(cname);
-            }
-            emit(OP_LOADK, e.idx);
-            classbody();
-            emit(OP_NEWSLOT);
-        } else {
-            classbody();
-            emit(OP_NEWSLOTVAR, strliteral(cname));
-        }
+        bool self = lex.tok == TK_THIS;
+        Exp e = unary();
+        // 'this' alone is the function's first local
+        bool thisalone = self && e.kind == EK_VALUE && fs->proto->code.back().op == OP_GETLOCAL &&
+                         fs->proto->code.back().arg == 0;
+        if (e.kind == EK_LOCAL || e.kind == EK_OUTER || thisalone)
+            error("cannot create a class in a local with the syntax(class <local>)");
+        if (e.kind == EK_VALUE || e.base) error("invalid class name");
+        if (e.kind == EK_FIELDK) emit(OP_LOADK, e.idx);
+        classbody();
+        if (e.kind == EK_VAR) emit(OP_NEWSLOTVAR, e.idx);
+        else emit(OP_NEWSLOT);
         emit(OP_POP);
     }
 
@@ -1235,7 +1277,7 @@ class Compiler {
         lex.next();
         SQInteger trap = emit(OP_PUSHTRAP);
         fs->ntraps++;
-        body();
+        body(false); // 'catch' follows the statement at once: 'try x; catch' is refused
         fs->ntraps--;
         emit(OP_POPTRAP, 1);
         SQInteger jend = emit(OP_JMP);

@@ -662,6 +662,24 @@ void SQVM::enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger
     if (hooked()) hook('c', p->lines.empty() ? p->firstline : p->lines.front().line); // where its body starts
 }
 
+// A script calling a class whose constructor is a plain script function: the instance takes the
+// callee's slot and the constructor's frame is pushed to run in the caller's loop (so it may suspend
+// the thread); false for anything else.
+bool SQVM::enterconstructor(SQInteger base, SQInteger nargs) {
+    const SQObjectPtr &fn = stack[(size_t)base - 1];
+    if (fn._type != OT_CLASS) return false;
+    SQClass *c = fn._unVal.pClass;
+    if (c->constructor._type != OT_CLOSURE || c->constructor._unVal.pClosure->fp()->generator) return false;
+    SQObjectPtr ctor = c->constructor;
+    SQObjectPtr inst(new SQInstance(ss, c));
+    stack[(size_t)base - 1] = inst;
+    stack[(size_t)base] = inst;
+    size_t depth = frames.size();
+    enterclosure(base, nargs, ctor._unVal.pClosure, base - 1, false, false);
+    if (frames.size() > depth) frames.back().wantresult = false;
+    return true;
+}
+
 void SQVM::call(SQInteger base, SQInteger nargs, bool wantresult, bool inlined) {
     SQObjectPtr fn = stack[(size_t)base - 1];
     switch (fn._type) {
@@ -794,12 +812,22 @@ bool SQVM::foreachstep(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &k
     case OT_INSTANCE:
     case OT_USERDATA: {
         SQObjectPtr fn;
-        if (!metamethod(container, MT_NEXTI, fn)) break;
+        if (!metamethod(container, MT_NEXTI, fn)) {
+            if (container._type == OT_INSTANCE) raise("_nexti failed");
+            break;
+        }
         SQObjectPtr next = callvalue(fn, container, &iter, 1);
         if (next._type == OT_NULL) return false;
         iter = next;
         key = next;
-        get(container, next, val, false);
+        bool found;
+        try {
+            found = get(container, next, val, false, false);
+        } catch (SQException &e) {
+            if (e.stop) throw;
+            found = false;
+        }
+        if (!found) raise("_nexti returned an invalid idx");
         return true;
     }
     default: break;
@@ -814,15 +842,35 @@ bool SQVM::foreachnext(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &k
     return true;
 }
 
-SQObjectPtr SQVM::resumegenerator(SQGenerator *g) {
+// One pass of a foreach over anything but a running generator: the loop's iterator, key and value are
+// the three slots after the container at stack[s]; false when the loop is done.
+bool SQVM::foreachslots(SQInteger s) {
+    SQObjectPtr container = stack[(size_t)s], iter = stack[(size_t)s + 1], k, v;
+    bool more;
+    try {
+        more = foreachnext(container, iter, k, v);
+    } catch (SQException &) {
+        // an index _nexti gave that the instance cannot read shows in the loop's key and iterator
+        if (k._type != OT_NULL) {
+            stack[(size_t)s + 1] = iter;
+            stack[(size_t)s + 2] = k;
+        }
+        throw;
+    }
+    if (!more) return false;
+    stack[(size_t)s + 1] = std::move(iter);
+    stack[(size_t)s + 2] = std::move(k);
+    stack[(size_t)s + 3] = std::move(v);
+    return true;
+}
+
+// Pushes the frame of the generator held at the stack top; its yield or return replaces that slot.
+void SQVM::entergenerator(SQGenerator *g, bool root) {
     if (g->state == SQGEN_DEAD) raise("resuming dead generator");
     if (g->state == SQGEN_RUNNING) raise("resuming active generator");
-    SQObjectPtr hold(g);
     if ((SQInteger)frames.size() >= framelimit) raise("stack overflow");
-    SQInteger target = top;
-    reserve((SQInteger)g->stack.size() + 2);
-    push(SQObjectPtr(g->closure));
     SQInteger base = top;
+    reserve((SQInteger)g->stack.size() + 2);
     for (SQObjectPtr &o : g->stack) push(o);
     g->stack.clear();
     SQClosure *c = g->closure._unVal.pClosure;
@@ -831,15 +879,26 @@ SQObjectPtr SQVM::resumegenerator(SQGenerator *g) {
     ci.closure = g->closure;
     ci.pc = c->fp()->code.data() + g->pc;
     ci.base = base;
-    ci.target = target;
+    ci.target = base - 1;
     ci.ntraps = (SQInteger)traps.size();
     ci.gen = g;
-    ci.root = true;
+    ci.root = root;
     for (size_t i = 0; i + 1 < g->traps.size(); i += 2)
         traps.push_back(SQTrap{c->fp()->code.data() + g->traps[i], base + g->traps[i + 1], (SQInteger)frames.size()});
     g->traps.clear();
     frames.push_back(std::move(ci));
     g->state = SQGEN_RUNNING;
+}
+
+// Resumes a generator for native code (the API's resume and iteration) in a nested execute().
+SQObjectPtr SQVM::resumegenerator(SQGenerator *g) {
+    push(SQObjectPtr(g));
+    try {
+        entergenerator(g, true);
+    } catch (...) {
+        pop();
+        throw;
+    }
     execute((SQInteger)frames.size() - 1, true); // the generator runs as part of its caller
     SQObjectPtr r = stack[(size_t)top - 1];
     pop();
@@ -1632,15 +1691,12 @@ op_CLONE: {
     TOP(1) = std::move(r);
 }
     NEXT();
-op_RESUME: {
-    SQObjectPtr r, g = TOP(1);
+op_RESUME:
     SYNC();
-    if (g._type != OT_GENERATOR)
-        raise("trying to resume a '%s',only genenerator can be resumed", sq_typename(g._type).c_str());
-    r = resumegenerator(g._unVal.pGenerator);
-    RELOAD();
-    TOP(1) = std::move(r);
-}
+    if (TOP(1)._type != OT_GENERATOR)
+        raise("trying to resume a '%s',only genenerator can be resumed", sq_typename(TOP(1)._type).c_str());
+    entergenerator(TOP(1)._unVal.pGenerator, false);
+    REFRESH();
     NEXT();
 op_STEPLOCAL:
 op_INCLOCAL: {
@@ -1736,6 +1792,8 @@ op_CALL: {
     if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->fp()->generator) {
         enterclosure(cbase, cur->arg, fn._unVal.pClosure, cbase - 1, true, false);
         REFRESH();
+    } else if (enterconstructor(cbase, cur->arg)) {
+        REFRESH();
     } else {
         call(cbase, cur->arg, true, true);
         if (suspendrequest) {
@@ -1762,6 +1820,8 @@ op_TAILCALL: {
         frames.pop_back();
         settop(target + 1 + nargs);
         enterclosure(target + 1, nargs, fn._unVal.pClosure, target, true, root);
+        REFRESH();
+    } else if (enterconstructor(cbase, nargs)) {
         REFRESH();
     } else {
         call(cbase, nargs, true, true);
@@ -1885,7 +1945,7 @@ op_RETURNNULL: {
         ret = std::move(TOP(1));
         sp--;
     }
-    if (!ci->root && !ci->gen && !hooking && (SQInteger)traps.size() == ci->ntraps &&
+    if (!ci->root && !ci->gen && ci->wantresult && !hooking && (SQInteger)traps.size() == ci->ntraps &&
         !(openouters && openouters->slot >= base)) {
         // back to a script caller with nothing to close: drop the frame's slots, callee included
         SQObjectPtr *target = stk + ci->target;
@@ -1902,10 +1962,12 @@ op_RETURNNULL: {
     }
     SYNC();
     if (hooking) hook('r', currentline(*ci));
-    if (ci->gen) ci->gen->state = SQGEN_DEAD;
+    bool gen = ci->gen;
+    if (gen) ci->gen->state = SQGEN_DEAD;
     sq_leaveframe(this, *ci);
     bool root = ci->root;
     SQInteger target = ci->target;
+    if (!ci->wantresult) ret = stack[(size_t)target]; // a constructor: the call's value is the instance
     frames.pop_back();
     settop(target);
     push(ret);
@@ -1914,6 +1976,11 @@ op_RETURNNULL: {
         return;
     }
     REFRESH();
+    if (gen && ip[-1].op == OP_FOREACH) {
+        // the generator a loop was iterating has ended: so has the loop
+        POP();
+        ip += ip[-1].arg;
+    }
 }
     NEXT();
 op_YIELD: {
@@ -1931,32 +1998,44 @@ op_YIELD: {
     }
     g->state = SQGEN_SUSPENDED;
     sq_leaveframe(this, *ci);
+    bool root = ci->root;
     SQInteger target = ci->target;
     frames.pop_back();
     settop(target);
     push(ret);
-    nativedepth--;
-    return;
+    if (root) {
+        nativedepth--;
+        return;
+    }
+    REFRESH();
+    if (ip[-1].op == OP_FOREACH) {
+        // a loop's generator yields the loop's value (a weak reference stays one)
+        STK(ip[-1].b + 3) = std::move(TOP(1));
+        POP();
+    }
 }
+    NEXT();
 op_FOREACH: {
     SQInteger s = base + cur->b;
-    SQObjectPtr container = stk[s], iter = stk[s + 1], k, v;
     bool more;
     if (cur->arg < 0) SPEND();
-    // a generator's key is set before it runs on (its frames may fail while the loop's locals show)
-    if (container._type == OT_GENERATOR && container._unVal.pGenerator->state != SQGEN_DEAD) {
-        iter = SQObjectPtr(iter._type == OT_INTEGER ? iter._unVal.nInteger + 1 : (SQInteger)0);
-        stk[s + 1] = iter;
-        stk[s + 2] = iter;
+    if (stk[s]._type == OT_GENERATOR && stk[s]._unVal.pGenerator->state != SQGEN_DEAD) {
+        // the key is set before the generator runs on (its frames may fail while the loop's locals show);
+        // its yield sets the value, its return leaves the loop (see op_YIELD and op_RETURN)
+        SQObjectPtr g = stk[s], next(stk[s + 1]._type == OT_INTEGER ? stk[s + 1]._unVal.nInteger + 1 : (SQInteger)0);
+        stk[s + 1] = next;
+        stk[s + 2] = next;
+        SYNC();
+        push(g);
+        entergenerator(g._unVal.pGenerator, false);
+        REFRESH();
+        goto dispatch;
     }
-    PROTECT(more = foreachnext(container, iter, k, v));
+    PROTECT(more = foreachslots(s));
     if (!more) {
         ip += cur->arg;
         goto dispatch;
     }
-    stk[s + 1] = std::move(iter);
-    stk[s + 2] = std::move(k);
-    stk[s + 3] = std::move(v);
 }
     NEXT();
 op_PUSHTRAP:

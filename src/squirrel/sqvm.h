@@ -20,7 +20,7 @@ struct SQCallInfo {
     SQInteger ntraps = 0; // trap stack height at entry
     SQGenerator *gen = nullptr;
     bool root = false; // returning from this frame leaves execute()
-    bool wantresult = true;
+    bool wantresult = true; // false: a constructor, whose call leaves the instance in the target slot
 };
 
 struct SQTrap {
@@ -116,6 +116,10 @@ struct SQVM : SQCollectable {
     // Advances an iteration; returns false when done.
     bool foreachnext(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &key, SQObjectPtr &val);
     bool foreachstep(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &key, SQObjectPtr &val);
+    bool foreachslots(SQInteger s);
+    // Scripts resume generators in their own interpreter loop (so a generator may suspend the thread);
+    // root: the generator's yield or return leaves execute() instead.
+    void entergenerator(SQGenerator *g, bool root);
     SQObjectPtr resumegenerator(SQGenerator *g);
     void closeouters(SQInteger fromslot);
     SQOuter *findouter(SQInteger slot);
@@ -140,6 +144,7 @@ struct SQVM : SQCollectable {
     SQObjectPtr binopslow(int op, const SQObject &a, const SQObject &b);
     void enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger target, bool wantresult,
                       bool root);
+    bool enterconstructor(SQInteger base, SQInteger nargs);
     void callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQInteger target, bool wantresult);
 };
 

@@ -12,7 +12,8 @@ differ. Developer tool only: nothing in the build or the tests calls it.
 
 Comparison rules: object addresses in texts ("0x...") are masked; our exit status 1 after an uncaught
 runtime error equals the reference's 0. Programs on which the reference crashes (killed by a signal)
-or hangs are counted apart, not as differences: there ours keeps its own sound behaviour.
+or hangs are counted apart, not as differences: there ours keeps its own sound behaviour. So are programs
+the reference compiles into broken code that ours refuses (see verdict()).
 """
 import argparse
 import concurrent.futures
@@ -56,9 +57,18 @@ class Gen:
         if k == 5: return self.pick(["E.a", "E.c", "K", "KF", "KS"])
         return self.pick(["v_a.len()", "v_t.x", "v_o.f", "v_o.g", "P.s"])
 
+    CONTAINERS = ["v_a", "v_t", "v_o", "v_p", "P", "[1, 2, 3]", "{x = 1}", "[]", "{}", "v_d", "v_w",
+                  "v_gen", "v_fn", "v_cl", "\"abc\"", "v_e", "v_arr2"]
+    ORDER = ["<", "<=", ">", ">=", "<=>"]
+
     def container(self):
-        return self.pick(["v_a", "v_t", "v_o", "v_p", "P", "[1, 2, 3]", "{x = 1}", "[]", "{}", "v_d", "v_w",
-                          "v_gen", "v_fn", "v_cl", "\"abc\"", "v_e", "v_arr2"])
+        return self.pick(self.CONTAINERS)
+
+    def condition(self):
+        """A ternary's condition, never a bare local: the reference fuses a comparison pending as the left
+        operand with a following local's test (it tests the comparison and reads a stale slot)."""
+        c = self.value()
+        return "!!" + c if re.fullmatch(r"v_\w+|this", c) else c
 
     def value(self):
         self.depth += 1
@@ -67,10 +77,14 @@ class Gen:
                 return self.scalar()
             k = self.r.randrange(12)
             if k < 4: return self.scalar()
-            if k < 6: return "(%s %s %s)" % (self.value(), self.pick(self.OPS), self.value())
+            if k < 6:
+                a, op, b = self.value(), self.pick(self.OPS), self.value()
+                if op in self.ORDER and a in self.CONTAINERS and b in self.CONTAINERS:
+                    op = "==" # two containers order by address: nothing to compare
+                return "(%s %s %s)" % (a, op, b)
             if k == 6: return "%s(%s)" % (self.pick(["-", "!", "~", "typeof ", "clone "]), self.value())
             if k == 7: return self.container()
-            if k == 8: return "(%s ? %s : %s)" % (self.value(), self.value(), self.value())
+            if k == 8: return "(%s ? %s : %s)" % (self.condition(), self.value(), self.value())
             if k == 9: return "%s[%s]" % (self.container(), self.value())
             if k == 10: return self.call() if self.r.randrange(4) else "(%s %% %s)" % (
                 self.pick(self.INTS + self.FLOATS), self.pick(["3", "-7", "2.5", "K", "KF"]))
@@ -107,8 +121,9 @@ class Gen:
 
     # one fragment of statements
     def fragment(self):
-        k = self.r.randrange(26)
-        k = 21 if k > 21 else k
+        k = self.r.randrange(34)
+        if k >= 30: k = 21
+        elif k >= 22: return self.wide()
         v = self.value
         if k == 0: return "print(%s);" % self.show(v())
         if k == 1: return "%s = %s; print(%s);" % ((lv := self.lvalue()), v(), self.show(lv))
@@ -135,6 +150,72 @@ class Gen:
         if k == 20: return "local w = %s.weakref(); print(typeof w + \" \" + typeof w.ref());" % self.container()
         if k == 21: return self.pick(self.EXTRA)
         return "print(::gg);"
+
+    # templates over the areas where a narrow generator proves little: classes and metamethods,
+    # generators and threads, delegates, weak references, errors through calls, closures, bindenv
+    def wide(self):
+        s, v, i = self.scalar, self.value, lambda: self.pick(self.INTS)
+        sh = self.show
+        t = [
+            # metamethods with operands of every type
+            # ('%' only where _modulo is defined and cannot fail: the reference's '%' on other values, or
+            # when _modulo fails, yields garbage)
+            lambda: (lambda mm: "class Mm { v = 0; constructor(x) { v = x } function %s(o) { return %s } function _tostring() { return \"Mm\" + v } } local m = Mm(%s); print(%s);" % (
+                mm, self.pick(["o", "Mm(v)", "null", "typeof o"] + ([] if mm == "_modulo" else ["v + o", "v * 2"])), s(),
+                sh("m %s %s" % ("%" if mm == "_modulo" else self.pick(["+", "-", "*", "/"]), s()))))(
+                self.pick(["_add", "_sub", "_mul", "_div", "_modulo"])),
+            lambda: "class Mu { function _unm() { return %s } function _typeof() { return %s } } print(%s); print(typeof Mu());" % (s(), s(), sh("-Mu()")),
+            lambda: "class Mc { k = 0; constructor(x) { k = x } function _cmp(o) { return %s } } local a = [Mc(3), Mc(1), Mc(2)]; print(Mc(1) < Mc(2)); print(Mc(1) <=> Mc(%s)); a.sort(); foreach (x in a) print(x.k);" % (
+                self.pick(["k <=> o.k", "o.k - k", "k > o.k ? 1 : -1", "\"x\"", "null", "1.5", "0"]), i()),
+            lambda: "class Mg { t = null; constructor() { t = {} } function _get(k) { return %s } function _set(k, x) { %s } } local g = Mg(); print(%s); g.q = %s; print(%s);" % (
+                self.pick(["k + \"!\"", "throw \"noget\"", "null", "t[k]", "::gg"]), self.pick(["t[k] <- x", "throw \"noset\"", "return x"]),
+                sh("g.zz"), s(), sh("g.q")),
+            lambda: "class Mn { function _nexti(p) { return p == null ? %s : (p < %d ? p + 1 : null) } function _get(k) { return k * 2 } } foreach (k, x in Mn()) print(k + \":\" + x + \" \");" % (
+                self.pick(["0", "1", "-1", "'a'", "\"s\"", "null", "1.5"]), self.r.randrange(-1, 4)),
+            lambda: "local ud = {function _call(self, a, b = 5) { return %s }}; local o = {}.setdelegate(ud); print(%s);" % (
+                self.pick(["a + b", "typeof self", "this == o", "vargv.len()"]), sh("o(%s)" % s())),
+            lambda: "class Base { function m() { return \"B\" } static st = %s } class Der extends Base { function m() { return \"D\" + base.m() } } local d = Der(); print(d.m() + Der.st + (d instanceof Base) + (Der.getbase() == Base) + typeof d.getclass());" % s(),
+            lambda: "class Cl { x = %s; function _cloned(src) { x = %s } } local a = Cl(); local b = clone a; print(%s);" % (s(), s(), sh("b.x")),
+            lambda: "class Nm { function _newmember(k, x, attr, st) { print(\"nm \" + k + \" \" + st + \" \"); rawset(k, x) } } Nm.q <- %s; print(%s);" % (s(), sh("Nm.q")),
+            lambda: "class Ih { function _inherited(attr) { print(\"inh \" + typeof attr) } } class Ih2 extends Ih </ a = %s /> {} print(Ih2.getattributes(null).a);" % s(),
+            lambda: "class St { static n = %s; function get() { return n } } St.n = %s; print(%s); St().get(); St.n <- 1;" % (s(), s(), sh("St().get()")),
+            lambda: "class Ro { a = 1 } local r = Ro(); print(r.rawget(\"a\")); r.rawset(\"a\", %s); print(r.rawin(\"b\")); r.rawset(\"b\", 1);" % s(),
+            # generators and threads
+            lambda: "local th = newthread(function() { local g = (function() { local w = suspend(%s); yield w; yield suspend(%s); })(); local r = []; foreach (x in g) r.append(x); return r.len(); }); print(%s); print(%s); print(%s); print(th.getstatus());" % (
+                s(), s(), sh("th.call()"), sh("th.wakeup(%s)" % s()), sh("th.wakeup(%s)" % s())),
+            lambda: "function gx(n) { for (local i = 0; i < n; i++) { if (i == %s) throw \"gx\" + i; yield i } return %s } local g = gx(%s); try { foreach (x in g) print(x); } catch (e) { print(\"c:\" + e); } print(g.getstatus()); print(%s);" % (
+                i(), s(), self.r.randrange(5), sh("resume g")),
+            lambda: "local g; function self_() { yield %s; yield resume g; } g = self_(); print(resume g); print(resume g);" % s(),
+            lambda: "function gs() { local z = yield %s; yield z; } local g = gs(); print(%s); print(%s); print(g.getstatus());" % (s(), sh("resume g"), sh("resume g")),
+            lambda: "local th = newthread(function(a) { local g = (function() { yield suspend(a) })(); return %s; }); print(th.call(%s)); print(%s); print(th.getstatus()); print(%s);" % (
+                self.pick(["resume g", "(resume g) + 1", "g.getstatus()"]), s(), sh("th.wakeup(%s)" % s()), sh("th.wakeup()")),
+            lambda: "local th = newthread(function() { class Sc { v = 0; constructor() { v = suspend(%s) } } return Sc().v; }); print(th.call()); print(%s);" % (s(), sh("th.wakeup(%s)" % s())),
+            lambda: "local th = newthread(function() { try { suspend(1); throw %s } catch (e) { return \"got \" + e } }); th.call(); print(%s);" % (s(), sh(self.pick(["th.wakeup()", "th.wakeupthrow(%s)" % s(), "th.wakeupthrow(%s, false)" % s()]))),
+            lambda: "local th = newthread(%s); print(th.getstatus()); print(%s);" % (self.pick(["f_add", "f_var", "v_fn", "function() { return suspend() }"]), sh(self.pick(["th.call(%s)" % s(), "th.call(%s, %s)" % (s(), s()), "th.wakeup()", "th.call()"]))),
+            # delegates and weak references
+            lambda: "local base = {p = %s, function _get(k) { return \"d:\" + k }}; local t = {q = 1}.setdelegate(base); print(%s); print(%s); print(t.getdelegate() == base); print(t.rawin(\"p\"));" % (
+                s(), sh("t.p"), sh(self.pick(["t.none", "t.rawget(\"q\")", "\"p\" in t", "t.len()"]))),
+            lambda: "local a = {x = %s}; local b = {}.setdelegate(a); local c = {}.setdelegate(b); print(%s); a.x = %s; print(%s); delete a.x; print(%s);" % (s(), sh("c.x"), s(), sh("c.x"), sh("c.x")),
+            # (not what a weak reference reads after its target's last reference is dropped: the reference
+            # keeps the target alive in the dead stack slot of the weakref() call)
+            lambda: "local o = %s; local w = o.weakref(); print(typeof w); print(%s); print(w.ref() == o);" % (
+                self.pick(["{}", "[]", "C(1)", "function() {}", "v_gen2()", "1", "\"s\"", "null", "1.5", "true"]), sh("w.ref()")),
+            # (a weak reference to a temporary: the reference keeps its target alive in a dead stack slot)
+            lambda: "local t = {}, keep = [%s]; t.w <- keep.weakref(); print(typeof t.w); t.k <- v_t.weakref(); print(%s); print(t.k == v_t);" % (s(), sh("t.k.x")),
+            # errors through calls
+            lambda: "function e1(x) { if (x) throw %s; return 1 } function e2() { local l = 2; return e1(%s) + 1 } try { print(e2()); } catch (e) { print(\"caught \" + e); }" % (s(), s()),
+            lambda: "try { [%s].%s; } catch (e) { print(e); }" % (s(), self.pick(["top()", "pop()", "remove(%s)" % i(), "insert(%s, 1)" % i(), "slice(%s, %s)" % (i(), i()), "resize(%s)" % i(), "reduce(f_add)", "sort(@(a, b) a)", "map(@(x) x + 1).len()", "find(%s)" % s()])),
+            lambda: "local r = f_add.pcall(this, %s, %s); print(%s); local q = %s.acall([this, %s]); print(q);" % (s(), s(), sh("r"), self.pick(["f_def", "f_var", "v_fn"]), s()),
+            lambda: "seterrorhandler(function(e) { print(\"handler \" + e) }); try { (function() { throw %s })(); } catch (e) { print(\"caught\"); } local f = function() { throw \"viacall\" }; f.call(this);" % s(),
+            lambda: "function rethrow() { try { throw %s } catch (e) { throw [e] } } try { rethrow() } catch (e) { print(typeof e + e.len()); }" % s(),
+            # closures and bindenv
+            lambda: "local env = {v = %s}; local f = (function() { return v }).bindenv(env); local g = f.bindenv({v = %s}); print(%s); print(%s);" % (s(), s(), sh("f()"), sh("g()")),
+            lambda: "class Be { v = %s; function get() { return v } } local b = Be(); local f = b.get.bindenv(Be()); print(%s); local h = b.get; print(%s);" % (s(), sh("f()"), sh("h()")),
+            lambda: "local x = %s; local f = function() { return x }; x = %s; print(%s); local fs = []; foreach (v in [1, 2]) fs.append(@() v + x); print(fs[0]() + fs[1]());" % (s(), s(), sh("f()")),
+            lambda: "local f = @(a, b = %s, ...) a + b + vargv.len(); print(%s); print(f.getinfos().parameters.len());" % (s(), sh("f(%s)" % ", ".join(s() for _ in range(self.r.randrange(1, 4))))),
+            lambda: "local cnt = 0; local inc = function() { cnt += %s; return cnt }; inc(); print(inc()); print(cnt);" % i(),
+        ]
+        return self.pick(t)()
 
     # fixed fragments over classes, metamethods, closures, generators, threads and numbers
     EXTRA = [
@@ -216,7 +297,11 @@ class Gen:
         k = self.r.randrange(4)
         if k == 0 and frag: return frag[:i] + frag[i + 1:]
         if k == 1: return frag[:i] + self.pick(list("(){}[];,.=+-*\"'@:?<>!~") + ["\n", "\t", "/* c */", "\n\t "]) + frag[i:]
-        if k == 2: return frag[:i] + self.pick(["local", "function", "class", "if", "else", "return", "0x", "08", "1e", "1.5.5", "@\"", "\"\n"]) + " " + frag[i:]
+        if k == 2: return frag[:i] + self.pick(["local", "function", "class", "if", "else", "return", "0x", "08", "1e", "1.5.5", "@\"", "\"\n",
+                                                 "</", "/>", "::", "base", "static", "extends", "yield", "resume", "delete", "clone",
+                                                 "typeof", "instanceof", "in", "const", "enum", "try", "catch", "switch", "case",
+                                                 "default", "foreach", "while", "do", "break", "continue", "this", "null",
+                                                 "constructor", "$", "#", "`", "'ab'", "''", "0b1", "1e+", "..."]) + " " + frag[i:]
         return frag[:i] + "\n/* a\nb */ " + self.pick(["}", ")", "=", "else", "case"]) + frag[i:]
 
     def show(self, e):
@@ -309,7 +394,13 @@ def verdict(ref, ours, path):
     b = run(ours, path)
     if b is None:
         return "differ", a, b
-    rc = 0 if (b[2] == 1 and "AN ERROR HAS OCCURED" in b[1]) else b[2]
+    if "error can't assign expression" in b[1] and a[2] != 254:
+        # the reference compiles an assignment to a binary expression whose leftmost operand is no local
+        # into broken code (an assertion, a wrong error or garbage at run time); ours refuses it
+        return "refdefect", a, b
+    # (an error handler of the script's own prints no report)
+    uncaught = "AN ERROR HAS OCCURED" in b[1] or "seterrorhandler" in open(path).read()
+    rc = 0 if (b[2] == 1 and uncaught) else b[2]
     return ("same" if (a[0], a[1], a[2]) == (b[0], b[1], rc) else "differ"), a, b
 
 
@@ -338,7 +429,7 @@ def one(args, index):
     nfrag = rnd.randrange(3, 12)
     frags = [g.wrapped(g.fragment()) for _ in range(nfrag)]
     uncaught = rnd.randrange(4) == 0
-    if rnd.randrange(8) == 0:
+    if rnd.randrange(5) == 0:
         frags[-1] = g.broken(frags[-1])
     with tempfile.TemporaryDirectory() as work:
         path = os.path.join(work, "p%d.nut" % index)
@@ -383,15 +474,15 @@ def main():
             print(report(open(args.file).read(), a, b))
         return 0 if v != "differ" else 1
     os.makedirs(args.out, exist_ok=True)
-    counts = {"same": 0, "differ": 0, "refcrash": 0}
+    counts = {"same": 0, "differ": 0, "refcrash": 0, "refdefect": 0}
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         for index, v, detail in pool.map(lambda i: one(args, i), range(args.n)):
             counts[v] += 1
             if detail:
                 with open(os.path.join(args.out, "diff%05d.txt" % index), "w") as f:
                     f.write(report(*detail))
-    print("programs %d: same %d, differ %d, reference crashed or hung %d" %
-          (args.n, counts["same"], counts["differ"], counts["refcrash"]))
+    print("programs %d: same %d, differ %d, reference crashed or hung %d, reference compiler defect %d" %
+          (args.n, counts["same"], counts["differ"], counts["refcrash"], counts["refdefect"]))
     return 1 if counts["differ"] else 0
 
 

@@ -13,3 +13,6 @@ print(typeof Foo.getattributes("testy").second + "\n") // expect: array
 print(Foo.getattributes("plain") + "\n")           // expect: (null : 0x(nil))
 Foo.setattributes("plain", { added = true })
 print(Foo.getattributes("plain").added + "\n")     // expect: true
+// commas between attributes may be left out, as between table slots
+class Bare </ a = 1 b = "two" /> { </ c = 3 "d" : 4 /> m = 0 }
+print(Bare.getattributes(null).b + Bare.getattributes("m").d + "\n") // expect: two4
