@@ -228,10 +228,7 @@ struct SQRex {
             } else {
                 expr = NewNode(OP_EXPR);
             }
-            if (++nesting > kMaxNesting)
-                Error("expression too complex");
-            int inner = List();
-            nesting--;
+            int inner = NestedList();
             nodes[(size_t)expr].left = inner;
             ret = expr;
             Expect(')');
@@ -294,6 +291,16 @@ struct SQRex {
         return first;
     }
 
+    // A list one level deeper (a group or the right of '|'), refused past kMaxNesting.
+    int NestedList()
+    {
+        if (++nesting > kMaxNesting)
+            Error("expression too complex");
+        int inner = List();
+        nesting--;
+        return inner;
+    }
+
     int List()
     {
         int ret = -1;
@@ -310,10 +317,7 @@ struct SQRex {
             p++;
             int alt = NewNode(OP_OR);
             nodes[(size_t)alt].left = ret;
-            if (++nesting > kMaxNesting)
-                Error("expression too complex");
-            int right = List();
-            nesting--;
+            int right = NestedList();
             nodes[(size_t)alt].right = right;
             ret = alt;
         }

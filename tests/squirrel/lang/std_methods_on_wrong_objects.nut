@@ -1,5 +1,6 @@
 // Library methods called on the wrong kind of object raise errors instead of misbehaving; close on
-// anything but a file does nothing, as in Squirrel 3.1.
+// anything but a file does nothing, as in Squirrel 3.1. (The reference interpreter crashes on some of
+// these calls; there ours keeps the error.)
 class Other { function dummy() {} }
 local bare = blob.instance()
 local cases = [

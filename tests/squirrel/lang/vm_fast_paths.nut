@@ -5,7 +5,7 @@ print((i + 1) + " " + (i - f) + " " + (s + i) + " " + (i + s) + " " + (s + f) + 
 print((i == 7.0) + " " + (i != 7) + " " + (i < f) + " " + (f <= i) + " " + (s < "b") + "\n") // expect: true false false true true
 print((i <=> 9) + " " + (i % 3) + " " + (i / 2) + " " + (i >>> 1) + " " + (i ^ 3) + "\n") // expect: -1 1 3 3 4
 print((n == null) + " " + (n != i) + "\n") // expect: true true
-local m = -9223372036854775807 - 1
+local m = -9223372036854775807 - 1 // the reference dies on m / -1 (a division trap); ours raises an error
 try { print(m / -1) } catch (e) { print(e + "\n") } // expect: integer overflow
 print((m % -1) + "\n") // expect: 0
 try { print(i / 0) } catch (e) { print(e + "\n") } // expect: division by zero
