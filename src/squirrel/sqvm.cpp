@@ -310,24 +310,36 @@ bool SQVM::getslot(const SQObject &self, const SQObject &key, SQObjectPtr &out, 
 }
 
 void SQVM::set(const SQObject &self, const SQObject &key, const SQObject &val, bool raw) {
+    if (!tryset(self, key, val, raw)) raiseidx(key);
+}
+
+// An unqualified name: what neither this nor its _set takes goes to an existing slot of the root table.
+void SQVM::setvar(const SQObject &self, const SQObject &key, const SQObject &val) {
+    if (!tryset(self, key, val, false) && !(roottable._type == OT_TABLE && roottable._unVal.pTable->set(key, val)))
+        raiseidx(key);
+}
+
+// Stores into an existing slot of self, its delegates, or through _set; false when none takes the key.
+bool SQVM::tryset(const SQObject &self, const SQObject &key, const SQObject &val, bool raw) {
     switch (self._type) {
     case OT_TABLE:
-        if (self._unVal.pTable->set(key, val)) return;
+        if (self._unVal.pTable->set(key, val)) return true;
         if (!raw)
             for (SQObjectPtr d = self._unVal.pTable->delegate; d._type == OT_TABLE;
                  d = SQObjectPtr(d._unVal.pTable->delegate))
-                if (d._unVal.pTable->set(key, val)) return;
+                if (d._unVal.pTable->set(key, val)) return true;
         break;
     case OT_ARRAY: {
         SQInteger i;
-        if (!sq_toindex(key, i)) raiseidx(key);
+        if (!sq_toindex(key, i))
+            raise("indexing %s with %s", sq_typename(self._type).c_str(), sq_typename(key._type).c_str());
         std::vector<SQObjectPtr> &a = self._unVal.pArray->values;
         if (i < 0 || i >= (SQInteger)a.size()) raiseidx(key);
         a[(size_t)i] = val;
-        return;
+        return true;
     }
     case OT_INSTANCE:
-        if (self._unVal.pInstance->set(key, val)) return;
+        if (self._unVal.pInstance->set(key, val)) return true;
         break;
     case OT_USERDATA: break;
     default: raise("trying to set '%s'", sq_typename(self._type).c_str());
@@ -338,13 +350,13 @@ void SQVM::set(const SQObject &self, const SQObject &key, const SQObject &val, b
             SQObjectPtr args[2] = {SQObjectPtr(key), SQObjectPtr(val)};
             try {
                 callvalue(fn, self, args, 2);
-                return;
+                return true;
             } catch (SQException &e) {
                 if (e.value._type != OT_NULL) throw;
             }
         }
     }
-    raiseidx(key);
+    return false;
 }
 
 void SQVM::newslot(const SQObject &self, const SQObject &key, const SQObject &val, bool isstatic, bool raw) {
@@ -1481,12 +1493,9 @@ op_SETVAR: {
         }
     }
     if (self._type == OT_TABLE && self._unVal.pTable->set(key, TOP(1))) NEXT();
-    SQObjectPtr v = TOP(1), selfv = self, probe;
-    bool done = false;
+    SQObjectPtr v = TOP(1), selfv = self;
     SYNC();
-    if (roottable._type == OT_TABLE && !sq_rawequal(selfv, roottable) && !get(selfv, key, probe, false, false))
-        done = roottable._unVal.pTable->set(key, v);
-    if (!done) set(selfv, key, v, false);
+    setvar(selfv, key, v);
     RELOAD();
 }
     NEXT();
@@ -1733,10 +1742,7 @@ op_INCFIELD: {
     case OP_INCVAR:
         obj = STK(0);
         key = K[cur->arg];
-        if (!get(obj, key, old, false, false)) {
-            obj = roottable;
-            get(obj, key, old, false);
-        }
+        if (!get(obj, key, old, false, false)) get(roottable, key, old, false);
         break;
     default: get(obj, key, old, false); break;
     }
@@ -1746,6 +1752,7 @@ op_INCFIELD: {
     case OP_STEPLOCAL:
     case OP_INCLOCAL: STK(cur->arg) = nv; break;
     case OP_INCOUTER: cl->outers[(size_t)cur->arg]._unVal.pOuter->ref() = nv; break;
+    case OP_INCVAR: PROTECT(setvar(obj, key, nv)); break;
     default: PROTECT(set(obj, key, nv, false)); break;
     }
     if (cur->op != OP_STEPLOCAL) PUSH(cur->a ? old : nv);
