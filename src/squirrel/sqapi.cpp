@@ -123,7 +123,7 @@ SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar *s, SQInteger size, const 
     const char *name = sourcename ? sourcename : "unnamed";
     try {
         SQObjectPtr proto = sq_compilesource(v, s, size, name, &line, &col);
-        SQClosure *c = new SQClosure(v->ss, proto._unVal.pFunctionProto);
+        SQClosure *c = new SQClosure(v->ss, proto._unVal.pFunctionProto, v->roottable);
         v->push(SQObjectPtr(c));
         return SQ_OK;
     } catch (SQException &e) {
@@ -279,20 +279,10 @@ SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx) {
     if (fn._type != OT_CLOSURE && fn._type != OT_NATIVECLOSURE) return sq_fail(v, "the target is not a closure");
     if (env._type != OT_TABLE && env._type != OT_INSTANCE && env._type != OT_CLASS)
         return sq_fail(v, "invalid environment");
-    SQWeakRef *w = env._unVal.pRefCounted->weakref;
-    SQObjectPtr wo;
-    if (w) {
-        wo = SQObjectPtr(w);
-    } else {
-        w = new SQWeakRef();
-        w->obj = env;
-        env._unVal.pRefCounted->weakref = w;
-        wo = SQObjectPtr(w);
-    }
-    SQObjectPtr nf;
+    SQObjectPtr wo = sq_weakto(env), nf;
     if (fn._type == OT_CLOSURE) {
         SQClosure *src = fn._unVal.pClosure;
-        SQClosure *c = new SQClosure(v->ss, src->fp());
+        SQClosure *c = new SQClosure(v->ss, src->fp(), SQObjectPtr());
         nf = SQObjectPtr(c);
         c->outers = src->outers;
         c->defaults = src->defaults;
@@ -320,7 +310,7 @@ SQRESULT sq_setclosureroot(HSQUIRRELVM v, SQInteger idx) {
     SQObjectPtr fn = v->at(idx), root = sq_topobj(v);
     if (fn._type != OT_CLOSURE) return sq_fail(v, "closure expected");
     if (root._type != OT_TABLE) return sq_fail(v, "invalid type");
-    fn._unVal.pClosure->root = root;
+    fn._unVal.pClosure->root = sq_weakto(root);
     v->pop();
     return SQ_OK;
 }
@@ -329,7 +319,9 @@ SQRESULT sq_getclosureroot(HSQUIRRELVM v, SQInteger idx) {
     SQ_CHECKIDX(v, idx);
     SQObjectPtr fn = v->at(idx);
     if (fn._type != OT_CLOSURE) return sq_fail(v, "closure expected");
-    v->push(fn._unVal.pClosure->root._type == OT_TABLE ? fn._unVal.pClosure->root : v->roottable);
+    // held weakly: a root that has died reads as null
+    const SQObjectPtr &r = fn._unVal.pClosure->root;
+    v->push(r._type == OT_WEAKREF ? SQObjectPtr(r._unVal.pWeakRef->obj) : r);
     return SQ_OK;
 }
 
@@ -668,17 +660,7 @@ void sq_weakref(HSQUIRRELVM v, SQInteger idx) {
         return;
     }
     SQObjectPtr o = v->at(idx);
-    if (!ISREFCOUNTED(o._type)) {
-        v->push(o);
-        return;
-    }
-    SQWeakRef *w = o._unVal.pRefCounted->weakref;
-    if (!w) {
-        w = new SQWeakRef();
-        w->obj = o;
-        o._unVal.pRefCounted->weakref = w;
-    }
-    v->push(SQObjectPtr(w));
+    v->push(sq_weakto(o));
 }
 
 SQRESULT sq_getdefaultdelegate(HSQUIRRELVM v, SQObjectType t) {

@@ -37,6 +37,17 @@ SQRefCounted::~SQRefCounted() {
 
 void sq_objdestroy(SQRefCounted *r) { r->destroy(); }
 
+SQObjectPtr sq_weakto(const SQObject &o) {
+    if (!ISREFCOUNTED(o._type)) return SQObjectPtr(o);
+    SQWeakRef *w = o._unVal.pRefCounted->weakref;
+    if (!w) {
+        w = new SQWeakRef();
+        w->obj = o;
+        o._unVal.pRefCounted->weakref = w;
+    }
+    return SQObjectPtr(w);
+}
+
 SQCollectable::SQCollectable(SQSharedState *s) : ss(s) {
     s->beforealloc();
     s->link(this);

@@ -272,6 +272,9 @@ struct SQUserData : SQCollectable {
     void gcclear() override { delegate.null(); }
 };
 
+// The one weak reference of a counted object; any other value is returned as it is.
+SQObjectPtr sq_weakto(const SQObject &o);
+
 struct SQWeakRef : SQRefCounted {
     SQObject obj; // not owned: cleared when the object dies
     ~SQWeakRef() override {
@@ -349,9 +352,10 @@ struct SQClosure : SQCollectable {
     std::vector<SQObjectPtr> outers;   // SQOuter
     std::vector<SQObjectPtr> defaults; // default parameter values
     SQObjectPtr env;                   // weak reference to the bound environment, or null
-    SQObjectPtr root;                  // weak reference to the root table, or null
+    SQObjectPtr root;                  // weak reference to the root table it was made under, for '::'
     SQObjectPtr base;                  // class the method was declared in, for 'base'
-    SQClosure(SQSharedState *s, SQFunctionProto *p) : SQCollectable(s), proto(p) {}
+    SQClosure(SQSharedState *s, SQFunctionProto *p, const SQObject &roottable)
+        : SQCollectable(s), proto(p), root(sq_weakto(roottable)) {}
     SQFunctionProto *fp() const { return proto._unVal.pFunctionProto; }
     void gcvisit(SQGCVisitor &v) override;
     void gcclear() override;

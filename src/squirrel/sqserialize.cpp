@@ -398,7 +398,7 @@ SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC readf, SQUserPointer up) {
             v->raise("the compiled script was written by an incompatible version");
         SQObjectPtr p = r.proto(0, 0, 0);
         if (!p._unVal.pFunctionProto->outers.empty()) r.bad();
-        SQObjectPtr c(new SQClosure(v->ss, p._unVal.pFunctionProto));
+        SQObjectPtr c(new SQClosure(v->ss, p._unVal.pFunctionProto, v->roottable));
         v->push(c);
         return SQ_OK;
     } catch (SQException &e) {

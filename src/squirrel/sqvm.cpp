@@ -1360,7 +1360,11 @@ op_LOADK:
     PUSH(K[cur->arg]);
     NEXT();
 op_LOADROOT:
-    PUSH(roottable);
+    // '::' is the root table the closure was made under, while it lives
+    if (cl->root._type == OT_WEAKREF && cl->root._unVal.pWeakRef->obj._type == OT_TABLE)
+        PUSH(SQObjectPtr(cl->root._unVal.pWeakRef->obj));
+    else
+        PUSH(roottable);
     NEXT();
 op_LOADBASE:
     if (cl->base._type == OT_CLASS) PUSH(cl->base._unVal.pClass->base);
@@ -1868,14 +1872,13 @@ op_PREPCALL: {
 op_CLOSURE: {
     SYNC();
     SQFunctionProto *p = cl->fp()->functions[(size_t)cur->arg]._unVal.pFunctionProto;
-    SQClosure *c = new SQClosure(ss, p);
+    SQClosure *c = new SQClosure(ss, p, roottable);
     SQObjectPtr co(c);
     for (SQOuterVarInfo &o : p->outers) {
         if (o.fromlocal) c->outers.push_back(SQObjectPtr(findouter(base + o.index)));
         else c->outers.push_back(cl->outers[(size_t)o.index]);
     }
     for (SQInteger i = cur->b; i > 0; i--) c->defaults.push_back(TOP(i));
-    c->root = cl->root;
     for (SQInteger i = cur->b; i > 0; i--) POP();
     PUSH(co);
 }
