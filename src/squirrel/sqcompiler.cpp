@@ -35,6 +35,7 @@ struct Exp {
     // variable or member).
     int bintarget = 0;
     bool basemember = false; // base.x or base[k]: readable and callable, never assigned
+    bool self = false;       // 'this' or this[k]: what this lacks comes from the root table, as for a bare name
 };
 
 struct Local {
@@ -307,7 +308,7 @@ class Compiler {
         case EK_VALUE: break;
         case EK_LOCAL: emit(OP_GETLOCAL, e.idx); break;
         case EK_OUTER: emit(OP_GETOUTER, e.idx); break;
-        case EK_FIELD: emit(OP_GET); break;
+        case EK_FIELD: emit(OP_GET, 0, e.self); break;
         case EK_FIELDK: emit(OP_GETK, e.idx); break;
         case EK_VAR: emit(OP_GETVAR, e.idx); break;
         }
@@ -377,10 +378,11 @@ class Compiler {
         case EK_FIELD: // a compound assignment reads its target once its value is known
             expression();
             if (op != '=' && op != TK_NEWSLOT) {
-                emit(OP_GETBELOW);
+                emit(OP_GETBELOW, 0, e.self);
                 emit(OP_SWAPARITH, 0, compoundop(op));
             }
-            emit(op == TK_NEWSLOT ? OP_NEWSLOT : OP_SET);
+            if (op == TK_NEWSLOT) emit(OP_NEWSLOT);
+            else emit(OP_SET, 0, e.self);
             break;
         case EK_VAR:
             expression();
@@ -520,7 +522,7 @@ class Compiler {
             emit(OP_LOADK, e.idx);
             emit(OP_INCFIELD, 0, a, b);
             break;
-        case EK_FIELD: emit(OP_INCFIELD, 0, a, b); break;
+        case EK_FIELD: emit(OP_INCFIELD, e.self, a, b); break;
         case EK_VAR: emit(OP_INCVAR, e.idx, a, b); break;
         case EK_VALUE: error("can't '++' or '--' an expression");
         }
@@ -591,21 +593,31 @@ class Compiler {
             if (lex.tok == '.') {
                 lex.next();
                 std::string name = membername();
+                if (e.self && e.kind == EK_VALUE) { // '(this).name' is 'this.name'
+                    droplast();
+                    e = Exp{};
+                    e.kind = EK_VAR;
+                    e.idx = strliteral(name);
+                    continue;
+                }
                 bool base = e.base;
                 e.basemember = base && e.kind == EK_VALUE;
                 discharge(e);
                 e.kind = EK_FIELDK;
                 e.idx = strliteral(name);
                 e.base = base;
+                e.self = false;
             } else if (lex.tok == '[') {
                 if (lex.prevnewline) error("cannot brake deref/or comma needed after [exp]=exp slot declaration");
                 lex.next();
                 e.basemember = e.base && e.kind == EK_VALUE;
+                bool self = e.self && e.kind == EK_VALUE;
                 discharge(e);
                 expression();
                 expect(']');
                 e.kind = EK_FIELD;
                 e.base = false;
+                e.self = self;
             } else if (lex.tok == '(') {
                 lex.next();
                 call(e);
@@ -629,7 +641,7 @@ class Compiler {
         } else if (e.kind == EK_FIELDK) {
             emit(OP_PREPCALLK, e.idx);
         } else if (e.kind == EK_FIELD) {
-            emit(OP_PREPCALL);
+            emit(OP_PREPCALL, 0, e.self);
         } else {
             discharge(e);
             emit(OP_GETLOCAL, 0);
@@ -669,6 +681,7 @@ class Compiler {
                 return e;
             }
             emit(OP_GETLOCAL, 0);
+            e.self = true;
             return e;
         case TK_BASE:
             lex.next();
@@ -683,11 +696,16 @@ class Compiler {
             return e;
         case TK_IDENTIFIER: return name(identifier());
         case TK_CONSTRUCTOR: lex.next(); return name("constructor");
-        case '(':
+        case '(': {
             lex.next();
+            SQInteger start = pc();
             commaexpr();
             expect(')');
+            // '(this)' is still this
+            const SQInstruction &last = fs->proto->code.back();
+            e.self = pc() == start + 1 && last.op == OP_GETLOCAL && last.arg == 0;
             return e;
+        }
         case '{': lex.next(); tablebody('}'); return e;
         case '[': arrayliteral(); return e;
         case TK_FUNCTION:

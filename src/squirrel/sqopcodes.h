@@ -25,8 +25,8 @@
     X(DUP, 1)         /* v -> v v */                                                                   \
     X(DUP2, 2)        /* a b -> a b a b */                                                             \
     X(GETK, 0)        /* obj -> obj[literal[arg]] */                                                   \
-    X(GET, -1)        /* obj key -> obj[key] */                                                        \
-    X(SET, -2)        /* obj key v -> v; obj[key] = v */                                               \
+    X(GET, -1)        /* obj key -> obj[key]; a: obj is this, the root table behind it */            \
+    X(SET, -2)        /* obj key v -> v; obj[key] = v; a: as GET */                                    \
     X(NEWSLOT, -2)    /* obj key v -> v; obj[key] <- v (a: static member) */                           \
     X(DELETE, -1)     /* obj key -> removed value */                                                   \
     X(GETVAR, 1)      /* -> this[literal[arg]], else root[literal[arg]] */                             \
@@ -67,7 +67,7 @@
     X(RESUME, 0)      /* generator -> resumed value */                                                 \
     X(INCLOCAL, 1)    /* -> value; slot[arg] += b-1 (a: 1 postfix gives the old value) */              \
     X(INCOUTER, 1)    /* -> value; outer[arg] += b-1 */                                                \
-    X(INCFIELD, -1)   /* obj key -> value; obj[key] += b-1 */                                          \
+    X(INCFIELD, -1)   /* obj key -> value; obj[key] += b-1; arg: as GET's a */                         \
     X(INCVAR, 1)      /* -> value; this[literal[arg]] += b-1 */                                        \
     X(STEPLOCAL, 0)   /* slot[arg] += b-1 (a statement: nothing pushed) */                             \
     X(JMP, 0)         /* pc += arg */                                                                  \
@@ -77,7 +77,7 @@
     X(OR, 0)          /* v -> v (jump, keeping v, if true) or -> (pop and go on) */                    \
     X(CALL, 0)        /* fn this args[arg-1] -> result (stack effect -arg) */                          \
     X(TAILCALL, 0)    /* like CALL, then returns the result; reuses the frame for script functions */  \
-    X(PREPCALL, 0)    /* obj key -> fn obj */                                                          \
+    X(PREPCALL, 0)    /* obj key -> fn obj; a: as GET */                                               \
     X(PREPCALLK, 1)   /* obj -> fn obj, fn = obj[literal[arg]] */                                      \
     X(CLOSURE, 1)     /* defaults[b] -> closure of function[arg] (stack effect 1-b) */                 \
     X(NEWTABLE, 1)    /* -> {} */                                                                      \
@@ -94,7 +94,7 @@
     X(POPTRAP, 0)     /* remove arg handlers */                                                        \
     X(THROW, -1)      /* v -> ; raise v */                                                             \
     X(SETTOP, 0)      /* drop to slot arg, closing captured locals above it */                        \
-    X(GETBELOW, 1)    /* obj key v -> obj key v obj[key] */                                            \
+    X(GETBELOW, 1)    /* obj key v -> obj key v obj[key]; a: as GET */                                 \
     X(SWAPARITH, -1)  /* a b -> b op a, op = a (a compound assignment reads its target after its value) */
 
 enum SQOpcode {

@@ -313,6 +313,13 @@ void SQVM::set(const SQObject &self, const SQObject &key, const SQObject &val, b
     if (!tryset(self, key, val, raw)) raiseidx(key);
 }
 
+// An unqualified name or a member of `this`: what this lacks comes from the root table, asked as any
+// table is, its delegates included.
+void SQVM::getvar(const SQObject &self, const SQObject &key, SQObjectPtr &out) {
+    if (!get(self, key, out, false, false) && !(roottable._type == OT_TABLE && get(roottable, key, out, false, false)))
+        raiseidx(key);
+}
+
 // An unqualified name: what neither this nor its _set takes goes to an existing slot of the root table.
 void SQVM::setvar(const SQObject &self, const SQObject &key, const SQObject &val) {
     if (!tryset(self, key, val, false) && !(roottable._type == OT_TABLE && roottable._unVal.pTable->set(key, val)))
@@ -1429,7 +1436,7 @@ op_GET:
     }
     {
         SQObjectPtr r, obj = TOP(2), key = TOP(1);
-        PROTECT(get(obj, key, r, false));
+        PROTECT(cur->a ? getvar(obj, key, r) : (void)get(obj, key, r, false));
         POP();
         TOP(1) = std::move(r);
     }
@@ -1447,7 +1454,7 @@ op_NEWSLOT:
     // fall through
 op_SET: {
     SQObjectPtr v = TOP(1), obj = TOP(3), key = TOP(2);
-    if (cur->op == OP_SET) PROTECT(set(obj, key, v, false));
+    if (cur->op == OP_SET) PROTECT(cur->a ? setvar(obj, key, v) : set(obj, key, v, false));
     else PROTECT(newslot(obj, key, v, cur->a != 0, false));
     POP();
     POP();
@@ -1476,11 +1483,7 @@ op_GETVAR: {
         }
     }
     SQObjectPtr r, self = STK(0);
-    bool found;
-    PROTECT(found = get(self, key, r, false, false));
-    // the root table is asked as any table is, its delegates included
-    if (!found && roottable._type == OT_TABLE) PROTECT(found = get(roottable, key, r, false, false));
-    if (!found) PROTECT(raiseidx(key));
+    PROTECT(getvar(self, key, r));
     PUSH(r);
 }
     NEXT();
@@ -1746,9 +1749,9 @@ op_INCFIELD: {
     case OP_INCVAR:
         obj = STK(0);
         key = K[cur->arg];
-        if (!get(obj, key, old, false, false)) get(roottable, key, old, false);
+        getvar(obj, key, old);
         break;
-    default: get(obj, key, old, false); break;
+    default: cur->arg ? getvar(obj, key, old) : (void)get(obj, key, old, false); break;
     }
     nv = arith(OP_ADD, old, delta);
     RELOAD();
@@ -1756,8 +1759,7 @@ op_INCFIELD: {
     case OP_STEPLOCAL:
     case OP_INCLOCAL: STK(cur->arg) = nv; break;
     case OP_INCOUTER: cl->outers[(size_t)cur->arg]._unVal.pOuter->ref() = nv; break;
-    case OP_INCVAR: PROTECT(setvar(obj, key, nv)); break;
-    default: PROTECT(set(obj, key, nv, false)); break;
+    default: PROTECT(cur->op == OP_INCVAR || cur->arg ? setvar(obj, key, nv) : set(obj, key, nv, false)); break;
     }
     if (cur->op != OP_STEPLOCAL) PUSH(cur->a ? old : nv);
 }
@@ -1863,7 +1865,7 @@ op_PREPCALL: {
         PUSH(obj);
     } else {
         SQObjectPtr obj = TOP(2), key = TOP(1);
-        PROTECT(get(obj, key, fn, false));
+        PROTECT(cur->a ? getvar(obj, key, fn) : (void)get(obj, key, fn, false));
         TOP(2) = std::move(fn);
         TOP(1) = std::move(obj);
     }
@@ -2069,7 +2071,7 @@ op_SETTOP:
     NEXT();
 op_GETBELOW: {
     SQObjectPtr r, obj = TOP(3), key = TOP(2);
-    PROTECT(get(obj, key, r, false));
+    PROTECT(cur->a ? getvar(obj, key, r) : (void)get(obj, key, r, false));
     PUSH(r);
 }
     NEXT();

@@ -104,6 +104,7 @@ struct SQVM : SQCollectable {
     bool get(const SQObject &self, const SQObject &key, SQObjectPtr &out, bool raw, bool throwmissing = true);
     void set(const SQObject &self, const SQObject &key, const SQObject &val, bool raw);
     bool tryset(const SQObject &self, const SQObject &key, const SQObject &val, bool raw);
+    void getvar(const SQObject &self, const SQObject &key, SQObjectPtr &out);
     void setvar(const SQObject &self, const SQObject &key, const SQObject &val);
     void newslot(const SQObject &self, const SQObject &key, const SQObject &val, bool isstatic, bool raw);
     SQObjectPtr deleteslot(const SQObject &self, const SQObject &key, bool raw);
