@@ -313,14 +313,22 @@ void SQVM::set(const SQObject &self, const SQObject &key, const SQObject &val, b
     if (!tryset(self, key, val, raw)) raiseidx(key);
 }
 
-// An unqualified name or a member of `this`: what this lacks comes from the root table, asked as any
-// table is, its delegates included.
-void SQVM::getvar(const SQObject &self, const SQObject &key, SQObjectPtr &out) {
-    if (!get(self, key, out, false, false) && !(roottable._type == OT_TABLE && get(roottable, key, out, false, false)))
+// The root table '::' names in a closure: the one it was made under, while that lives.
+const SQObject &SQVM::rootof(const SQClosure *c) const {
+    if (c->root._type == OT_WEAKREF && c->root._unVal.pWeakRef->obj._type == OT_TABLE) return c->root._unVal.pWeakRef->obj;
+    return roottable;
+}
+
+// An unqualified name or a member of `this` read in closure c: what this lacks comes from the closure's
+// root table, asked as any table is, its delegates included.
+void SQVM::getvar(const SQClosure *c, const SQObject &self, const SQObject &key, SQObjectPtr &out) {
+    const SQObject &root = rootof(c);
+    if (!get(self, key, out, false, false) && !(root._type == OT_TABLE && get(root, key, out, false, false)))
         raiseidx(key);
 }
 
-// An unqualified name: what neither this nor its _set takes goes to an existing slot of the root table.
+// An unqualified name: what neither this nor its _set takes goes to an existing slot of the current root
+// table (not the closure's, as reading does).
 void SQVM::setvar(const SQObject &self, const SQObject &key, const SQObject &val) {
     if (!tryset(self, key, val, false) && !(roottable._type == OT_TABLE && roottable._unVal.pTable->set(key, val)))
         raiseidx(key);
@@ -1367,11 +1375,7 @@ op_LOADK:
     PUSH(K[cur->arg]);
     NEXT();
 op_LOADROOT:
-    // '::' is the root table the closure was made under, while it lives
-    if (cl->root._type == OT_WEAKREF && cl->root._unVal.pWeakRef->obj._type == OT_TABLE)
-        PUSH(SQObjectPtr(cl->root._unVal.pWeakRef->obj));
-    else
-        PUSH(roottable);
+    PUSH(SQObjectPtr(rootof(cl)));
     NEXT();
 op_LOADBASE:
     if (cl->base._type == OT_CLASS) PUSH(cl->base._unVal.pClass->base);
@@ -1436,7 +1440,7 @@ op_GET:
     }
     {
         SQObjectPtr r, obj = TOP(2), key = TOP(1);
-        PROTECT(cur->a ? getvar(obj, key, r) : (void)get(obj, key, r, false));
+        PROTECT(cur->a ? getvar(cl, obj, key, r) : (void)get(obj, key, r, false));
         POP();
         TOP(1) = std::move(r);
     }
@@ -1483,7 +1487,7 @@ op_GETVAR: {
         }
     }
     SQObjectPtr r, self = STK(0);
-    PROTECT(getvar(self, key, r));
+    PROTECT(getvar(cl, self, key, r));
     PUSH(r);
 }
     NEXT();
@@ -1749,9 +1753,9 @@ op_INCFIELD: {
     case OP_INCVAR:
         obj = STK(0);
         key = K[cur->arg];
-        getvar(obj, key, old);
+        getvar(cl, obj, key, old);
         break;
-    default: cur->arg ? getvar(obj, key, old) : (void)get(obj, key, old, false); break;
+    default: cur->arg ? getvar(cl, obj, key, old) : (void)get(obj, key, old, false); break;
     }
     nv = arith(OP_ADD, old, delta);
     RELOAD();
@@ -1865,7 +1869,7 @@ op_PREPCALL: {
         PUSH(obj);
     } else {
         SQObjectPtr obj = TOP(2), key = TOP(1);
-        PROTECT(cur->a ? getvar(obj, key, fn) : (void)get(obj, key, fn, false));
+        PROTECT(cur->a ? getvar(cl, obj, key, fn) : (void)get(obj, key, fn, false));
         TOP(2) = std::move(fn);
         TOP(1) = std::move(obj);
     }
@@ -2071,7 +2075,7 @@ op_SETTOP:
     NEXT();
 op_GETBELOW: {
     SQObjectPtr r, obj = TOP(3), key = TOP(2);
-    PROTECT(cur->a ? getvar(obj, key, r) : (void)get(obj, key, r, false));
+    PROTECT(cur->a ? getvar(cl, obj, key, r) : (void)get(obj, key, r, false));
     PUSH(r);
 }
     NEXT();

@@ -104,7 +104,8 @@ struct SQVM : SQCollectable {
     bool get(const SQObject &self, const SQObject &key, SQObjectPtr &out, bool raw, bool throwmissing = true);
     void set(const SQObject &self, const SQObject &key, const SQObject &val, bool raw);
     bool tryset(const SQObject &self, const SQObject &key, const SQObject &val, bool raw);
-    void getvar(const SQObject &self, const SQObject &key, SQObjectPtr &out);
+    const SQObject &rootof(const SQClosure *c) const;
+    void getvar(const SQClosure *c, const SQObject &self, const SQObject &key, SQObjectPtr &out);
     void setvar(const SQObject &self, const SQObject &key, const SQObject &val);
     void newslot(const SQObject &self, const SQObject &key, const SQObject &val, bool isstatic, bool raw);
     SQObjectPtr deleteslot(const SQObject &self, const SQObject &key, bool raw);

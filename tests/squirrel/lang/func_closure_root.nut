@@ -25,3 +25,10 @@ g = function() { ::x <- 77; ::x = 78; return ::x++ }
 g.setroot(keep)
 print(g() + " " + keep.x + " " + newroot.x + "\n") // expect: 78 79 2
 print((::x += 1) + "\n") // expect: 2
+// a bare name this lacks is read from the closure's root table but assigned in the current one
+local readx = function() { return x }
+local sety = function() { y = 5 }
+local r1 = setroottable({ x = 20, y = 0, print = print })
+print(readx.call({}) + "\n") // expect: 2
+sety.call({})
+print(getroottable().y + " " + ("y" in r1) + "\n") // expect: 5 false
