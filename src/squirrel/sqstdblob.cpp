@@ -4,6 +4,7 @@
 #include "sqstdstream.h"
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -88,25 +89,19 @@ SQInteger blob_release(SQUserPointer p, SQInteger)
     return 1;
 }
 
-// Keeps a blob size within what one allocation can sensibly hold.
-bool valid_size(SQInteger size)
-{
-    return size >= 0 && size <= (SQInteger)0x7FFFFFFF;
-}
-
 SQInteger blob_constructor(HSQUIRRELVM v)
 {
     SQInteger size = 0;
     if (sq_gettop(v) == 2) // with more arguments the size is not read
         sqstd_tointeger(v, 2, &size);
-    if (!valid_size(size))
+    if (size < 0)
         return sq_throwerror(v, "cannot create blob with negative size");
     Blob *b = new (std::nothrow) Blob(0);
     if (!b)
         return sq_throwerror(v, "out of memory");
     try {
         b->SetLen(size);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &) { // bad_alloc, or length_error beyond any vector
         delete b;
         return sq_throwerror(v, "out of memory");
     }
@@ -123,11 +118,11 @@ SQInteger blob_resize(HSQUIRRELVM v)
     SELF_BLOB(v, b);
     SQInteger size = 0;
     sqstd_tointeger(v, 2, &size);
-    if (!valid_size(size))
+    if (size < 0)
         return sq_throwerror(v, "negative size");
     try {
         b->Resize(size);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &) { // bad_alloc, or length_error beyond any vector
         return sq_throwerror(v, "out of memory");
     }
     return 0;

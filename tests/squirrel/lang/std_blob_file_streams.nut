@@ -23,3 +23,6 @@ __t(@() (function(){local f = file("t.txt", "w"); f.writen(1, 'i'); return f.eos
 __t(@() (function(){local f = file("t.txt", "r"); f.writen(66, 'b'); return f.len()})()) // expect: 4
 __t(@() blob(4).resize(-1)) // expect: error: negative size
 __t(@() blob(-1, 5).len()) // expect: 0
+// a size no memory can hold is refused as such, not as a negative size (the reference crashes there)
+__t(@() blob(0x7fffffffffffffff)) // expect: error: out of memory
+__t(@() blob(4).resize(0x7fffffffffffffff)) // expect: error: out of memory
