@@ -92,6 +92,7 @@ class Compiler {
     SQLexer lex;
     SQObjectPtr sourcename;
     FuncState *fs = nullptr;
+    bool classname = false; // parsing the name of a class statement, outside any nested expression
 
     // ------------------------------------------------------------ token helpers
 
@@ -325,8 +326,11 @@ class Compiler {
     }
 
     void expression() {
+        bool outer = classname;
+        classname = false;
         Exp e = assignexpr();
         discharge(e);
+        classname = outer;
     }
 
     static SQOpcode compoundop(int tok) {
@@ -512,7 +516,7 @@ class Compiler {
     }
 
     void emitinc(Exp &e, int delta, bool postfix) {
-        if (e.basemember) error("can't '++' or '--' an expression");
+        if (e.basemember || (classname && postfix)) error("can't '++' or '--' an expression");
         int b = delta + 1;
         int a = postfix ? 1 : 0;
         switch (e.kind) {
@@ -1226,7 +1230,9 @@ class Compiler {
     void classstatement() {
         lex.next();
         bool self = lex.tok == TK_THIS;
+        classname = true;
         Exp e = unary();
+        classname = false;
         // 'this' alone is the function's first local
         bool thisalone = self && e.kind == EK_VALUE && fs->proto->code.back().op == OP_GETLOCAL &&
                          fs->proto->code.back().arg == 0;
