@@ -315,6 +315,9 @@ def call_expr(rng):
         a = args_for(rng, GLOBALS[name])
         if name in ("file", "dofile", "loadfile", "writeclosuretofile", "remove", "rename"):
             a = [rng.choice(['"t.txt"', '"t.nut"', '"nofile"', '""']) if i == 0 else x for i, x in enumerate(a)]
+            if name == "writeclosuretofile" and a and a[0] in ('"t.txt"', '"t.nut"'):
+                # compiled code is each engine's own bytecode: read back through loadfile, never as bytes
+                a[0] = '"t.cnut"'
             if name == "file" and len(a) > 1:
                 a[1] = rng.choice(['"r"', '"w"', '"a"', '"r+"', '"wb"', '"x"', '""', '"rw"'])
         if name == "date" and len(a) > 1:
@@ -354,9 +357,11 @@ def nonneg(method, a):
     """Sizes of byte buffers the reference can take: readblob's made positive (the reference reads a
     negative size into its scratch buffer, a heap overflow that often crashes it and silently reads the
     rest of a file when it does not), and no sizes of gigabytes (the reference allocates and zeroes them
-    or dies, as the machine's memory decides; ours refuses them)."""
+    or dies, as the machine's memory decides; ours says "out of memory" where the memory is not there)."""
     if method == "readblob" and a and a[0].lstrip("(").startswith("-"):
         a[0] = a[0].lstrip("(-").rstrip(")").split(" ")[0]
+    if method == "readblob" and a and a[0] == "((1e300*1e10)*0)":  # NaN: the most negative integer there
+        a[0] = "1000"
     if method in ("readblob", "resize", "reserve", "blob") and a and a[0] in HUGE:
         a[0] = "1000"
     return a
