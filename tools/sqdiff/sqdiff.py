@@ -214,8 +214,25 @@ class Gen:
             lambda: "local x = %s; local f = function() { return x }; x = %s; print(%s); local fs = []; foreach (v in [1, 2]) fs.append(@() v + x); print(fs[0]() + fs[1]());" % (s(), s(), sh("f()")),
             lambda: "local f = @(a, b = %s, ...) a + b + vargv.len(); print(%s); print(f.getinfos().parameters.len());" % (s(), sh("f(%s)" % ", ".join(s() for _ in range(self.r.randrange(1, 4))))),
             lambda: "local cnt = 0; local inc = function() { cnt += %s; return cnt }; inc(); print(inc()); print(cnt);" % i(),
+            # names this lacks: read from the closure's root table, assigned through this, its delegates
+            # and _set before the current root; this[k], (this)[k] and (this).k as this.k
+            lambda: "::g1 <- %s; local th = %s; local f = function() { %s; return %s }; print(%s); print(::g1);" % (
+                s(), self.THISES(), self.pick(["g1 = %s" % s(), "g1 += %s" % s(), "g1++", "zz = 1", "x = %s" % s(), "x++", "g1 <- 2"]),
+                self.pick(["g1", "x", "zz", "this.g1", "print == ::print"]), sh("f.call(th)")),
+            lambda: "::g1 <- %s; local th = %s; local f = function(k) { return %s }; print(%s);" % (
+                s(), self.THISES(), self.pick(["this[k]", "(this)[k]", "this[k]++", "this[k] = %s" % s(), "this[k] += %s" % s(),
+                                               "(this).g1", "this[k][0]", "this[k]()", "delete this[k]", "this[k] <- 1"]),
+                sh("f.call(th, %s)" % self.pick(["\"g1\"", "\"print\"", "\"zz\"", "\"x\"", "0", "\"len\""]))),
+            lambda: "::g1 <- %s; local keep = {g1 = %s}; local nr = {print = print, g1 = %s}; local f = function() { return ::g1 }; local b = function() { return g1 }; local old = setroottable(nr); try { %s; print(%s); print(%s); print(%s); } catch (e) { print(e) } setroottable(old);" % (
+                s(), s(), s(), self.pick(["f.setroot(keep)", "f.setroot({g1 = 5})", "b.setroot(keep)", "f = f.bindenv({})", "g1 = 7", "::g1 = 8"]),
+                sh("f()"), sh("b.call({})"), sh(self.pick(["f.getroot() == old", "f.getroot() == keep", "compilestring(\"return ::g1\")()", "(function() { return ::g1 })()"]))),
         ]
         return self.pick(t)()
+
+    def THISES(self):
+        return self.pick(["{}", "{g1 = 3}", "{}.setdelegate({g1 = 4})", "{}.setdelegate({function _set(k, v) { print(\"set \" + k) }})",
+                          "{}.setdelegate({function _set(k, v) { throw null }, function _get(k) { return \"got \" + k }})",
+                          "v_o", "C", "[1]", "5", "\"s\"", "null", "v_fn", "getroottable()"])
 
     # fixed fragments over classes, metamethods, closures, generators, threads and numbers
     EXTRA = [
