@@ -1238,7 +1238,10 @@ class Compiler {
                          fs->proto->code.back().arg == 0;
         if (e.kind == EK_LOCAL || e.kind == EK_OUTER || thisalone)
             error("cannot create a class in a local with the syntax(class <local>)");
-        if (e.kind == EK_VALUE || e.base) error("invalid class name");
+        // a bare 'base' is taken for a name and what follows must open a class body
+        if (e.base && e.kind == EK_VALUE && lex.tok != '{' && lex.tok != TK_EXTENDS && lex.tok != TK_ATTR_OPEN)
+            error("expected '{'");
+        if (e.kind == EK_VALUE || e.base || e.basemember) error("invalid class name");
         if (e.kind == EK_FIELDK) emit(OP_LOADK, e.idx);
         classbody();
         if (e.kind == EK_VAR) emit(OP_NEWSLOTVAR, e.idx);
