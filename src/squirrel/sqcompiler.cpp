@@ -777,8 +777,11 @@ class Compiler {
 
     // tslots -> {(name '=' exp | '[' exp ']' '=' exp | string ':' exp | 'function' name funcbody) [',']}
     void tablebody(int close) {
+        SQInteger at = pc();
         emit(OP_NEWTABLE);
+        int nkeys = 0; // the table starts with room for its literal's keys
         while (lex.tok != close) {
+            nkeys++;
             if (lex.tok == TK_FUNCTION || lex.tok == TK_CONSTRUCTOR) { // 'constructor' is a function here too
                 accept(TK_FUNCTION);
                 std::string fname = identifier();
@@ -804,6 +807,7 @@ class Compiler {
             emit(OP_TABLESLOT);
             accept(',');
         }
+        fs->proto->code[(size_t)at].arg = nkeys;
         lex.next();
     }
 

@@ -86,9 +86,30 @@ static SQHash sq_mix(uint64_t x) {
     return x;
 }
 
+// Where a key goes in a table, as Squirrel 3.1 places it: numbers by their integer value (a float
+// truncated as the x86 conversion does, the most negative integer when out of range), strings by
+// keyhash, other objects by their address.
 SQHash sq_hashobj(const SQObject &o) {
-    if (o._type == OT_STRING) return o._unVal.pString->hash;
-    return sq_mix(o._unVal.raw ^ (uint64_t)o._type);
+    switch (o._type) {
+    case OT_STRING: return o._unVal.pString->keyhash;
+    case OT_INTEGER:
+    case OT_BOOL: return (SQHash)o._unVal.nInteger;
+    case OT_FLOAT: {
+        SQFloat f = o._unVal.fFloat;
+        return f >= -9223372036854775808.0 && f < 9223372036854775808.0 ? (SQHash)(SQInteger)f : (SQHash)INT64_MIN;
+    }
+    default: return (SQHash)((SQInteger)(uintptr_t)o._unVal.pRefCounted >> 3);
+    }
+}
+
+// Squirrel 3.1's string hash: the length, then the first characters (all of a string up to 31 bytes
+// long, about 32 of a longer one), each read as a signed char widened to 16 bits.
+static SQHash sq_keyhash(const char *s, SQInteger len) {
+    SQHash h = (SQHash)len;
+    size_t step = ((size_t)len >> 5) | 1;
+    for (size_t l = (size_t)len; l >= step; l -= step)
+        h ^= (h << 5) + (h >> 2) + (uint16_t)(int16_t)(signed char)*s++;
+    return h;
 }
 
 // ---------------------------------------------------------------- strings
@@ -191,6 +212,7 @@ SQString *SQSharedState::intern(const char *a, SQInteger la, const char *b, SQIn
     memcpy(n->val, a, (size_t)la);
     memcpy(n->val + la, b, (size_t)lb);
     n->val[len] = 0;
+    n->keyhash = sq_keyhash(n->val, len);
     n->next = strtab[bucket];
     strtab[bucket] = n;
     if (++nstrings > (SQInteger)strtab.size()) growstrings();
@@ -231,31 +253,19 @@ void SQString::destroy() {
 // hint cannot allocate gigabytes up front.
 static const SQInteger kMaxPresize = 1 << 16;
 
-// Nodes an index of cap slots admits. Probing walks 8-byte slots that share cache lines and compares
-// tags before touching nodes, so a fuller, smaller index costs less than the cache misses of a sparser
-// one; a slot always stays free to end a probe.
-static size_t sq_maxnodes(size_t cap) { return cap * 7 / 8; }
-
 SQTable::SQTable(SQSharedState *s, SQInteger cap) : SQCollectable(s) {
-    cap = std::min(std::max(cap, (SQInteger)0), kMaxPresize);
-    size_t c = 4;
-    while ((SQInteger)sq_maxnodes(c) < cap) c <<= 1;
-    index.assign(c, Slot{0, kEmpty});
-    nodes.reserve((size_t)cap);
+    cap = std::min(cap, kMaxPresize);
+    size_t size = 4;
+    while (cap > (SQInteger)size) size <<= 1;
+    allocnodes(size);
 }
 
-// The slot position comes from the low bits of the hash, the tag from the high ones.
-static uint32_t sq_tag(SQHash h) { return (uint32_t)(h >> 32); }
-
-SQInteger SQTable::lookup(const SQObject &key) const {
-    SQHash h = sq_hashobj(key);
-    uint32_t tag = sq_tag(h);
-    size_t mask = index.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
-        const Slot &s = index[i];
-        if (s.node == kEmpty) return -1;
-        if (s.tag == tag && s.node >= 0 && sq_rawequal(nodes[(size_t)s.node].key, key)) return (SQInteger)i;
-    }
+void SQTable::allocnodes(size_t size) {
+    nodes.truncate(0);
+    nodes.reserve(size);
+    for (size_t i = 0; i < size; i++) nodes.emplace_back(SQObjectPtr(), SQObjectPtr(), -1);
+    firstfree = size - 1;
+    count = 0;
 }
 
 SQTable::Node *SQTable::find(const SQObject &key) {
@@ -263,36 +273,12 @@ SQTable::Node *SQTable::find(const SQObject &key) {
         SQString *s = key._unVal.pString;
         if (s->nodehint < nodes.size() && sq_rawequal(nodes[s->nodehint].key, key)) return &nodes[s->nodehint];
     }
-    SQInteger i = lookup(key);
-    if (i < 0) return nullptr;
-    size_t n = (size_t)index[(size_t)i].node;
-    if (key._type == OT_STRING) key._unVal.pString->nodehint = (uint32_t)n;
-    return &nodes[n];
-}
-
-void SQTable::place(const SQObject &key, size_t node) {
-    SQHash h = sq_hashobj(key);
-    size_t mask = index.size() - 1;
-    size_t i = h & mask;
-    while (index[i].node >= 0) i = (i + 1) & mask;
-    index[i] = Slot{sq_tag(h), (int32_t)node};
-}
-
-// Compacts deleted nodes away (keeping insertion order) and rebuilds the index with cap slots. The nodes
-// get room for as many entries as the index admits, so they never grow between two rehashes.
-void SQTable::rehash(size_t cap) {
-    if ((SQInteger)nodes.size() != count) {
-        size_t live = 0;
-        for (size_t k = 0; k < nodes.size(); k++)
-            if (nodes[k].key._type != OT_NULL) {
-                if (live != k) nodes[live] = std::move(nodes[k]);
-                live++;
-            }
-        nodes.truncate(live);
-    }
-    nodes.reserve(sq_maxnodes(cap));
-    index.assign(cap, Slot{0, kEmpty});
-    for (size_t k = 0; k < nodes.size(); k++) place(nodes[k].key, k);
+    for (int32_t i = (int32_t)(sq_hashobj(key) & (nodes.size() - 1)); i >= 0; i = nodes[(size_t)i].next)
+        if (sq_rawequal(nodes[(size_t)i].key, key)) {
+            if (key._type == OT_STRING) key._unVal.pString->nodehint = (uint32_t)i;
+            return &nodes[(size_t)i];
+        }
+    return nullptr;
 }
 
 void SQTable::newslot(const SQObject &key, const SQObject &val) {
@@ -300,26 +286,67 @@ void SQTable::newslot(const SQObject &key, const SQObject &val) {
         n->val = val;
         return;
     }
-    if (nodes.size() + 1 > sq_maxnodes(index.size())) {
-        size_t cap = index.size();
-        while ((SQInteger)(count + 1) * 2 > (SQInteger)cap) cap <<= 1;
-        rehash(cap);
+    size_t mask = nodes.size() - 1;
+    size_t mp = sq_hashobj(key) & mask;
+    if (nodes[mp].key._type != OT_NULL) {
+        size_t f = firstfree;
+        size_t other = sq_hashobj(nodes[mp].key) & mask; // the main position of the key found there
+        if (mp > f && other != mp) {
+            // that key is off its own main position: it moves to the free node, the new key takes mp
+            size_t prev = other;
+            while (nodes[prev].next != (int32_t)mp) prev = (size_t)nodes[prev].next;
+            nodes[prev].next = (int32_t)f;
+            nodes[f].key = nodes[mp].key;
+            nodes[f].val = nodes[mp].val;
+            nodes[f].next = nodes[mp].next;
+            nodes[mp].key.null();
+            nodes[mp].val.null();
+            nodes[mp].next = -1;
+        } else { // the new key takes the free node, chained after mp
+            nodes[f].next = nodes[mp].next;
+            nodes[mp].next = (int32_t)f;
+            mp = f;
+        }
     }
-    place(key, nodes.size());
-    if (key._type == OT_STRING) key._unVal.pString->nodehint = (uint32_t)nodes.size();
-    nodes.emplace_back(key, val);
-    count++;
+    nodes[mp].key = key;
+    for (;;) {
+        const Node &n = nodes[firstfree];
+        if (n.key._type == OT_NULL && n.next < 0) {
+            nodes[mp].val = val;
+            count++;
+            if (key._type == OT_STRING) key._unVal.pString->nodehint = (uint32_t)mp;
+            return;
+        }
+        if (firstfree == 0) break;
+        firstfree--;
+    }
+    // No free node is left: the rebuild re-places the new key (its value still null) among the others.
+    rehash(true);
+    find(key)->val = val;
+}
+
+void SQTable::rehash(bool force) {
+    size_t oldsize = nodes.size(), size = oldsize;
+    if ((size_t)count >= oldsize - oldsize / 4) size = oldsize * 2;
+    else if ((size_t)count <= oldsize / 4 && oldsize > 4) size = oldsize / 2;
+    else if (!force) return;
+    SQRelocArray<Node> old;
+    old.swap(nodes);
+    allocnodes(size);
+    for (Node &n : old)
+        if (n.key._type != OT_NULL) newslot(n.key, n.val);
 }
 
 bool SQTable::remove(const SQObject &key) {
-    SQInteger i = lookup(key);
-    if (i < 0) return false;
-    Slot &s = index[(size_t)i];
+    Node *n = find(key);
+    if (!n) return false;
     // The node is cleared before its key and value are released: a destructor run by the release may
     // reach this table again.
-    Node old = std::move(nodes[(size_t)s.node]);
-    s.node = kDeleted;
+    SQObjectPtr oldkey = n->key, oldval = n->val;
+    n->key.null();
+    n->val.null();
     count--;
+    rehash(false);
     return true;
 }
 
@@ -336,13 +363,15 @@ SQInteger SQTable::next(SQInteger pos, SQObjectPtr &key, SQObjectPtr &val) {
 void SQTable::clear() {
     SQRelocArray<Node> old;
     old.swap(nodes);
-    index.assign(4, Slot{0, kEmpty});
-    count = 0;
+    allocnodes(old.size());
+    rehash(true);
 }
 
+// A clone has as many nodes and takes the keys in the original's order.
 SQObjectPtr SQTable::clone() {
-    SQTable *t = new SQTable(ss, count);
+    SQTable *t = new SQTable(ss);
     SQObjectPtr hold(t);
+    t->allocnodes(nodes.size());
     for (Node &n : nodes)
         if (n.key._type != OT_NULL) t->newslot(n.key, n.val);
     t->delegate = delegate;
@@ -419,12 +448,10 @@ void SQGenerator::gcclear() {
 // ---------------------------------------------------------------- classes
 
 SQClass::SQClass(SQSharedState *s, SQClass *b) : SQCollectable(s), serial(++s->classserials) {
-    members = SQObjectPtr(new SQTable(s));
+    // a derived class starts from a copy of its base's member table, laid out alike
+    members = b ? b->memtab()->clone() : SQObjectPtr(new SQTable(s));
     if (!b) return;
     base = SQObjectPtr(b);
-    SQTable *bm = b->memtab();
-    for (SQTable::Node &n : bm->nodes)
-        if (n.key._type != OT_NULL) memtab()->newslot(n.key, n.val);
     fields = b->fields;
     classvals = b->classvals;
     for (int i = 0; i < MT_COUNT; i++) metamethods[i] = b->metamethods[i];

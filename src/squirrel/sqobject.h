@@ -142,7 +142,8 @@ struct SQString : SQRefCounted {
     SQSharedState *ss;
     SQString *next; // bucket chain in the shared string table
     SQInteger len;
-    SQHash hash;
+    SQHash hash;       // for the string table
+    SQHash keyhash;    // for tables: Squirrel 3.1's string hash, so tables iterate in its order
     uint64_t wordhash; // hash state after the whole 8-byte words of val, where appending resumes
     // Where this string last was a table key: its node's position in that table. A lookup that finds
     // the string there skips the table's index (keys are unique, so that node is the key's node).
@@ -204,20 +205,18 @@ template <class T> class SQRelocArray {
 };
 
 // Objects with a delegate table (tables themselves; userdata).
+// A scatter table laid out as Squirrel 3.1 lays out its tables, because iteration runs over the node
+// positions and scripts see that order: a key lives at its main position (its key hash masked by the
+// size) or on the chain of nodes starting there; a new key that collides takes the highest free node,
+// and when none is left the table is rebuilt, re-placing the keys in position order.
 struct SQTable : SQCollectable {
     SQObjectType objtype() const override { return OT_TABLE; }
     struct Node {
         SQObjectPtr key, val;
+        int32_t next; // the next node of the chain through this one, or -1
     };
-    // Open addressing into nodes. The tag holds other bits of the key's hash, so probing past other
-    // keys rarely has to load their nodes.
-    struct Slot {
-        uint32_t tag;
-        int32_t node; // position in nodes, kEmpty or kDeleted
-    };
-    static const int32_t kEmpty = -1, kDeleted = -2;
-    SQRelocArray<Node> nodes; // insertion order; a deleted node has a null key
-    SQRelocArray<Slot> index;
+    SQRelocArray<Node> nodes; // a power of two of them; a free node has a null key
+    size_t firstfree = 0;     // no node above this one is free to take
     SQInteger count = 0;
     SQObjectPtr delegate;
     explicit SQTable(SQSharedState *s, SQInteger cap = 0);
@@ -244,11 +243,10 @@ struct SQTable : SQCollectable {
     void gcclear() override;
 
   private:
-    // Position in index of the slot holding key, or -1.
-    SQInteger lookup(const SQObject &key) const;
-    // Points a free slot for key at nodes[node].
-    void place(const SQObject &key, size_t node);
-    void rehash(size_t cap);
+    void allocnodes(size_t size);
+    // Rebuilds the nodes at twice the size when three quarters are used, at half when a quarter or less
+    // is (and more than 4), else at the same size if forced.
+    void rehash(bool force);
 };
 
 struct SQArray : SQCollectable {

@@ -80,7 +80,7 @@
     X(PREPCALL, 0)    /* obj key -> fn obj; a: as GET */                                               \
     X(PREPCALLK, 1)   /* obj -> fn obj, fn = obj[literal[arg]] */                                      \
     X(CLOSURE, 1)     /* defaults[b] -> closure of function[arg] (stack effect 1-b) */                 \
-    X(NEWTABLE, 1)    /* -> {} */                                                                      \
+    X(NEWTABLE, 1)    /* -> {}, with room for arg keys */                                              \
     X(NEWARRAY, 1)    /* -> [] with capacity arg */                                                    \
     X(APPEND, -1)     /* arr v -> arr */                                                               \
     X(TABLESLOT, -2)  /* t key v -> t; t[key] <- v */                                                  \

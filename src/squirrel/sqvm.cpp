@@ -1890,7 +1890,7 @@ op_CLOSURE: {
 }
     NEXT();
 op_NEWTABLE:
-    PROTECT(*sp = SQObjectPtr(new SQTable(ss)));
+    PROTECT(*sp = SQObjectPtr(new SQTable(ss, cur->arg)));
     sp++;
     NEXT();
 op_NEWARRAY:
