@@ -320,9 +320,9 @@ const SQObject &SQVM::rootof(const SQClosure *c) const {
 }
 
 // An unqualified name or a member of `this` read in closure c: what this lacks comes from the closure's
-// root table, asked as any table is, its delegates included.
+// root table, asked as any table is, its delegates included (none when that table has died).
 void SQVM::getvar(const SQClosure *c, const SQObject &self, const SQObject &key, SQObjectPtr &out) {
-    const SQObject &root = rootof(c);
+    const SQObject &root = c->root._type == OT_WEAKREF ? c->root._unVal.pWeakRef->obj : roottable;
     if (!get(self, key, out, false, false) && !(root._type == OT_TABLE && get(root, key, out, false, false)))
         raiseidx(key);
 }

@@ -32,3 +32,8 @@ local r1 = setroottable({ x = 20, y = 0, print = print })
 print(readx.call({}) + "\n") // expect: 2
 sety.call({})
 print(getroottable().y + " " + ("y" in r1) + "\n") // expect: 5 false
+// once the closure's root table has died, a bare name is looked up in this alone
+local dead = function() { return x }
+dead.setroot({ x = 1 })
+try { print(dead.call({}) + "\n") } catch (e) { print(e + "\n") } // expect: the index 'x' does not exist
+print(dead.call({ x = 4 }) + "\n") // expect: 4
