@@ -272,6 +272,8 @@ SQTable::Node *SQTable::find(const SQObject &key) {
     if (key._type == OT_STRING) {
         SQString *s = key._unVal.pString;
         if (s->nodehint < nodes.size() && sq_rawequal(nodes[s->nodehint].key, key)) return &nodes[s->nodehint];
+    } else if (key._type == OT_NULL) { // a free node's key is null: it holds no entry
+        return nullptr;
     }
     for (int32_t i = (int32_t)(sq_hashobj(key) & (nodes.size() - 1)); i >= 0; i = nodes[(size_t)i].next)
         if (sq_rawequal(nodes[(size_t)i].key, key)) {

@@ -33,7 +33,8 @@ TIMEOUT = 10
 MAX_LINES = 10  # differing stdout lines shown per program
 ADDRESS = re.compile(r"0x(0x)?[0-9a-fA-F]+")
 
-# Prints any value without addresses, table keys sorted so the table layout does not matter.
+# Prints any value without addresses; a table in its own order, unless keys placed by address or the size of
+# the root table (whose order rests on what the host registers) make the order unmatchable: then sorted.
 PRELUDE = r'''
 function __s(v, d = 0) {
   local t = type(v);
@@ -55,9 +56,12 @@ function __s(v, d = 0) {
     return r + "]";
   }
   if (t == "table") {
-    local ks = [];
-    foreach (k, e in v) if (ks.len() < 100) ks.append(__s(k, d + 1) + ":" + __s(e, d + 1));
-    ks.sort();
+    local ks = [], objkeys = false;
+    foreach (k, e in v) {
+      if (ks.len() < 100) ks.append(__s(k, d + 1) + ":" + __s(e, d + 1));
+      objkeys = objkeys || !(typeof k == "string" || typeof k == "integer" || typeof k == "float" || typeof k == "bool");
+    }
+    if (objkeys || ks.len() > 30) ks.sort();
     local r = "{";
     foreach (i, k in ks) r += (i ? "," : "") + k;
     return r + "}";
@@ -346,7 +350,12 @@ def call_expr(rng):
     m = rng.choice(METHODS[t])
     recv = value(rng, t)
     a = nonneg(m, args_for(rng, HINTS.get(m, [])))
+    if "<=>" in recv:  # two objects order by their addresses: nothing to compare
+        a = [x if x in ORDERED else "1" for x in a]
     return "(%s).%s(%s)" % (recv, m, ", ".join(a))
+
+
+ORDERED = set(INTS + FLOATS + STRINGS + VALUES["bool"] + VALUES["null"])
 
 
 HUGE = {"2147483647", "4294967296", "0x7fffffffffffffff", "0x80000000", "0xffffffff", "0x100000000", "1e10",

@@ -34,3 +34,13 @@ local c = clone t
 c.k9 <- 9
 print(keys(c) + "\n") // expect: k1=again k0=0 k3=3 k2=2 k5=5 k9=9 
 print(keys({ b = 1, a = 2, c = 3, d = 4, e = 5 }) + "\n") // expect: a=2 c=3 b=1 e=5 d=4 
+
+// a null key is in no table, though a free node's key is null
+class K { x = 1 }
+foreach (f in [@() {a = 1}[null], @() {}.rawget(null), @() null in {a = 1}, @() K().rawget(null), @() K[null]])
+    try { print(f() + "\n") } catch (e) print(e + "\n")
+// expect: the index 'null' does not exist
+// expect: the index doesn't exist
+// expect: false
+// expect: the index doesn't exist
+// expect: the index 'null' does not exist
