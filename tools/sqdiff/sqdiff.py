@@ -216,6 +216,13 @@ class Gen:
             lambda: "local cnt = 0; local inc = function() { cnt += %s; return cnt }; inc(); print(inc()); print(cnt);" % i(),
             # names this lacks: read from the closure's root table, assigned through this, its delegates
             # and _set before the current root; this[k], (this)[k] and (this).k as this.k
+            # table, class and instance iteration order: the reference's node layout
+            lambda: "local t = {%s}; %s; local s = \"\"; foreach (k, x in %s) s += k + \" \"; print(s);" % (
+                ", ".join("%s = %d" % (self.TKEY(), n) for n in range(self.r.randrange(0, 9))),
+                "; ".join(self.pick(["t[\"%s\"] <- 1" % self.TKEY(), "t.rawdelete(\"%s\")" % self.TKEY(), "if (\"%s\" in t) delete t[\"%s\"]" % ((self.TKEY(),) * 2),
+                                     "t = clone t", "t.clear()", "t[%s] <- t.len()" % self.pick(self.INTS + self.FLOATS + ["true", "false"])])
+                          for _ in range(self.r.randrange(1, 14))),
+                self.pick(["t", "t", "C", "P", "v_o", "v_p", "clone t"])),
             lambda: "::g1 <- %s; local th = %s; local f = function() { %s; return %s }; print(%s); print(::g1);" % (
                 s(), self.THISES(), self.pick(["g1 = %s" % s(), "g1 += %s" % s(), "g1++", "zz = 1", "x = %s" % s(), "x++", "g1 <- 2"]),
                 self.pick(["g1", "x", "zz", "this.g1", "print == ::print"]), sh("f.call(th)")),
@@ -228,6 +235,9 @@ class Gen:
                 sh("f()"), sh("b.call({})"), sh(self.pick(["f.getroot() == old", "f.getroot() == keep", "compilestring(\"return ::g1\")()", "(function() { return ::g1 })()"]))),
         ]
         return self.pick(t)()
+
+    def TKEY(self):
+        return self.pick(["a", "b", "k1", "k2", "name", "x", "y", "zz", "_t", "long_key_name_%d" % self.r.randrange(40)])
 
     def THISES(self):
         return self.pick(["{}", "{g1 = 3}", "{}.setdelegate({g1 = 4})", "{}.setdelegate({function _set(k, v) { print(\"set \" + k) }})",
