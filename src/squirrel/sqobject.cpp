@@ -86,12 +86,29 @@ static SQHash sq_mix(uint64_t x) {
     return x;
 }
 
+// Squirrel 3.1's string hash: the length, then the first characters (all of a string up to 31 bytes
+// long, about 32 of a longer one), each read as a signed char widened to 16 bits.
+static SQHash sq_keyhash(const char *s, SQInteger len) {
+    SQHash h = (SQHash)len;
+    size_t step = ((size_t)len >> 5) | 1;
+    for (size_t l = (size_t)len; l >= step; l -= step)
+        h ^= (h << 5) + (h >> 2) + (uint16_t)(int16_t)(signed char)*s++;
+    return h;
+}
+
 // Where a key goes in a table, as Squirrel 3.1 places it: numbers by their integer value (a float
 // truncated as the x86 conversion does, the most negative integer when out of range), strings by
 // keyhash, other objects by their address.
 SQHash sq_hashobj(const SQObject &o) {
     switch (o._type) {
-    case OT_STRING: return o._unVal.pString->keyhash;
+    case OT_STRING: {
+        SQString *s = o._unVal.pString;
+        if (!s->haskeyhash) {
+            s->keyhash = sq_keyhash(s->val, s->len);
+            s->haskeyhash = true;
+        }
+        return s->keyhash;
+    }
     case OT_INTEGER:
     case OT_BOOL: return (SQHash)o._unVal.nInteger;
     case OT_FLOAT: {
@@ -102,15 +119,6 @@ SQHash sq_hashobj(const SQObject &o) {
     }
 }
 
-// Squirrel 3.1's string hash: the length, then the first characters (all of a string up to 31 bytes
-// long, about 32 of a longer one), each read as a signed char widened to 16 bits.
-static SQHash sq_keyhash(const char *s, SQInteger len) {
-    SQHash h = (SQHash)len;
-    size_t step = ((size_t)len >> 5) | 1;
-    for (size_t l = (size_t)len; l >= step; l -= step)
-        h ^= (h << 5) + (h >> 2) + (uint16_t)(int16_t)(signed char)*s++;
-    return h;
-}
 
 // ---------------------------------------------------------------- strings
 
@@ -212,7 +220,6 @@ SQString *SQSharedState::intern(const char *a, SQInteger la, const char *b, SQIn
     memcpy(n->val, a, (size_t)la);
     memcpy(n->val + la, b, (size_t)lb);
     n->val[len] = 0;
-    n->keyhash = sq_keyhash(n->val, len);
     n->next = strtab[bucket];
     strtab[bucket] = n;
     if (++nstrings > (SQInteger)strtab.size()) growstrings();
@@ -260,10 +267,16 @@ SQTable::SQTable(SQSharedState *s, SQInteger cap) : SQCollectable(s) {
     allocnodes(size);
 }
 
+// sq_hashobj with the common keys inline
+static inline SQHash sq_keypos(const SQObject &key) {
+    if (key._type == OT_INTEGER) return (SQHash)key._unVal.nInteger;
+    if (key._type == OT_STRING && key._unVal.pString->haskeyhash) return key._unVal.pString->keyhash;
+    return sq_hashobj(key);
+}
+
 void SQTable::allocnodes(size_t size) {
     nodes.truncate(0);
-    nodes.reserve(size);
-    for (size_t i = 0; i < size; i++) nodes.emplace_back(SQObjectPtr(), SQObjectPtr(), -1);
+    nodes.resize(size);
     firstfree = size - 1;
     count = 0;
 }
@@ -275,7 +288,11 @@ SQTable::Node *SQTable::find(const SQObject &key) {
     } else if (key._type == OT_NULL) { // a free node's key is null: it holds no entry
         return nullptr;
     }
-    for (int32_t i = (int32_t)(sq_hashobj(key) & (nodes.size() - 1)); i >= 0; i = nodes[(size_t)i].next)
+    return findat(key, sq_keypos(key) & (nodes.size() - 1));
+}
+
+SQTable::Node *SQTable::findat(const SQObject &key, size_t mp) {
+    for (int32_t i = (int32_t)mp; i >= 0; i = nodes[(size_t)i].next)
         if (sq_rawequal(nodes[(size_t)i].key, key)) {
             if (key._type == OT_STRING) key._unVal.pString->nodehint = (uint32_t)i;
             return &nodes[(size_t)i];
@@ -284,15 +301,16 @@ SQTable::Node *SQTable::find(const SQObject &key) {
 }
 
 void SQTable::newslot(const SQObject &key, const SQObject &val) {
-    if (Node *n = find(key)) {
-        n->val = val;
-        return;
-    }
+    size_t mp = sq_keypos(key) & (nodes.size() - 1);
+    if (Node *n = findat(key, mp)) n->val = val;
+    else insert(key, val, mp);
+}
+
+void SQTable::insert(const SQObject &key, const SQObject &val, size_t mp) {
     size_t mask = nodes.size() - 1;
-    size_t mp = sq_hashobj(key) & mask;
     if (nodes[mp].key._type != OT_NULL) {
         size_t f = firstfree;
-        size_t other = sq_hashobj(nodes[mp].key) & mask; // the main position of the key found there
+        size_t other = sq_keypos(nodes[mp].key) & mask; // the main position of the key found there
         if (mp > f && other != mp) {
             // that key is off its own main position: it moves to the free node, the new key takes mp
             size_t prev = other;
@@ -336,7 +354,7 @@ void SQTable::rehash(bool force) {
     old.swap(nodes);
     allocnodes(size);
     for (Node &n : old)
-        if (n.key._type != OT_NULL) newslot(n.key, n.val);
+        if (n.key._type != OT_NULL) insert(n.key, n.val, sq_keypos(n.key) & (nodes.size() - 1));
 }
 
 bool SQTable::remove(const SQObject &key) {
@@ -375,7 +393,7 @@ SQObjectPtr SQTable::clone() {
     SQObjectPtr hold(t);
     t->allocnodes(nodes.size());
     for (Node &n : nodes)
-        if (n.key._type != OT_NULL) t->newslot(n.key, n.val);
+        if (n.key._type != OT_NULL) t->insert(n.key, n.val, sq_keypos(n.key) & (t->nodes.size() - 1));
     t->delegate = delegate;
     return hold;
 }

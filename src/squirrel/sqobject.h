@@ -144,6 +144,7 @@ struct SQString : SQRefCounted {
     SQInteger len;
     SQHash hash;       // for the string table
     SQHash keyhash;    // for tables: Squirrel 3.1's string hash, so tables iterate in its order
+    bool haskeyhash = false; // keyhash is worked out the first time the string is a key
     uint64_t wordhash; // hash state after the whole 8-byte words of val, where appending resumes
     // Where this string last was a table key: its node's position in that table. A lookup that finds
     // the string there skips the table's index (keys are unique, so that node is the key's node).
@@ -176,6 +177,11 @@ template <class T> class SQRelocArray {
         if (!p) throw std::bad_alloc();
         data_ = static_cast<T *>(p);
         cap_ = cap;
+    }
+    // Grows to n default elements.
+    void resize(size_t n) {
+        reserve(n);
+        for (; size_ < n; size_++) new (data_ + size_) T();
     }
     template <class... A> void emplace_back(A &&...a) {
         if (size_ == cap_) reserve(cap_ ? cap_ * 2 : 4);
@@ -213,7 +219,7 @@ struct SQTable : SQCollectable {
     SQObjectType objtype() const override { return OT_TABLE; }
     struct Node {
         SQObjectPtr key, val;
-        int32_t next; // the next node of the chain through this one, or -1
+        int32_t next = -1; // the next node of the chain through this one, or -1
     };
     SQRelocArray<Node> nodes; // a power of two of them; a free node has a null key
     size_t firstfree = 0;     // no node above this one is free to take
@@ -244,6 +250,10 @@ struct SQTable : SQCollectable {
 
   private:
     void allocnodes(size_t size);
+    // The node of key on the chain from main position mp, or null.
+    Node *findat(const SQObject &key, size_t mp);
+    // Inserts a key the table does not hold; mp is its main position.
+    void insert(const SQObject &key, const SQObject &val, size_t mp);
     // Rebuilds the nodes at twice the size when three quarters are used, at half when a quarter or less
     // is (and more than 4), else at the same size if forced.
     void rehash(bool force);
