@@ -267,13 +267,6 @@ SQTable::SQTable(SQSharedState *s, SQInteger cap) : SQCollectable(s) {
     allocnodes(size);
 }
 
-// sq_hashobj with the common keys inline
-static inline SQHash sq_keypos(const SQObject &key) {
-    if (key._type == OT_INTEGER) return (SQHash)key._unVal.nInteger;
-    if (key._type == OT_STRING && key._unVal.pString->haskeyhash) return key._unVal.pString->keyhash;
-    return sq_hashobj(key);
-}
-
 void SQTable::allocnodes(size_t size) {
     nodes.truncate(0);
     nodes.resize(size);
@@ -281,46 +274,33 @@ void SQTable::allocnodes(size_t size) {
     count = 0;
 }
 
-SQTable::Node *SQTable::find(const SQObject &key) {
-    if (key._type == OT_STRING) {
-        SQString *s = key._unVal.pString;
-        if (s->nodehint < nodes.size() && sq_rawequal(nodes[s->nodehint].key, key)) return &nodes[s->nodehint];
-    } else if (key._type == OT_NULL) { // a free node's key is null: it holds no entry
-        return nullptr;
-    }
-    return findat(key, sq_keypos(key) & (nodes.size() - 1));
-}
-
-SQTable::Node *SQTable::findat(const SQObject &key, size_t mp) {
-    for (int32_t i = (int32_t)mp; i >= 0; i = nodes[(size_t)i].next)
-        if (sq_rawequal(nodes[(size_t)i].key, key)) {
-            if (key._type == OT_STRING) key._unVal.pString->nodehint = (uint32_t)i;
-            return &nodes[(size_t)i];
-        }
-    return nullptr;
-}
-
 void SQTable::newslot(const SQObject &key, const SQObject &val) {
-    size_t mp = sq_keypos(key) & (nodes.size() - 1);
-    if (Node *n = findat(key, mp)) n->val = val;
-    else insert(key, val, mp);
+    uint32_t h = (uint32_t)sq_keypos(key);
+    if (Node *n = findat(key, h & (nodes.size() - 1))) {
+        n->val = val;
+        return;
+    }
+    if (insert(SQObjectPtr(key), SQObjectPtr(val), h)) return;
+    // No free node is left: the rebuild re-places the new key (its value still null) among the others.
+    rehash(true);
+    find(key)->val = val;
 }
 
-void SQTable::insert(const SQObject &key, const SQObject &val, size_t mp) {
+bool SQTable::insert(SQObjectPtr &&key, SQObjectPtr &&val, uint32_t h) {
     size_t mask = nodes.size() - 1;
+    size_t mp = h & mask;
     if (nodes[mp].key._type != OT_NULL) {
         size_t f = firstfree;
-        size_t other = sq_keypos(nodes[mp].key) & mask; // the main position of the key found there
+        size_t other = nodes[mp].hash & mask; // the main position of the key found there
         if (mp > f && other != mp) {
             // that key is off its own main position: it moves to the free node, the new key takes mp
             size_t prev = other;
             while (nodes[prev].next != (int32_t)mp) prev = (size_t)nodes[prev].next;
             nodes[prev].next = (int32_t)f;
-            nodes[f].key = nodes[mp].key;
-            nodes[f].val = nodes[mp].val;
+            nodes[f].key = std::move(nodes[mp].key);
+            nodes[f].val = std::move(nodes[mp].val);
             nodes[f].next = nodes[mp].next;
-            nodes[mp].key.null();
-            nodes[mp].val.null();
+            nodes[f].hash = nodes[mp].hash;
             nodes[mp].next = -1;
         } else { // the new key takes the free node, chained after mp
             nodes[f].next = nodes[mp].next;
@@ -328,21 +308,18 @@ void SQTable::insert(const SQObject &key, const SQObject &val, size_t mp) {
             mp = f;
         }
     }
-    nodes[mp].key = key;
+    nodes[mp].key = std::move(key);
+    nodes[mp].hash = h;
     for (;;) {
         const Node &n = nodes[firstfree];
         if (n.key._type == OT_NULL && n.next < 0) {
-            nodes[mp].val = val;
+            nodes[mp].val = std::move(val);
             count++;
-            if (key._type == OT_STRING) key._unVal.pString->nodehint = (uint32_t)mp;
-            return;
+            return true;
         }
-        if (firstfree == 0) break;
+        if (firstfree == 0) return false;
         firstfree--;
     }
-    // No free node is left: the rebuild re-places the new key (its value still null) among the others.
-    rehash(true);
-    find(key)->val = val;
 }
 
 void SQTable::rehash(bool force) {
@@ -353,8 +330,8 @@ void SQTable::rehash(bool force) {
     SQRelocArray<Node> old;
     old.swap(nodes);
     allocnodes(size);
-    for (Node &n : old)
-        if (n.key._type != OT_NULL) insert(n.key, n.val, sq_keypos(n.key) & (nodes.size() - 1));
+    for (Node &n : old) // the new size always leaves a node free
+        if (n.key._type != OT_NULL) insert(std::move(n.key), std::move(n.val), n.hash);
 }
 
 bool SQTable::remove(const SQObject &key) {
@@ -393,7 +370,7 @@ SQObjectPtr SQTable::clone() {
     SQObjectPtr hold(t);
     t->allocnodes(nodes.size());
     for (Node &n : nodes)
-        if (n.key._type != OT_NULL) t->insert(n.key, n.val, sq_keypos(n.key) & (t->nodes.size() - 1));
+        if (n.key._type != OT_NULL) t->insert(SQObjectPtr(n.key), SQObjectPtr(n.val), n.hash);
     t->delegate = delegate;
     return hold;
 }

@@ -211,6 +211,15 @@ template <class T> class SQRelocArray {
 };
 
 // Objects with a delegate table (tables themselves; userdata).
+SQHash sq_hashobj(const SQObject &o);
+
+// sq_hashobj with the common keys inline
+inline SQHash sq_keypos(const SQObject &key) {
+    if (key._type == OT_INTEGER) return (SQHash)key._unVal.nInteger;
+    if (key._type == OT_STRING && key._unVal.pString->haskeyhash) return key._unVal.pString->keyhash;
+    return sq_hashobj(key);
+}
+
 // A scatter table laid out as Squirrel 3.1 lays out its tables, because iteration runs over the node
 // positions and scripts see that order: a key lives at its main position (its key hash masked by the
 // size) or on the chain of nodes starting there; a new key that collides takes the highest free node,
@@ -220,13 +229,22 @@ struct SQTable : SQCollectable {
     struct Node {
         SQObjectPtr key, val;
         int32_t next = -1; // the next node of the chain through this one, or -1
+        uint32_t hash = 0; // the key's hash (enough of it for any mask), so moving keys needs no key
     };
     SQRelocArray<Node> nodes; // a power of two of them; a free node has a null key
     size_t firstfree = 0;     // no node above this one is free to take
     SQInteger count = 0;
     SQObjectPtr delegate;
     explicit SQTable(SQSharedState *s, SQInteger cap = 0);
-    Node *find(const SQObject &key);
+    Node *find(const SQObject &key) {
+        if (key._type == OT_STRING) {
+            SQString *s = key._unVal.pString;
+            if (s->nodehint < nodes.size() && sq_rawequal(nodes[s->nodehint].key, key)) return &nodes[s->nodehint];
+        } else if (key._type == OT_NULL) { // a free node's key is null: it holds no entry
+            return nullptr;
+        }
+        return findat(key, sq_keypos(key) & (nodes.size() - 1));
+    }
     bool get(const SQObject &key, SQObjectPtr &out) {
         Node *n = find(key);
         if (!n) return false;
@@ -251,9 +269,17 @@ struct SQTable : SQCollectable {
   private:
     void allocnodes(size_t size);
     // The node of key on the chain from main position mp, or null.
-    Node *findat(const SQObject &key, size_t mp);
-    // Inserts a key the table does not hold; mp is its main position.
-    void insert(const SQObject &key, const SQObject &val, size_t mp);
+    Node *findat(const SQObject &key, size_t mp) {
+        for (int32_t i = (int32_t)mp; i >= 0; i = nodes[(size_t)i].next)
+            if (sq_rawequal(nodes[(size_t)i].key, key)) {
+                if (key._type == OT_STRING) key._unVal.pString->nodehint = (uint32_t)i;
+                return &nodes[(size_t)i];
+            }
+        return nullptr;
+    }
+    // Places a key the table does not hold, with hash h, and its value; when that fills the last free
+    // node, false: the key is placed, its value not (the table must be rebuilt first).
+    bool insert(SQObjectPtr &&key, SQObjectPtr &&val, uint32_t h);
     // Rebuilds the nodes at twice the size when three quarters are used, at half when a quarter or less
     // is (and more than 4), else at the same size if forced.
     void rehash(bool force);
@@ -453,4 +479,3 @@ struct SQInstance : SQCollectable {
 };
 
 std::string sq_typename(SQObjectType t);
-SQHash sq_hashobj(const SQObject &o);
