@@ -787,9 +787,9 @@ class Compiler {
                 std::string fname = identifier();
                 emit(OP_LOADK, strliteral(fname));
                 function(fname, false);
-            } else if (lex.tok == '[') {
+            } else if (lex.tok == '[') { // a computed key may be a comma expression
                 lex.next();
-                expression();
+                commaexpr();
                 expect(']');
                 expect('=');
                 expression();
@@ -898,9 +898,9 @@ class Compiler {
                 lex.next();
                 emit(OP_LOADK, strliteral("constructor"));
                 function("constructor", false);
-            } else if (lex.tok == '[') {
+            } else if (lex.tok == '[') { // a computed key may be a comma expression
                 lex.next();
-                expression();
+                commaexpr();
                 expect(']');
                 expect('=');
                 expression();
