@@ -79,7 +79,7 @@ class Gen:
             if k < 4: return self.scalar()
             if k < 6:
                 a, op, b = self.value(), self.pick(self.OPS), self.value()
-                if op in self.ORDER and a in self.CONTAINERS and b in self.CONTAINERS:
+                if op in self.ORDER and self.maybecontainer(a) and self.maybecontainer(b):
                     op = "==" # two containers order by address: nothing to compare
                 return "(%s %s %s)" % (a, op, b)
             if k == 6: return "%s(%s)" % (self.pick(["-", "!", "~", "typeof ", "clone "]), self.value())
@@ -91,6 +91,9 @@ class Gen:
             return "(%s %s %s)" % (self.scalar(), self.pick(["==", "<", "<=>", "in", "+", "-", "*"]), self.container())
         finally:
             self.depth -= 1
+
+    def maybecontainer(self, e):
+        return e in self.CONTAINERS or e.startswith("(") and any(c in e for c in self.CONTAINERS)
 
     def call(self):
         return self.pick([
