@@ -93,6 +93,8 @@ class Compiler {
     SQObjectPtr sourcename;
     FuncState *fs = nullptr;
     bool classname = false; // parsing the name of a class statement, outside any nested expression
+    const char *refused = nullptr; // an error raised when the current statement ends, at this place:
+    SQInteger refusedline = 0, refusedcol = 0;
 
     // ------------------------------------------------------------ token helpers
 
@@ -357,7 +359,12 @@ class Compiler {
             emit(OP_POP);
             expression();
             if (e.bintarget == BT_LOCAL && op == TK_NEWSLOT) error("can't 'create' a local slot");
-            if (e.bintarget != BT_LOCAL || op != '=') error("can't assign expression");
+            // refused when the statement ends: an error in the rest of it is found first
+            if ((e.bintarget != BT_LOCAL || op != '=') && !refused) {
+                refused = "can't assign expression";
+                refusedline = lex.line;
+                refusedcol = lex.errcol;
+            }
             return Exp{};
         }
         if (e.kind == EK_VALUE) error(e.base ? "'base' cannot be modified" : "can't assign expression");
@@ -920,6 +927,11 @@ class Compiler {
 
     // terminated: whether a ';' after the statement belongs to it ('do' bodies leave it to 'while')
     void statement(bool terminated = true) {
+        onestatement(terminated);
+        if (refused) throw SQCompileError{refused, refusedline, refusedcol};
+    }
+
+    void onestatement(bool terminated) {
         markline(lex.line);
         switch (lex.tok) {
         case ';': lex.next(); return;
