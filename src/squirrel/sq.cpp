@@ -53,7 +53,9 @@ void print_usage()
     fputs(kUsage, stderr);
 }
 
-// A VM with every standard library in its root table, the root table left pushed.
+// A VM with every standard library in its root table, the root table left pushed. The order in which the
+// libraries (and each library its globals) are registered lays out the root table, and with it the order
+// in which scripts iterate it: this order gives the reference interpreter's.
 HSQUIRRELVM open_vm(bool debuginfo)
 {
     HSQUIRRELVM v = sq_open(1024);

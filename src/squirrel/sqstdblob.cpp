@@ -346,18 +346,18 @@ SQInteger sqstd_getblobsize(HSQUIRRELVM v, SQInteger idx)
 
 SQRESULT sqstd_register_bloblib(HSQUIRRELVM v)
 {
-    sq_pushstring(v, "blob", -1);
-    if (SQ_FAILED(sqstd_pushblobclass(v))) {
-        sq_pop(v, 1);
-        return SQ_ERROR;
-    }
-    sq_newslot(v, -3, SQFalse);
+    sqstd_addfunctions(v, blob_globals, false);
     sq_pushstring(v, "stream", -1);
     if (SQ_FAILED(sqstd_pushstreamclass(v))) {
         sq_pop(v, 1);
         return SQ_ERROR;
     }
     sq_newslot(v, -3, SQFalse);
-    sqstd_addfunctions(v, blob_globals, false);
+    sq_pushstring(v, "blob", -1);
+    if (SQ_FAILED(sqstd_pushblobclass(v))) {
+        sq_pop(v, 1);
+        return SQ_ERROR;
+    }
+    sq_newslot(v, -3, SQFalse);
     return SQ_OK;
 }

@@ -244,8 +244,8 @@ SQInteger io_writeclosuretofile(HSQUIRRELVM v)
 }
 
 const SQRegFunction io_globals[] = {
-    {"dofile", io_dofile, -2, ".sb"},
     {"loadfile", io_loadfile, -2, ".sb"},
+    {"dofile", io_dofile, -2, ".sb"},
     {"writeclosuretofile", io_writeclosuretofile, 3, ".sc"},
     {nullptr, nullptr, 0, nullptr}};
 
@@ -361,6 +361,7 @@ SQRESULT sqstd_register_iolib(HSQUIRRELVM v)
     if (SQ_FAILED(sqstd_pushblobclass(v)))
         return SQ_ERROR;
     sq_pop(v, 1);
+    sqstd_addfunctions(v, io_globals, false);
     sq_pushstring(v, "file", -1);
     if (SQ_FAILED(push_file_class(v))) {
         sq_pop(v, 1);
@@ -379,6 +380,5 @@ SQRESULT sqstd_register_iolib(HSQUIRRELVM v)
         }
         sq_newslot(v, -3, SQFalse);
     }
-    sqstd_addfunctions(v, io_globals, false);
     return SQ_OK;
 }

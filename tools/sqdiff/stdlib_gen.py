@@ -33,8 +33,8 @@ TIMEOUT = 10
 MAX_LINES = 10  # differing stdout lines shown per program
 ADDRESS = re.compile(r"0x(0x)?[0-9a-fA-F]+")
 
-# Prints any value without addresses; a table in its own order, unless keys placed by address or the size of
-# the root table (whose order rests on what the host registers) make the order unmatchable: then sorted.
+# Prints any value without addresses; a table in its own order, unless keys placed by their addresses make the
+# order unmatchable: then sorted.
 PRELUDE = r'''
 function __s(v, d = 0) {
   local t = type(v);
@@ -61,7 +61,7 @@ function __s(v, d = 0) {
       if (ks.len() < 100) ks.append(__s(k, d + 1) + ":" + __s(e, d + 1));
       objkeys = objkeys || !(typeof k == "string" || typeof k == "integer" || typeof k == "float" || typeof k == "bool");
     }
-    if (objkeys || ks.len() > 30) ks.sort();
+    if (objkeys) ks.sort();
     local r = "{";
     foreach (i, k in ks) r += (i ? "," : "") + k;
     return r + "}";
