@@ -92,7 +92,9 @@ class Compiler {
     SQLexer lex;
     SQObjectPtr sourcename;
     FuncState *fs = nullptr;
-    bool classname = false; // parsing the name of a class statement, outside any nested expression
+    // The operand being parsed, outside any nested expression: a class statement's name or what 'delete'
+    // deletes. A postfix '++' or '--' there is refused.
+    enum Operand { OPERAND_NONE, OPERAND_CLASSNAME, OPERAND_DELETE } operand = OPERAND_NONE;
     const char *refused = nullptr; // an error raised when the current statement ends, at this place:
     SQInteger refusedline = 0, refusedcol = 0;
 
@@ -328,11 +330,11 @@ class Compiler {
     }
 
     void expression() {
-        bool outer = classname;
-        classname = false;
+        Operand outer = operand;
+        operand = OPERAND_NONE;
         Exp e = assignexpr();
         discharge(e);
-        classname = outer;
+        operand = outer;
     }
 
     static SQOpcode compoundop(int tok) {
@@ -523,7 +525,9 @@ class Compiler {
     }
 
     void emitinc(Exp &e, int delta, bool postfix) {
-        if (e.basemember || (classname && postfix)) error("can't '++' or '--' an expression");
+        if (postfix && operand == OPERAND_DELETE && (e.kind == EK_LOCAL || e.kind == EK_OUTER))
+            error("cannot delete an (outer) local");
+        if (e.basemember || (postfix && operand != OPERAND_NONE)) error("can't '++' or '--' an expression");
         int b = delta + 1;
         int a = postfix ? 1 : 0;
         switch (e.kind) {
@@ -560,7 +564,9 @@ class Compiler {
         }
         case TK_DELETE: {
             lex.next();
+            operand = OPERAND_DELETE;
             Exp e = unary();
+            operand = OPERAND_NONE;
             if (e.basemember) error("can't delete an expression");
             if (e.kind == EK_LOCAL || e.kind == EK_OUTER) error("cannot delete an (outer) local");
             if (e.kind == EK_FIELDK) {
@@ -944,17 +950,17 @@ class Compiler {
             return;
         }
         case TK_IF: ifstatement(); return;
-        case TK_WHILE: whilestatement(); return;
+        case TK_WHILE: whilestatement(terminated); return; // a loop's ';' is its body's
         case TK_DO: dowhilestatement(); break;
-        case TK_FOR: forstatement(); return;
-        case TK_FOREACH: foreachstatement(); return;
+        case TK_FOR: forstatement(terminated); return;
+        case TK_FOREACH: foreachstatement(terminated); return;
         case TK_SWITCH: switchstatement(); return;
         case TK_LOCAL: localstatement(); break;
         case TK_FUNCTION: functionstatement(); break; // a body that is no block needs its end
         case TK_CLASS: classstatement(); return;
         case TK_ENUM: enumstatement(); return;
         case TK_CONST: conststatement(); break;
-        case TK_TRY: trystatement(); return;
+        case TK_TRY: trystatement(terminated); return;
         case TK_BREAK:
         case TK_CONTINUE: jumpstatement(); break;
         case TK_RETURN:
@@ -1028,13 +1034,13 @@ class Compiler {
     }
 
     // while -> 'while' '(' exp ')' stmt
-    void whilestatement() {
+    void whilestatement(bool terminated) {
         lex.next();
         SQInteger start = pc();
         condition();
         SQInteger jend = emit(OP_JZ);
         beginloop();
-        body();
+        body(terminated);
         jumpback(OP_JMP, start);
         patch(jend);
         endloop(start, pc());
@@ -1054,7 +1060,7 @@ class Compiler {
     }
 
     // for -> 'for' '(' [local | exp] ';' [exp] ';' [exp] ')' stmt
-    void forstatement() {
+    void forstatement(bool terminated) {
         lex.next();
         SQInteger forline = fs->lastline;
         expect('(');
@@ -1089,7 +1095,7 @@ class Compiler {
         SQInteger start = pc();
         fs->jumptarget = start;
         beginloop();
-        body();
+        body(terminated);
         SQInteger cont = pc();
         paste(inc); // on the body's last line, the condition on the loop's own
         patch(jcond);
@@ -1102,7 +1108,7 @@ class Compiler {
     }
 
     // foreach -> 'foreach' '(' [key ','] value 'in' exp ')' stmt
-    void foreachstatement() {
+    void foreachstatement(bool terminated) {
         lex.next();
         expect('(');
         std::string k = identifier(), v;
@@ -1129,7 +1135,7 @@ class Compiler {
         SQInteger start = pc();
         SQInteger jend = emit(OP_FOREACH, 0, 0, (int)base);
         beginloop();
-        body();
+        body(terminated);
         emit(OP_SETTOP, base + 4); // close captures of k and v for each iteration
         jumpback(OP_JMP, start);
         patch(jend);
@@ -1246,9 +1252,9 @@ class Compiler {
     void classstatement() {
         lex.next();
         bool self = lex.tok == TK_THIS;
-        classname = true;
+        operand = OPERAND_CLASSNAME;
         Exp e = unary();
-        classname = false;
+        operand = OPERAND_NONE;
         // 'this' alone is the function's first local
         bool thisalone = self && e.kind == EK_VALUE && fs->proto->code.back().op == OP_GETLOCAL &&
                          fs->proto->code.back().arg == 0;
@@ -1316,7 +1322,7 @@ class Compiler {
     }
 
     // try -> 'try' stmt 'catch' '(' name ')' stmt
-    void trystatement() {
+    void trystatement(bool terminated) {
         lex.next();
         SQInteger trap = emit(OP_PUSHTRAP);
         fs->ntraps++;
@@ -1330,7 +1336,7 @@ class Compiler {
         SQInteger n = nlocals();
         addlocal(identifier()); // the handler finds the error in this slot
         expect(')');
-        body();
+        body(terminated);
         poplocals(n);
         patch(jend);
     }
