@@ -541,6 +541,8 @@ class Compiler {
         case EK_VAR: emit(OP_INCVAR, e.idx, a, b); break;
         case EK_VALUE: error("can't '++' or '--' an expression");
         }
+        // 'x++ = c' is taken as 'a + b = c' is (see assignexpr()); an outer's is refused at once
+        if (postfix && e.kind != EK_OUTER) e.bintarget = e.kind == EK_LOCAL ? BT_LOCAL : BT_SLOT;
         e.kind = EK_VALUE;
     }
 
