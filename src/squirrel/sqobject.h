@@ -210,7 +210,7 @@ template <class T> class SQRelocArray {
     size_t size_ = 0, cap_ = 0;
 };
 
-// Objects with a delegate table (tables themselves; userdata).
+// Where a key goes in a table.
 SQHash sq_hashobj(const SQObject &o);
 
 // sq_hashobj with the common keys inline
@@ -220,8 +220,9 @@ inline SQHash sq_keypos(const SQObject &key) {
     return sq_hashobj(key);
 }
 
-// A scatter table laid out as Squirrel 3.1 lays out its tables, because iteration runs over the node
-// positions and scripts see that order: a key lives at its main position (its key hash masked by the
+// Objects with a delegate table (tables themselves; userdata).
+// A table is a scatter table laid out as Squirrel 3.1 lays out its tables, because iteration runs over the
+// node positions and scripts see that order: a key lives at its main position (its key hash masked by the
 // size) or on the chain of nodes starting there; a new key that collides takes the highest free node,
 // and when none is left the table is rebuilt, re-placing the keys in position order.
 struct SQTable : SQCollectable {
