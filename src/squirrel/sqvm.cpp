@@ -315,8 +315,9 @@ void SQVM::set(const SQObject &self, const SQObject &key, const SQObject &val, b
 
 // The root table '::' names in a closure: the one it was made under, while that lives.
 const SQObject &SQVM::rootof(const SQClosure *c) const {
-    const SQObject &r = c->root._type == OT_WEAKREF ? c->root._unVal.pWeakRef->obj : roottable;
-    return r._type == OT_TABLE ? r : roottable;
+    const SQObject &current = roottable;
+    const SQObject &r = c->root._type == OT_WEAKREF ? c->root._unVal.pWeakRef->obj : current;
+    return r._type == OT_TABLE ? r : current;
 }
 
 // An unqualified name or a member of `this` read in closure c: what this lacks comes from the closure's
