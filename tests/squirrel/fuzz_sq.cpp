@@ -13,8 +13,10 @@
 
 namespace {
 
-// Enough for loops to run a while; small, because one step may cost O(n) (a += on an n-byte string).
-constexpr SQInteger kBudget = 10000;
+// Enough for loops to run a while; small, because one step may cost O(n) (a += on an n-byte string), so the
+// bytes a loop allocates grow with its square: 10000 steps of 'big += 4 bytes' churned 200 MB through
+// ASan's quarantine and the input passed -rss_limit_mb=512.
+constexpr SQInteger kBudget = 4000;
 
 void discard(HSQUIRRELVM, const SQChar *, ...) {}
 
