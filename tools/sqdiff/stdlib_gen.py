@@ -350,8 +350,11 @@ def call_expr(rng):
     m = rng.choice(METHODS[t])
     recv = value(rng, t)
     a = nonneg(m, args_for(rng, HINTS.get(m, [])))
-    if "<=>" in recv:  # two objects order by their addresses: nothing to compare
+    # two objects order by their addresses: nothing to compare
+    if "<=>" in recv:
         a = [x if x in ORDERED else "1" for x in a]
+    if any("<=>" in x for x in a) and t == "array" and "[[" in recv:
+        recv = "[3,1,2]"
     return "(%s).%s(%s)" % (recv, m, ", ".join(a))
 
 
