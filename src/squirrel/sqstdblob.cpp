@@ -89,6 +89,9 @@ SQInteger blob_release(SQUserPointer p, SQInteger)
     return 1;
 }
 
+// More than any machine gives one allocation: such a size is refused before the allocator is asked.
+const SQInteger kMaxBlobSize = (SQInteger)1 << 40;
+
 SQInteger blob_constructor(HSQUIRRELVM v)
 {
     SQInteger size = 0;
@@ -96,6 +99,8 @@ SQInteger blob_constructor(HSQUIRRELVM v)
         sqstd_tointeger(v, 2, &size);
     if (size < 0)
         return sq_throwerror(v, "cannot create blob with negative size");
+    if (size > kMaxBlobSize)
+        return sq_throwerror(v, "out of memory");
     Blob *b = new (std::nothrow) Blob(0);
     if (!b)
         return sq_throwerror(v, "out of memory");
@@ -120,6 +125,8 @@ SQInteger blob_resize(HSQUIRRELVM v)
     sqstd_tointeger(v, 2, &size);
     if (size < 0)
         return sq_throwerror(v, "negative size");
+    if (size > kMaxBlobSize)
+        return sq_throwerror(v, "out of memory");
     try {
         b->Resize(size);
     } catch (const std::exception &) { // bad_alloc, or length_error beyond any vector
