@@ -119,7 +119,6 @@ SQHash sq_hashobj(const SQObject &o) {
     }
 }
 
-
 // ---------------------------------------------------------------- strings
 
 // Hashes every byte, a 64-bit word at a time: bytes are packed into a word in a register (first byte

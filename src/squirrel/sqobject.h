@@ -147,7 +147,7 @@ struct SQString : SQRefCounted {
     bool haskeyhash = false; // keyhash is worked out the first time the string is a key
     uint64_t wordhash; // hash state after the whole 8-byte words of val, where appending resumes
     // Where this string last was a table key: its node's position in that table. A lookup that finds
-    // the string there skips the table's index (keys are unique, so that node is the key's node).
+    // the string there skips walking the chain (keys are unique, so that node is the key's node).
     uint32_t nodehint = 0;
     char val[1];
     void destroy() override;

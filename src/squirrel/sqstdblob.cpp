@@ -4,7 +4,6 @@
 #include "sqstdstream.h"
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <new>
 #include <vector>
 
@@ -106,7 +105,7 @@ SQInteger blob_constructor(HSQUIRRELVM v)
         return sq_throwerror(v, "out of memory");
     try {
         b->SetLen(size);
-    } catch (const std::exception &) { // bad_alloc, or length_error beyond any vector
+    } catch (const std::bad_alloc &) {
         delete b;
         return sq_throwerror(v, "out of memory");
     }
@@ -129,7 +128,7 @@ SQInteger blob_resize(HSQUIRRELVM v)
         return sq_throwerror(v, "out of memory");
     try {
         b->Resize(size);
-    } catch (const std::exception &) { // bad_alloc, or length_error beyond any vector
+    } catch (const std::bad_alloc &) {
         return sq_throwerror(v, "out of memory");
     }
     return 0;
