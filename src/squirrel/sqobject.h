@@ -56,10 +56,18 @@ SQ_HOT void sq_objrelease(const SQObject &o) {
 }
 
 struct SQObjectPtr : SQObject {
+    static SQ_HOT SQObject copyof(const SQObject &o) {
+        SQObject c;
+        c._type = o._type;
+        c._unVal = o._unVal;
+        return c;
+    }
     SQObjectPtr() { _type = OT_NULL; _unVal.raw = 0; }
-    SQObjectPtr(const SQObjectPtr &o) : SQObject(o) { sq_objaddref(*this); }
-    SQObjectPtr(SQObjectPtr &&o) noexcept : SQObject(o) { o._type = OT_NULL; o._unVal.raw = 0; }
-    SQObjectPtr(const SQObject &o) : SQObject(o) { sq_objaddref(*this); }
+    // Copies go field by field, as they are written: a 16-byte copy of a value just stored as its two
+    // fields would wait for both stores to reach the cache (no store forwarding), stalling every hand-over.
+    SQObjectPtr(const SQObjectPtr &o) : SQObject(copyof(o)) { sq_objaddref(*this); }
+    SQObjectPtr(SQObjectPtr &&o) noexcept : SQObject(copyof(o)) { o._type = OT_NULL; o._unVal.raw = 0; }
+    SQObjectPtr(const SQObject &o) : SQObject(copyof(o)) { sq_objaddref(*this); }
     SQObjectPtr(SQInteger i) { _type = OT_INTEGER; _unVal.nInteger = i; }
     SQObjectPtr(int i) { _type = OT_INTEGER; _unVal.nInteger = i; }
     SQObjectPtr(SQFloat f) { _type = OT_FLOAT; _unVal.raw = 0; _unVal.fFloat = f; }
@@ -87,7 +95,7 @@ struct SQObjectPtr : SQObject {
     SQ_HOT SQObjectPtr &operator=(const SQObject &o) { return assign(o); }
     SQObjectPtr &operator=(SQObjectPtr &&o) noexcept {
         if (this != &o) {
-            SQObject old = *this;
+            SQObject old = copyof(*this);
             _type = o._type;
             _unVal = o._unVal;
             o._type = OT_NULL;
@@ -97,7 +105,7 @@ struct SQObjectPtr : SQObject {
         return *this;
     }
     SQ_HOT SQObjectPtr &assign(const SQObject &o) {
-        SQObject old = *this;
+        SQObject old = copyof(*this);
         _type = o._type;
         _unVal = o._unVal;
         sq_objaddref(*this);
@@ -105,7 +113,7 @@ struct SQObjectPtr : SQObject {
         return *this;
     }
     SQ_HOT void null() {
-        SQObject old = *this;
+        SQObject old = copyof(*this);
         _type = OT_NULL;
         _unVal.raw = 0;
         sq_objrelease(old);

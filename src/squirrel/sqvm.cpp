@@ -556,24 +556,25 @@ SQObjectPtr SQVM::clone(const SQObject &o) {
 
 SQObjectPtr SQVM::callvalue(const SQObject &fn, const SQObject &self, const SQObject *args, SQInteger nargs,
                              bool raise) {
-    // the arguments may live on this stack, which can move when it grows
-    std::vector<SQObjectPtr> vals;
-    vals.reserve((size_t)nargs + 2);
-    vals.emplace_back(fn);
-    vals.emplace_back(self);
-    for (SQInteger i = 0; i < nargs; i++) vals.emplace_back(args[i]);
-    reserve(nargs + 2);
     SQInteger base = top + 1;
-    for (SQObjectPtr &v : vals) push(v);
-    bool saved = raiseerror;
-    raiseerror = raise;
-    try {
-        call(base, nargs + 1, true);
-    } catch (...) {
-        raiseerror = saved;
-        throw;
+    if (base + nargs + 1 > (SQInteger)stack.size()) {
+        // the values may live on this stack, which moves when it grows: hold them while it does
+        SQObjectPtr f(fn), s(self);
+        std::vector<SQObjectPtr> vals(args, args + nargs);
+        reserve(nargs + 2);
+        return callvalue(f, s, vals.data(), nargs, raise);
     }
-    raiseerror = saved;
+    // room is made: pushing moves nothing
+    push(fn);
+    push(self);
+    for (SQInteger i = 0; i < nargs; i++) push(args[i]);
+    struct RaiseScope {
+        bool &flag;
+        bool saved;
+        ~RaiseScope() { flag = saved; }
+    } scope{raiseerror, raiseerror};
+    raiseerror = raise;
+    call(base, nargs + 1, true);
     SQObjectPtr r = std::move(stack[(size_t)top - 1]);
     pop();
     return r;
@@ -709,15 +710,20 @@ bool SQVM::enterconstructor(SQInteger base, SQInteger nargs) {
 }
 
 void SQVM::call(SQInteger base, SQInteger nargs, bool wantresult, bool inlined) {
-    SQObjectPtr fn = stack[(size_t)base - 1];
-    switch (fn._type) {
-    case OT_CLOSURE: {
+    // functions are called straight from their slot: the callee's frame holds them from its start
+    const SQObjectPtr &callee = stack[(size_t)base - 1];
+    if (callee._type == OT_CLOSURE) {
         size_t depth = frames.size();
-        enterclosure(base, nargs, fn._unVal.pClosure, base - 1, wantresult, true);
+        enterclosure(base, nargs, callee._unVal.pClosure, base - 1, wantresult, true);
         if (frames.size() > depth) execute((SQInteger)frames.size() - 1, inlined);
         return;
     }
-    case OT_NATIVECLOSURE: callnative(base, nargs, fn._unVal.pNativeClosure, base - 1, wantresult); return;
+    if (callee._type == OT_NATIVECLOSURE) {
+        callnative(base, nargs, callee._unVal.pNativeClosure, base - 1, wantresult);
+        return;
+    }
+    SQObjectPtr fn = callee;
+    switch (fn._type) {
     case OT_CLASS: {
         SQClass *c = fn._unVal.pClass;
         SQObjectPtr inst(new SQInstance(ss, c));
