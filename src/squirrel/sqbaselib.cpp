@@ -491,7 +491,8 @@ SQInteger array_slice(HSQUIRRELVM v) {
 void heapsort(SQVM *v, std::vector<SQObjectPtr> &a, const SQObjectPtr &cmp) {
     auto compare = [&](const SQObjectPtr &x, const SQObjectPtr &y) -> SQInteger {
         if (cmp._type == OT_NULL) return v->compare(x, y);
-        SQObjectPtr args[2] = {x, y}, r;
+        SQObject args[2] = {x, y}; // the copy being sorted holds them
+        SQObjectPtr r;
         try {
             r = v->callvalue(cmp, v->roottable, args, 2);
         } catch (SQException &e) {

@@ -16,10 +16,14 @@
 struct SQSharedState;
 struct SQObjectPtr;
 
-// Visitor over the references a container holds; the cycle collector walks objects with it.
+struct SQCollectable;
+
+// The cycle collector's walk over the references a container holds: first taking each reference off its
+// target's count, then marking what is reachable. One concrete visitor, inlined into every container's walk.
 struct SQGCVisitor {
-    virtual ~SQGCVisitor() = default;
-    virtual void visit(const SQObject &o) = 0;
+    bool marking = false;
+    std::vector<SQCollectable *> work; // marked, their references not walked yet
+    inline void visit(const SQObject &o);
 };
 
 struct SQRefCounted {
@@ -43,6 +47,24 @@ struct SQCollectable : SQRefCounted {
     virtual void gcclear() = 0;
     virtual SQObjectType objtype() const = 0;
 };
+
+// The value types whose objects are SQCollectable.
+constexpr SQUnsignedInteger kCollectableTypes = _RT_TABLE | _RT_ARRAY | _RT_USERDATA | _RT_CLOSURE |
+                                                _RT_NATIVECLOSURE | _RT_GENERATOR | _RT_CLASS | _RT_INSTANCE |
+                                                _RT_OUTER | _RT_THREAD;
+// gcrefs of an object the collector found reachable.
+constexpr SQInteger kGCMarked = INT64_MAX;
+
+inline void SQGCVisitor::visit(const SQObject &o) {
+    if (!(o._type & kCollectableTypes)) return;
+    SQCollectable *c = static_cast<SQCollectable *>(o._unVal.pRefCounted);
+    if (!marking) {
+        c->gcrefs--;
+    } else if (c->gcrefs != kGCMarked) {
+        c->gcrefs = kGCMarked;
+        work.push_back(c);
+    }
+}
 
 // Reference counting runs on every value move: always inline, even inside the interpreter's big loop.
 #define SQ_HOT inline __attribute__((always_inline))

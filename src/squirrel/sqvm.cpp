@@ -55,12 +55,8 @@ SQObjectPtr sq_roottable(SQVM *v) { return v->roottable; }
 
 // ---------------------------------------------------------------- stack
 
-SQInteger SQVM::apibase() const { return frames.empty() ? 0 : frames.back().base; }
 
-SQObjectPtr &SQVM::at(SQInteger idx) { return stack[(size_t)absindex(idx)]; }
-
-void SQVM::reserve(SQInteger n) {
-    if (top + n <= (SQInteger)stack.size()) return;
+void SQVM::grow(SQInteger n) {
     if (top + n > kMaxStack) raise("stack overflow");
     size_t size = stack.size();
     while ((SQInteger)size < top + n) size *= 2;
@@ -363,7 +359,7 @@ bool SQVM::tryset(const SQObject &self, const SQObject &key, const SQObject &val
     if (!raw) {
         SQObjectPtr fn;
         if (metamethod(self, MT_SET, fn)) {
-            SQObjectPtr args[2] = {SQObjectPtr(key), SQObjectPtr(val)};
+            SQObject args[2] = {key, val};
             try {
                 callvalue(fn, self, args, 2);
                 return true;
@@ -613,12 +609,12 @@ void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQIn
     reserve((SQInteger)nc->outers.size() + 20);
     for (SQObjectPtr &o : nc->outers) push(o);
     if (nc->env._type == OT_WEAKREF) stack[(size_t)base] = nc->env._unVal.pWeakRef->obj;
-    SQCallInfo ci;
+    frames.emplace_back();
+    SQCallInfo &ci = frames.back();
     ci.closure = SQObjectPtr(nc);
     ci.base = base;
     ci.target = target;
     ci.ntraps = (SQInteger)traps.size();
-    frames.push_back(ci);
     nativedepth++;
     SQInteger r;
     try {
@@ -1157,6 +1153,24 @@ static inline SQTable::Node *tableslot(SQClosure *cl, const SQInstruction *ip, S
         c.handle = n - t->nodes.begin();
     }
     return n;
+}
+
+// The default delegate a method name of a value of type t is read from, when nothing else is asked first
+// (these types have no members or _get of their own, and a name is no index); else null.
+SQTable *SQVM::plaindelegate(SQObjectType t, const SQObject &key) const {
+    if (key._type != OT_STRING) return nullptr;
+    SQDelegateKind k;
+    switch (t) {
+    case OT_INTEGER:
+    case OT_FLOAT:
+    case OT_BOOL: k = DL_NUMBER; break;
+    case OT_STRING: k = DL_STRING; break;
+    case OT_ARRAY: k = DL_ARRAY; break;
+    case OT_CLOSURE:
+    case OT_NATIVECLOSURE: k = DL_CLOSURE; break;
+    default: return nullptr;
+    }
+    return ss->delegates[k]._type == OT_TABLE ? ss->delegates[k]._unVal.pTable : nullptr;
 }
 
 SQObjectPtr SQVM::binopslow(int op, const SQObject &a, const SQObject &b) {
@@ -1816,7 +1830,7 @@ op_CALL: {
     if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->fp()->generator) {
         enterclosure(cbase, cur->arg, fn._unVal.pClosure, cbase - 1, true, false);
         REFRESH();
-    } else if (enterconstructor(cbase, cur->arg)) {
+    } else if (fn._type != OT_NATIVECLOSURE && enterconstructor(cbase, cur->arg)) {
         REFRESH();
     } else {
         call(cbase, cur->arg, true, true);
@@ -1862,6 +1876,13 @@ op_PREPCALLK:
         if (SQObjectPtr *m = instancemember(cl, ip, TOP(1)._unVal.pInstance, K[cur->arg])) {
             *sp = TOP(1); // the receiver becomes 'this'; it keeps the instance alive
             GETMEMBER(TOP(1), *m);
+            sp++;
+            NEXT();
+        }
+    } else if (SQTable *d = plaindelegate(TOP(1)._type, K[cur->arg])) {
+        if (SQTable::Node *n = tableslot(cl, ip, d, K[cur->arg])) {
+            *sp = TOP(1); // the receiver becomes 'this'
+            GETMEMBER(TOP(1), n->val);
             sp++;
             NEXT();
         }
