@@ -11,7 +11,7 @@
 #include "famicom_thread.h"
 #include "image_tools.h"
 #include "info_request.h"
-#include "job_files.h"
+#include "interruption.h"
 #include "progress_bar.h"
 #include "script_location.h"
 #include "standard_options.h"
@@ -95,8 +95,10 @@ void print_log(const QString& text) {
   QString t = text;
   t.replace("\r\n", "\n");
   if (t.endsWith('\n')) t.chop(1);
-  printf("%s\n", t.toUtf8().constData());
-  fflush(stdout);
+  const QByteArray line = t.toUtf8() + '\n';
+  // A closed output (z64cli ... | head) is a hangup: nobody reads what the job says any more.
+  if (fwrite(line.constData(), 1, size_t(line.size()), stdout) != size_t(line.size()) || fflush(stdout) != 0)
+    interrupt_for_closed_output();
 }
 
 void print_report(const InfoReport& report) {
@@ -108,13 +110,6 @@ int info() {
   InfoReport report = n64_info_request();
   print_report(report);
   return report.closed ? 0 : 1;
-}
-
-// An interrupted job leaves no partial output file behind.
-void on_interrupt(int signal_number) {
-  discard_pending_output();
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
 }
 
 struct JobKindText {
@@ -165,7 +160,33 @@ std::optional<JobSizes> job_sizes(const InfoReport& report, const Options& o, co
   return sizes;
 }
 
+// What an interruption did, said once the job has ended.
+QString interruption_line(const JobKindText& kind, int signal_number, bool succeeded, const QString& file) {
+  const QString by = QString::fromLatin1(interruption_name(signal_number));
+  if (kind.type == kJobWriteSave)
+    return succeeded ? tr("Interrupted by %1: the save write was finished and read back equal; the cartridge holds "
+                          "the new save.").arg(by)
+                     : tr("Interrupted by %1: the save write did not complete; the lines above say which save the "
+                          "cartridge holds.").arg(by);
+  return succeeded ? tr("Interrupted by %1 after the job was done: %2 is complete.").arg(by, file)
+                   : tr("Interrupted by %1: the job stopped. %2 was not written; a file that was there under that "
+                        "name is untouched.").arg(by, file);
+}
+
+// Said where it can still be read: standard error when standard output is closed.
+void print_last_word(const QString& line) {
+  print_log(line);
+  if (interruption_signal() == SIGPIPE) fprintf(stderr, "%s\n", line.toUtf8().constData());
+}
+
 int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
+  FamicomThread job;
+  const bool save_write = kind.type == kJobWriteSave;
+  watch_interruptions(&job.cancel_flag, save_write,
+                      save_write ? tr("\nInterrupted: the save write is finished and read back, or the previous save "
+                                      "written back, before z64cli ends.\n").toUtf8()
+                                 : tr("\nInterrupted: the job stops; its file is not written.\n").toUtf8(),
+                      tr("Still finishing the save write: the cartridge must not keep half a save.\n").toUtf8());
   QString script = o.script.isEmpty() ? default_script_path() : o.script;
   if (!QFile::exists(script)) {
     print_log(tr("Not exists script file :"));
@@ -185,8 +206,11 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
     return 1;
   }
   print_log(sizes->line);
+  if (int s = interruption_signal()) {
+    print_last_word(tr("Interrupted by %1 before the job started: nothing was sent.").arg(interruption_name(s)));
+    end_by_interruption();
+  }
 
-  FamicomThread job;
   job.script_path = script;
   job.file_path = o.file;
   job.type = kind.type;
@@ -198,11 +222,21 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
 
   ProgressBar bar(stderr);
   int result = 0;
+  // At each step of the job: a reader that went away stops it, and a cancel request raised
+  // before the job cleared its own at its start is raised again.
+  auto keep_cancel = [&job] {
+    check_output_open();
+    if (interruption_signal()) job.cancel_flag.store(1);
+  };
   QObject::connect(&job, &FamicomThread::log, &app, [&](const QString& text) {
+    keep_cancel();
     bar.clear();
     print_log(text);
   });
-  QObject::connect(&job, &FamicomThread::set_progress, &app, [&](int ile, int max) { bar.update(ile, max); });
+  QObject::connect(&job, &FamicomThread::set_progress, &app, [&](int ile, int max) {
+    keep_cancel();
+    bar.update(ile, max);
+  });
   QObject::connect(&job, &FamicomThread::error, &app, [&](int err) {
     bar.clear();
     if (err == 1) print_log(tr(">Success!"));
@@ -212,19 +246,25 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
     app.quit();
   });
 
-  std::signal(SIGINT, on_interrupt);
-  std::signal(SIGTERM, on_interrupt);
   bar.start();
-  job.start_job();
+  {
+    InterruptionsBlocked on_the_job_thread;
+    job.start_job();
+  }
   print_log(tr(kind.start_line) + "\n" + o.file);
   app.exec();
   job.wait();
+  if (int s = interruption_signal()) {
+    print_last_word(interruption_line(kind, s, result == 1, o.file));
+    if (result != 1) end_by_interruption();
+  }
   return result == 1 ? 0 : 1;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   if (answer_standard_option(argc, argv, "z64cli", (std::string(kUsage) + kHelp).c_str())) return 0;
+  ignore_broken_pipe();
   QCoreApplication app(argc, argv);
   std::optional<Options> o = parse(QCoreApplication::arguments());
   if (!o) {

@@ -131,7 +131,7 @@ void FamicomThread::run() {
     emit log(claim.busy() ? tr("The dumper is busy with another job.") : tr("Initialize device error."));
     return finish(false);
   }
-  OutputFile output(file_path);
+  OutputFile output(QFile::encodeName(file_path));
   QString reason;
   if (reading && !output.create(reason)) {
     emit log(tr("Save file error.") + file_path + " (" + reason + ")");
@@ -189,6 +189,10 @@ void FamicomThread::run() {
   }
 
   if (!script_dump_execute(this)) return finish(false);
+  if (reading && cancel_flag.load() != 0) {
+    emit log(tr("Cancelled: the file was not written."));
+    return finish(false);
+  }
 
   // The sums are of the image as delivered: they must be done before the buffer is put in
   // another order. Otherwise they go on while the file is written.
