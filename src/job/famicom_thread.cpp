@@ -74,6 +74,10 @@ void key_cipher_with_device_serial() {
 
 // An empty slot answers the header read with the open-bus pattern; nothing is transferred then.
 // The read position goes back to the ROM's first byte, where a job's script starts reading.
+// Set once by request_job_cancel_from_signal, never cleared.
+std::atomic<int32_t> g_process_cancel{0};
+static_assert(std::atomic<int32_t>::is_always_lock_free, "a signal handler stores into it");
+
 bool cartridge_in_slot(FamicomThread* job) {
   unsigned char header[kSlotProbeSize];
   bool read = p_n64_set_address(kN64RomStart) != 0 && p_cpu_read(kN64RomStart, header, kSlotProbeSize) == kSlotProbeSize &&
@@ -109,7 +113,9 @@ void FamicomThread::print(const std::string& text) { emit log(QString::fromStdSt
 
 void FamicomThread::progress(int32_t done, int32_t total) { emit set_progress(done, total); }
 
-bool FamicomThread::cancel_requested() const { return cancel_flag.load() == 1; }
+void request_job_cancel_from_signal() { g_process_cancel.store(1); }
+
+bool FamicomThread::cancel_requested() const { return cancel_flag.load() == 1 || g_process_cancel.load() == 1; }
 
 void FamicomThread::run() {
   cancel_flag.store(0);

@@ -18,6 +18,11 @@
 // - the natives: position; the script runner points buffer at its own memory for a save's
 //   read-back and puts it back;
 // - canceled(): cancel_flag (1).
+// Raises the cancel request of the job running now and of every job this process starts later
+// (a process that is being stopped starts no new work). Async-signal-safe: one store to a
+// lock-free atomic, so a front end may call it from a signal handler.
+void request_job_cancel_from_signal();
+
 class FamicomThread : public QThread, public ScriptJob {
   Q_OBJECT
 
