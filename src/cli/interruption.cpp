@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "famicom_thread.h"
 #include "job_files.h"
 
 namespace {
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Written before the handler is installed and only read by it.
-std::atomic<int32_t>* g_cancel = nullptr;
 bool g_must_finish = false;
 QByteArray g_note, g_still;
 volatile sig_atomic_t g_signal = 0;
@@ -38,7 +38,7 @@ void on_interrupt(int signal_number) {
   int saved = errno;
   if (g_signal == 0) {
     g_signal = signal_number;
-    if (g_cancel) g_cancel->store(1);
+    request_job_cancel_from_signal();
     put(g_note);
   } else if (g_must_finish) {
     put(g_still);
@@ -53,9 +53,7 @@ void on_interrupt(int signal_number) {
 
 void ignore_broken_pipe() { signal(SIGPIPE, SIG_IGN); }
 
-void watch_interruptions(std::atomic<int32_t>* cancel, bool must_finish, const QByteArray& note,
-                         const QByteArray& still) {
-  g_cancel = cancel;
+void watch_interruptions(bool must_finish, const QByteArray& note, const QByteArray& still) {
   g_must_finish = must_finish;
   g_note = note;
   g_still = still;
@@ -69,7 +67,7 @@ void watch_interruptions(std::atomic<int32_t>* cancel, bool must_finish, const Q
 void interrupt_for_closed_output() {
   if (g_signal != 0) return;
   g_signal = SIGPIPE;
-  if (g_cancel) g_cancel->store(1);
+  request_job_cancel_from_signal();
 }
 
 void check_output_open() {

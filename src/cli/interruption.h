@@ -4,17 +4,15 @@
 #pragma once
 #include <QByteArray>
 
-#include <atomic>
-#include <cstdint>
 
 // SIGPIPE is ignored for the whole program: a closed output shows as a failed write instead.
 void ignore_broken_pipe();
 
-// Catches the interrupting signals for a job. The first raises cancel and writes note to stderr.
+// Catches the interrupting signals for a job. The first raises the job's cancel request (for the
+// job running and any later one) and writes note to stderr.
 // A later one ends the process at once, unless the job must be let finish (a save write): then
 // it writes still and the job goes on.
-void watch_interruptions(std::atomic<int32_t>* cancel, bool must_finish, const QByteArray& note,
-                         const QByteArray& still);
+void watch_interruptions(bool must_finish, const QByteArray& note, const QByteArray& still);
 // Standard output failed: taken as a hangup.
 void interrupt_for_closed_output();
 // Looks whether standard output was closed by its reader (a pipe shows it before a write fails).

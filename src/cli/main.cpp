@@ -12,6 +12,7 @@
 #include "image_tools.h"
 #include "info_request.h"
 #include "interruption.h"
+#include "job_request.h"
 #include "progress_bar.h"
 #include "script_location.h"
 #include "standard_options.h"
@@ -112,21 +113,6 @@ int info() {
   return report.closed ? 0 : 1;
 }
 
-struct JobKindText {
-  const char* command;
-  int32_t type;
-  const char* refusal;  // for save transfers of a cartridge whose save is not SRAM
-  const char* start_line;
-};
-
-const JobKindText kJobs[] = {
-    {"dump", kJobDumpRom, nullptr, QT_TRANSLATE_NOOP("MainTab", "Reading data from ROM to file:")},
-    {"read-save", kJobReadSave, QT_TRANSLATE_NOOP("MainTab", "Not enabled (EEP/FRAM Read) in this client"),
-     QT_TRANSLATE_NOOP("MainTab", "Reading data from save to file:")},
-    {"write-save", kJobWriteSave, QT_TRANSLATE_NOOP("MainTab", "Not enabled (EEP/FRAM Write) in this client"),
-     QT_TRANSLATE_NOOP("MainTab", "Writing save to cartridge from file:")},
-};
-
 // The sizes of a job: the identified cartridge's, else the size given. A job on a cartridge that
 // was not identified and without a size is refused: its size would be a guess.
 struct JobSizes {
@@ -136,8 +122,8 @@ struct JobSizes {
   QString line;  // which size the job uses, and where it comes from
 };
 
-std::optional<JobSizes> job_sizes(const InfoReport& report, const Options& o, const JobKindText& kind) {
-  const bool save_job = kind.type != kJobDumpRom;
+std::optional<JobSizes> job_sizes(const InfoReport& report, const Options& o, const JobKindRow& kind) {
+  const bool save_job = kind.size == JobSize::kSave;
   const n64_detected_settings detected = n64_settings_for(report.pcb);
   JobSizes sizes;
   QString source;
@@ -160,10 +146,17 @@ std::optional<JobSizes> job_sizes(const InfoReport& report, const Options& o, co
   return sizes;
 }
 
+// Logs the lines that end a request; true when there were any.
+bool ended(const RequestEnd& end) {
+  for (const QString& line : end.lines) print_log(line);
+  if (end.separator) print_log(kSeparator);
+  return end.ended();
+}
+
 // What an interruption did, said once the job has ended.
-QString interruption_line(const JobKindText& kind, int signal_number, bool succeeded, const QString& file) {
+QString interruption_line(const JobKindRow& kind, int signal_number, bool succeeded, const QString& file) {
   const QString by = QString::fromLatin1(interruption_name(signal_number));
-  if (kind.type == kJobWriteSave)
+  if (kind.file == JobFile::kInput)
     return succeeded ? tr("Interrupted by %1: the save write was finished and read back equal; the cartridge holds "
                           "the new save.").arg(by)
                      : tr("Interrupted by %1: the save write did not complete; the lines above say which save the "
@@ -179,21 +172,17 @@ void print_last_word(const QString& line) {
   if (interruption_signal() == SIGPIPE) fprintf(stderr, "%s\n", line.toUtf8().constData());
 }
 
-int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
-  FamicomThread job;
-  const bool save_write = kind.type == kJobWriteSave;
-  watch_interruptions(&job.cancel_flag, save_write,
+int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
+  const bool save_write = kind.file == JobFile::kInput;
+  watch_interruptions(save_write,
                       save_write ? tr("\nInterrupted: the save write is finished and read back, or the previous save "
                                       "written back, before z64cli ends.\n").toUtf8()
                                  : tr("\nInterrupted: the job stops; its file is not written.\n").toUtf8(),
                       tr("Still finishing the save write: the cartridge must not keep half a save.\n").toUtf8());
-  QString script = o.script.isEmpty() ? default_script_path() : o.script;
-  if (!QFile::exists(script)) {
-    print_log(tr("Not exists script file :"));
-    print_log(script);
-    print_log(kSeparator);
-    return 1;
-  }
+  JobRequest request;
+  request.kind = &kind;
+  request.script_path = o.script.isEmpty() ? default_script_path() : o.script;
+  if (ended(check_script(request))) return 1;
 
   // What is in the slot, as the page's Info shows it, and the sizes that follow from it.
   InfoReport report = n64_info_request();
@@ -201,40 +190,30 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
   if (!report.closed) return 1;
   std::optional<JobSizes> sizes = job_sizes(report, o, kind);
   if (!sizes) return o.size_auto ? 1 : kExitUsage;
-  if (kind.refusal && sizes->ram_type != 0) {
-    print_log(tr(kind.refusal));
-    return 1;
-  }
+  request.ram_type = sizes->ram_type;
+  if (ended(check_save_type(request))) return 1;
   print_log(sizes->line);
   if (int s = interruption_signal()) {
     print_last_word(tr("Interrupted by %1 before the job started: nothing was sent.").arg(interruption_name(s)));
     end_by_interruption();
   }
 
-  job.script_path = script;
-  job.file_path = o.file;
-  job.type = kind.type;
-  job.ram_type = sizes->ram_type;
-  job.data_size = sizes->rom_size;
-  job.ram_size = sizes->ram_size;
-  job.check = 0;
-  job.byte_order = int32_t(o.byte_order.value_or(N64ByteOrder::kBigEndian));
+  request.file_path = o.file;
+  request.rom_size = sizes->rom_size;
+  request.ram_size = sizes->ram_size;
+  request.byte_order = o.byte_order.value_or(N64ByteOrder::kBigEndian);
 
+  FamicomThread job;
   ProgressBar bar(stderr);
   int result = 0;
-  // At each step of the job: a reader that went away stops it, and a cancel request raised
-  // before the job cleared its own at its start is raised again.
-  auto keep_cancel = [&job] {
-    check_output_open();
-    if (interruption_signal()) job.cancel_flag.store(1);
-  };
+  // A reader that went away stops the job at its next step, before a write to it fails.
   QObject::connect(&job, &FamicomThread::log, &app, [&](const QString& text) {
-    keep_cancel();
+    check_output_open();
     bar.clear();
     print_log(text);
   });
   QObject::connect(&job, &FamicomThread::set_progress, &app, [&](int ile, int max) {
-    keep_cancel();
+    check_output_open();
     bar.update(ile, max);
   });
   QObject::connect(&job, &FamicomThread::error, &app, [&](int err) {
@@ -249,9 +228,9 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
   bar.start();
   {
     InterruptionsBlocked on_the_job_thread;
-    job.start_job();
+    start_job(job, request);
   }
-  print_log(tr(kind.start_line) + "\n" + o.file);
+  print_log(start_line(request));
   app.exec();
   job.wait();
   if (int s = interruption_signal()) {
@@ -273,8 +252,7 @@ int main(int argc, char** argv) {
   }
   if (o->command == "info") return info();
   if (o->command == "verify") return verify_image_file(o->file, print_log);
-  for (const JobKindText& kind : kJobs)
-    if (o->command == kind.command) return run_job(app, *o, kind);
+  if (const JobKindRow* kind = job_kind_named(o->command)) return run_job(app, *o, *kind);
   fputs(kUsage, stderr);
   return kExitUsage;
 }
