@@ -196,7 +196,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
   job.check = 0;
   job.byte_order = int32_t(o.byte_order.value_or(N64ByteOrder::kBigEndian));
 
-  ProgressBar bar(stderr);
+  ProgressBar bar(stderr, stdout);
   int result = 0;
   QObject::connect(&job, &FamicomThread::log, &app, [&](const QString& text) {
     bar.clear();
@@ -214,7 +214,6 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
 
   std::signal(SIGINT, on_interrupt);
   std::signal(SIGTERM, on_interrupt);
-  bar.start();
   job.start_job();
   print_log(tr(kind.start_line) + "\n" + o.file);
   app.exec();
