@@ -157,7 +157,16 @@ void MainTab::push_write_flash() { m_log->add_line(tr("Not enabled in this clien
 
 void MainTab::info(QString text) { m_log->add_line(text); }
 
-void MainTab::setProgress(int ile, int max) { page_set_progress(m_progress, ile, max); }
+void MainTab::setProgress(int ile, int max) {
+  page_set_progress(m_progress, ile, max);
+  // At rest (and at a job's closing 1 of 1) the bar shows its percentage; a transfer its bytes.
+  if (max <= 1) {
+    m_meter = JobProgress();
+    m_progress->setFormat(QStringLiteral("%p%"));
+  } else {
+    m_progress->setFormat(m_meter.text(ile, max));
+  }
+}
 
 void MainTab::setEnabledButtons(bool stan) {
   for (QPushButton* button : {m_info_button, m_dump_button, m_read_ram_button, m_flash_button, m_write_ram_button})

@@ -204,7 +204,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
   request.byte_order = o.byte_order.value_or(N64ByteOrder::kBigEndian);
 
   FamicomThread job;
-  ProgressBar bar(stderr);
+  ProgressBar bar(stderr, stdout);
   int result = 0;
   // A reader that went away stops the job at its next step, before a write to it fails.
   QObject::connect(&job, &FamicomThread::log, &app, [&](const QString& text) {
@@ -225,7 +225,6 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
     app.quit();
   });
 
-  bar.start();
   {
     InterruptionsBlocked on_the_job_thread;
     start_job(job, request);
