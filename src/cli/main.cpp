@@ -8,11 +8,12 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "famicom_thread.h"
 #include "image_tools.h"
 #include "info_request.h"
-#include "job_files.h"
+#include "interruption.h"
 #include "job_request.h"
 #include "progress_bar.h"
 #include "script_location.h"
@@ -51,7 +52,7 @@ QString tr(const char* text) { return QCoreApplication::translate("MainTab", tex
 
 struct Options {
   QString command;
-  QString file;
+  QByteArray file;  // as the command line gives it: bytes, whatever their encoding
   std::optional<int32_t> size;
   bool size_auto = false;  // dump: probe the size of a cartridge nothing identifies
   std::optional<N64ByteOrder> byte_order;
@@ -88,7 +89,9 @@ struct Parsed {
   QString error;
 };
 
-Parsed parse(const QStringList& args) {
+Parsed parse(const std::vector<QByteArray>& words) {
+  QStringList args;
+  for (const QByteArray& word : words) args << QString::fromLocal8Bit(word);
   auto wrong = [](const QString& why) { return Parsed{std::nullopt, why}; };
   if (args.size() < 2) return wrong(QStringLiteral("no command given"));
   Options o;
@@ -119,7 +122,7 @@ Parsed parse(const QStringList& args) {
     } else if (!o.file.isEmpty()) {
       return wrong(QStringLiteral("one FILE only: '%1' is a second one").arg(a));
     } else {
-      o.file = a;
+      o.file = words[size_t(i)];
     }
   }
   if (o.command == "info" && !o.file.isEmpty()) return wrong(QStringLiteral("info takes no FILE"));
@@ -134,8 +137,10 @@ void print_log(const QString& text) {
   QString t = text;
   t.replace("\r\n", "\n");
   if (t.endsWith('\n')) t.chop(1);
-  printf("%s\n", t.toUtf8().constData());
-  fflush(stdout);
+  const QByteArray line = t.toUtf8() + '\n';
+  // A closed output (z64cli ... | head) is a hangup: nobody reads what the job says any more.
+  if (fwrite(line.constData(), 1, size_t(line.size()), stdout) != size_t(line.size()) || fflush(stdout) != 0)
+    interrupt_for_closed_output();
 }
 
 void print_report(const InfoReport& report) {
@@ -147,13 +152,6 @@ int info() {
   InfoReport report = n64_info_request();
   print_report(report);
   return report.closed ? 0 : 1;
-}
-
-// An interrupted job leaves no partial output file behind.
-void on_interrupt(int signal_number) {
-  discard_pending_output();
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
 }
 
 // The sizes of a job: the identified cartridge's, else the size given. A job on a cartridge that
@@ -202,7 +200,32 @@ bool ended(const RequestEnd& end) {
   return end.ended();
 }
 
+// What an interruption did, said once the job has ended.
+QString interruption_line(const JobKindRow& kind, int signal_number, bool succeeded, const QString& file) {
+  const QString by = QString::fromLatin1(interruption_name(signal_number));
+  if (kind.file == JobFile::kInput)
+    return succeeded ? tr("Interrupted by %1: the save write was finished and read back equal; the cartridge holds "
+                          "the new save.").arg(by)
+                     : tr("Interrupted by %1: the save write did not complete; the lines above say which save the "
+                          "cartridge holds.").arg(by);
+  return succeeded ? tr("Interrupted by %1 after the job was done: %2 is complete.").arg(by, file)
+                   : tr("Interrupted by %1: the job stopped. %2 was not written; a file that was there under that "
+                        "name is untouched.").arg(by, file);
+}
+
+// Said where it can still be read: standard error when standard output is closed.
+void print_last_word(const QString& line) {
+  print_log(line);
+  if (interruption_signal() == SIGPIPE) fprintf(stderr, "%s\n", line.toUtf8().constData());
+}
+
 int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
+  const bool save_write = kind.file == JobFile::kInput;
+  watch_interruptions(save_write,
+                      save_write ? tr("\nInterrupted: the save write is finished and read back, or the previous save "
+                                      "written back, before z64cli ends.\n").toUtf8()
+                                 : tr("\nInterrupted: the job stops; its file is not written.\n").toUtf8(),
+                      tr("Still finishing the save write: the cartridge must not keep half a save.\n").toUtf8());
   JobRequest request;
   request.kind = &kind;
   request.script_path = o.script.isEmpty() ? default_script_path() : o.script;
@@ -217,6 +240,10 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
   request.ram_type = sizes->ram_type;
   if (ended(check_save_type(request))) return 1;
   print_log(sizes->line);
+  if (int s = interruption_signal()) {
+    print_last_word(tr("Interrupted by %1 before the job started: nothing was sent.").arg(interruption_name(s)));
+    end_by_interruption();
+  }
 
   request.file_path = o.file;
   request.rom_size = sizes->rom_size;
@@ -226,11 +253,16 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
   FamicomThread job;
   ProgressBar bar(stderr, stdout);
   int result = 0;
+  // A reader that went away stops the job at its next step, before a write to it fails.
   QObject::connect(&job, &FamicomThread::log, &app, [&](const QString& text) {
+    check_output_open();
     bar.clear();
     print_log(text);
   });
-  QObject::connect(&job, &FamicomThread::set_progress, &app, [&](int ile, int max) { bar.update(ile, max); });
+  QObject::connect(&job, &FamicomThread::set_progress, &app, [&](int ile, int max) {
+    check_output_open();
+    bar.update(ile, max);
+  });
   QObject::connect(&job, &FamicomThread::error, &app, [&](int err) {
     bar.clear();
     if (err == 1) print_log(tr(">Success!"));
@@ -240,20 +272,28 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
     app.quit();
   });
 
-  std::signal(SIGINT, on_interrupt);
-  std::signal(SIGTERM, on_interrupt);
-  start_job(job, request);
+  {
+    InterruptionsBlocked on_the_job_thread;
+    start_job(job, request);
+  }
   print_log(start_line(request));
   app.exec();
   job.wait();
+  if (int s = interruption_signal()) {
+    print_last_word(interruption_line(kind, s, result == 1, QFile::decodeName(o.file)));
+    if (result != 1) end_by_interruption();
+  }
   return result == 1 ? 0 : 1;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   if (answer_standard_option(argc, argv, "z64cli", (std::string(kUsage) + kHelp).c_str())) return 0;
+  ignore_broken_pipe();
+  // The arguments as bytes: a file name that is not text in the locale's encoding stays itself.
+  const std::vector<QByteArray> words(argv, argv + argc);
   QCoreApplication app(argc, argv);
-  const Parsed parsed = parse(QCoreApplication::arguments());
+  const Parsed parsed = parse(words);
   const std::optional<Options>& o = parsed.options;
   if (!o) {
     fprintf(stderr, "z64cli: %s\n%s", parsed.error.toUtf8().constData(), kUsage);
