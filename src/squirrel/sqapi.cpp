@@ -1174,7 +1174,7 @@ SQRESULT sq_resurrectunreachable(HSQUIRRELVM v) {
     }
     SQArray *a = new SQArray(v->ss, 0);
     SQObjectPtr ao(a);
-    a->values = std::move(found);
+    a->values.assign(found.begin(), found.end());
     v->push(ao);
     return SQ_OK;
 }

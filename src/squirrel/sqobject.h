@@ -196,10 +196,15 @@ template <class T> class SQRelocArray {
         free(data_);
     }
     size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
     T &operator[](size_t i) { return data_[i]; }
     const T &operator[](size_t i) const { return data_[i]; }
+    T *data() { return data_; }
     T *begin() { return data_; }
     T *end() { return data_ + size_; }
+    const T *begin() const { return data_; }
+    const T *end() const { return data_ + size_; }
+    T &back() { return data_[size_ - 1]; }
     void reserve(size_t cap) {
         if (cap <= cap_) return;
         if (cap > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
@@ -208,18 +213,44 @@ template <class T> class SQRelocArray {
         data_ = static_cast<T *>(p);
         cap_ = cap;
     }
-    // Grows to n default elements.
-    void resize(size_t n) {
+    // Grows to n elements, the new ones copies of fill, or drops those from n on.
+    void resize(size_t n, T fill = T()) {
+        truncate(n);
         reserve(n);
-        for (; size_ < n; size_++) new (data_ + size_) T();
+        for (; size_ < n; size_++) new (data_ + size_) T(fill);
     }
     template <class... A> void emplace_back(A &&...a) {
         if (size_ == cap_) reserve(cap_ ? cap_ * 2 : 4);
         new (data_ + size_) T{std::forward<A>(a)...};
         size_++;
     }
+    // v by value: it may be an element of this array, which growing moves
+    void push_back(T v) { emplace_back(std::move(v)); }
+    void pop_back() { data_[--size_].~T(); }
+    void insert(T *pos, T v) {
+        size_t i = (size_t)(pos - data_);
+        if (size_ == cap_) reserve(cap_ ? cap_ * 2 : 4);
+        memmove(static_cast<void *>(data_ + i + 1), static_cast<const void *>(data_ + i), (size_ - i) * sizeof(T));
+        new (data_ + i) T(std::move(v));
+        size_++;
+    }
+    void erase(T *pos) {
+        size_t i = (size_t)(pos - data_);
+        T gone(std::move(data_[i])); // released once the array is whole again
+        data_[i].~T();
+        memmove(static_cast<void *>(data_ + i), static_cast<const void *>(data_ + i + 1), (size_ - i - 1) * sizeof(T));
+        size_--;
+    }
     void truncate(size_t n) {
         while (size_ > n) data_[--size_].~T();
+    }
+    void clear() { truncate(0); }
+    // copies of [first, last) in place of the contents
+    template <class It> void assign(It first, It last) {
+        SQRelocArray tmp; // the range may be this array's own
+        tmp.reserve((size_t)(last - first));
+        for (; first != last; ++first) tmp.emplace_back(*first);
+        swap(tmp);
     }
     // n copies of v in place of the contents; only for plain data.
     void assign(size_t n, const T &v) {
@@ -316,10 +347,14 @@ struct SQTable : SQCollectable {
     void rehash(bool force);
 };
 
+// An array's elements: grown with realloc, as Squirrel 3.1 grows them (a large array is remapped, not
+// copied, and its peak memory stays near its size).
+using SQValueArray = SQRelocArray<SQObjectPtr>;
+
 struct SQArray : SQCollectable {
     SQObjectType objtype() const override { return OT_ARRAY; }
-    std::vector<SQObjectPtr> values;
-    SQArray(SQSharedState *s, SQInteger n) : SQCollectable(s), values((size_t)n) {}
+    SQValueArray values;
+    SQArray(SQSharedState *s, SQInteger n) : SQCollectable(s) { values.resize((size_t)n); }
     void gcvisit(SQGCVisitor &v) override;
     void gcclear() override { values.clear(); }
 };

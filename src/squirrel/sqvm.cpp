@@ -251,7 +251,7 @@ bool SQVM::getslot(const SQObject &self, const SQObject &key, SQObjectPtr &out, 
     case OT_ARRAY: {
         SQInteger i;
         if (sq_toindex(key, i)) {
-            std::vector<SQObjectPtr> &a = self._unVal.pArray->values;
+            SQValueArray &a = self._unVal.pArray->values;
             if (i >= 0 && i < (SQInteger)a.size()) {
                 out = a[(size_t)i];
                 return true;
@@ -345,7 +345,7 @@ bool SQVM::tryset(const SQObject &self, const SQObject &key, const SQObject &val
         SQInteger i;
         if (!sq_toindex(key, i))
             raise("indexing %s with %s", sq_typename(self._type).c_str(), sq_typename(key._type).c_str());
-        std::vector<SQObjectPtr> &a = self._unVal.pArray->values;
+        SQValueArray &a = self._unVal.pArray->values;
         if (i < 0 || i >= (SQInteger)a.size()) raiseidx(key);
         a[(size_t)i] = val;
         return true;
@@ -531,7 +531,7 @@ SQObjectPtr SQVM::clone(const SQObject &o) {
     case OT_ARRAY: {
         SQArray *a = new SQArray(ss, 0);
         SQObjectPtr r(a);
-        a->values = o._unVal.pArray->values;
+        a->values.assign(o._unVal.pArray->values.begin(), o._unVal.pArray->values.end());
         return r;
     }
     case OT_INSTANCE: {
@@ -805,7 +805,7 @@ bool SQVM::foreachstep(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &k
     }
     case OT_ARRAY: {
         SQInteger pos = iter._type == OT_INTEGER ? iter._unVal.nInteger : 0;
-        std::vector<SQObjectPtr> &a = container._unVal.pArray->values;
+        SQValueArray &a = container._unVal.pArray->values;
         if (pos >= (SQInteger)a.size()) return false;
         key = SQObjectPtr(pos);
         val = a[(size_t)pos];
@@ -1452,7 +1452,7 @@ op_GET:
             NEXT();
         }
     } else if (TOP(2)._type == OT_ARRAY && TOP(1)._type == OT_INTEGER) {
-        std::vector<SQObjectPtr> &a = TOP(2)._unVal.pArray->values;
+        SQValueArray &a = TOP(2)._unVal.pArray->values;
         if ((uint64_t)TOP(1)._unVal.nInteger < a.size()) {
             GETMEMBER(TOP(2), a[(size_t)TOP(1)._unVal.nInteger]);
             POP();
