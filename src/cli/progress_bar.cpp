@@ -15,7 +15,7 @@ void ProgressBar::update(int done, int total) {
   if (!enabled_ || total <= 0) return;
   double part = done > total ? 1.0 : double(done) / total;
   int filled = int(part * kWidth);
-  double seconds = clock_.isValid() ? clock_.elapsed() / 1000.0 : 0.0;
+  double seconds = clock_.isValid() ? double(clock_.elapsed()) / 1000.0 : 0.0;
   double speed = seconds > 0 ? done / kMiB / seconds : 0.0;
   char bar[kWidth + 1];
   for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';

@@ -104,9 +104,9 @@ void FamicomThread::run() {
   position = 0;
   buffer = nullptr;
   JobBuffer owned;
-  std::unique_ptr<N64ImageCheck> check;  // a dump is hashed while its bytes arrive
+  std::unique_ptr<N64ImageCheck> image_check;  // a dump is hashed while its bytes arrive
   auto finish = [&](bool ok) {
-    check.reset();  // its threads read the buffer
+    image_check.reset();  // its threads read the buffer
     emit set_progress(1, 1);
     emit error(ok ? 1 : 0);
     buffer = nullptr;
@@ -148,8 +148,8 @@ void FamicomThread::run() {
     case kJobDumpRom:
       size = data_size;
       if (!allocate(size)) return finish(false);
-      check = std::make_unique<N64ImageCheck>(buffer, size_t(size));
-      connect(this, &FamicomThread::set_progress, check.get(), &N64ImageCheck::arrived, Qt::DirectConnection);
+      image_check = std::make_unique<N64ImageCheck>(buffer, size_t(size));
+      connect(this, &FamicomThread::set_progress, image_check.get(), &N64ImageCheck::arrived, Qt::DirectConnection);
       break;
     case kJobReadSave:
     case kJobWriteSave:
@@ -195,14 +195,14 @@ void FamicomThread::run() {
   QStringList check_lines;
   const auto order = N64ByteOrder(byte_order);
   if (type == kJobDumpRom && order != N64ByteOrder::kBigEndian) {
-    if (check) check_lines = check->lines();
+    if (image_check) check_lines = image_check->lines();
     n64_reorder(buffer, size_t(size), order);
   }
   if (reading && !output.commit(buffer, size_t(size), reason)) {
     emit log(tr("Save file error.") + file_path + " (" + reason + ")");
     return finish(false);
   }
-  if (check && check_lines.isEmpty()) check_lines = check->lines();
+  if (image_check && check_lines.isEmpty()) check_lines = image_check->lines();
   for (const QString& line : check_lines) emit log(line);
   finish(true);
 }
