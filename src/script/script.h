@@ -25,6 +25,9 @@ SQRESULT qr_userpointer_get(HSQUIRRELVM v, SQUserPointer* out);
 SQInteger real_n64_cpu_read(HSQUIRRELVM v);
 SQInteger real_n64_cpu_buffer_write(HSQUIRRELVM v);
 SQInteger real_n64_cpu_write(HSQUIRRELVM v);
+// (handle, address, count): the first count bytes (1 to 8) of one device read at address, as one
+// big-endian integer; the job buffer is not touched. Reads a chip's status or identity.
+SQInteger real_n64_cpu_peek(HSQUIRRELVM v);
 SQInteger real_gb_cpu_read(HSQUIRRELVM v);
 SQInteger real_gb_cpu_write(HSQUIRRELVM v);
 SQInteger real_gb_rom_write(HSQUIRRELVM v);

@@ -11,6 +11,7 @@
 #include "device.h"
 #include "flashram.h"
 #include "n64_unit.h"
+#include "options.h"
 #include "sector_codec.h"
 
 namespace z64sim {
@@ -275,6 +276,51 @@ TEST(FlashCartridge, ServesTheChipAtTheSaveAddressWithItsFileAndTrace) {
   for (const char* line : {"flash command 0xB4000000: load page buffer", "flash page buffer: 128 bytes at 0x00",
                            "flash command 0xA50003FF: program page", "flash command 0xF0000000: read array mode"})
     EXPECT_NE(t.find(line), std::string::npos) << line;
+}
+
+TEST(FlashCartridge, AReadFailsOnceAfterTheGivenByteAndTheNextIsServed) {
+  DeviceConfig config;
+  config.flashram = true;
+  config.fail_once_after = 3000;
+  Device device;
+  std::string error;
+  ASSERT_TRUE(device.start(config, error)) << error;
+  Bytes out(2048);
+  EXPECT_EQ(device.read(VolumeFile::kDump, 0, out.data(), 2048), 2048);
+  EXPECT_EQ(device.read(VolumeFile::kDump, 0, out.data(), 2048), -EIO);
+  EXPECT_EQ(device.read(VolumeFile::kDump, 0, out.data(), 2048), 2048);
+  EXPECT_EQ(device.check(), 0);
+}
+
+TEST(FlashOptions, ChipFaultsAndTheOneFailingRead) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parse_options({"m", "--flash-chip", "MN63F81", "--flash-fault", "erase:2", "--flash-fault",
+                             "lose-program:0x10", "--fail-once-after", "4096"},
+                            o, error))
+      << error;
+  EXPECT_TRUE(o.device.flashram);
+  EXPECT_EQ(o.device.flash_id, kFlashIdMN63F81);
+  EXPECT_EQ(o.device.flash_faults.fail_erase, 2u);
+  EXPECT_EQ(o.device.flash_faults.fail_program, 0u);
+  EXPECT_EQ(o.device.flash_faults.lose_program, 16u);
+  EXPECT_EQ(o.device.fail_once_after, 4096u);
+  Options plain;
+  ASSERT_TRUE(parse_options({"m", "--flashram"}, plain, error)) << error;
+  EXPECT_EQ(plain.device.flash_id, kFlashId29L1100);
+
+  const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
+      {{"--flash-chip", "29F010", "m"}, "--flash-chip wants 29L1100 or MN63F81, not 29F010"},
+      {{"--flash-fault", "erase", "m"}, "--flash-fault wants erase:N, program:N or lose-program:N, not erase"},
+      {{"--flash-fault", "erase:0", "m"}, "--flash-fault wants erase:N, program:N or lose-program:N, not erase:0"},
+      {{"--flash-fault", "burn:3", "m"}, "--flash-fault wants erase:N, program:N or lose-program:N, not burn:3"},
+      {{"--fail-once-after", "0", "m"}, "--fail-once-after wants a positive number, not 0"},
+  };
+  for (const auto& [args, message] : bad) {
+    Options rejected;
+    EXPECT_FALSE(parse_options(args, rejected, error));
+    EXPECT_EQ(error, message);
+  }
 }
 
 }  // namespace
