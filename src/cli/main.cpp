@@ -12,6 +12,7 @@
 #include "image_tools.h"
 #include "info_request.h"
 #include "job_files.h"
+#include "job_request.h"
 #include "progress_bar.h"
 #include "script_location.h"
 #include "standard_options.h"
@@ -117,21 +118,6 @@ void on_interrupt(int signal_number) {
   std::raise(signal_number);
 }
 
-struct JobKindText {
-  const char* command;
-  int32_t type;
-  const char* refusal;  // for save transfers of a cartridge whose save is not SRAM
-  const char* start_line;
-};
-
-const JobKindText kJobs[] = {
-    {"dump", kJobDumpRom, nullptr, QT_TRANSLATE_NOOP("MainTab", "Reading data from ROM to file:")},
-    {"read-save", kJobReadSave, QT_TRANSLATE_NOOP("MainTab", "Not enabled (EEP/FRAM Read) in this client"),
-     QT_TRANSLATE_NOOP("MainTab", "Reading data from save to file:")},
-    {"write-save", kJobWriteSave, QT_TRANSLATE_NOOP("MainTab", "Not enabled (EEP/FRAM Write) in this client"),
-     QT_TRANSLATE_NOOP("MainTab", "Writing save to cartridge from file:")},
-};
-
 // The sizes of a job: the identified cartridge's, else the size given. A job on a cartridge that
 // was not identified and without a size is refused: its size would be a guess.
 struct JobSizes {
@@ -141,8 +127,8 @@ struct JobSizes {
   QString line;  // which size the job uses, and where it comes from
 };
 
-std::optional<JobSizes> job_sizes(const InfoReport& report, const Options& o, const JobKindText& kind) {
-  const bool save_job = kind.type != kJobDumpRom;
+std::optional<JobSizes> job_sizes(const InfoReport& report, const Options& o, const JobKindRow& kind) {
+  const bool save_job = kind.size == JobSize::kSave;
   const n64_detected_settings detected = n64_settings_for(report.pcb);
   JobSizes sizes;
   QString source;
@@ -165,14 +151,18 @@ std::optional<JobSizes> job_sizes(const InfoReport& report, const Options& o, co
   return sizes;
 }
 
-int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
-  QString script = o.script.isEmpty() ? default_script_path() : o.script;
-  if (!QFile::exists(script)) {
-    print_log(tr("Not exists script file :"));
-    print_log(script);
-    print_log(kSeparator);
-    return 1;
-  }
+// Logs the lines that end a request; true when there were any.
+bool ended(const RequestEnd& end) {
+  for (const QString& line : end.lines) print_log(line);
+  if (end.separator) print_log(kSeparator);
+  return end.ended();
+}
+
+int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
+  JobRequest request;
+  request.kind = &kind;
+  request.script_path = o.script.isEmpty() ? default_script_path() : o.script;
+  if (ended(check_script(request))) return 1;
 
   // What is in the slot, as the page's Info shows it, and the sizes that follow from it.
   InfoReport report = n64_info_request();
@@ -180,23 +170,17 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
   if (!report.closed) return 1;
   std::optional<JobSizes> sizes = job_sizes(report, o, kind);
   if (!sizes) return o.size_auto ? 1 : kExitUsage;
-  if (kind.refusal && sizes->ram_type != 0) {
-    print_log(tr(kind.refusal));
-    return 1;
-  }
+  request.ram_type = sizes->ram_type;
+  if (ended(check_save_type(request))) return 1;
   print_log(sizes->line);
 
-  FamicomThread job;
-  job.script_path = script;
-  job.file_path = o.file;
-  job.type = kind.type;
-  job.ram_type = sizes->ram_type;
-  job.data_size = sizes->rom_size;
-  job.ram_size = sizes->ram_size;
-  job.check = 0;
-  job.byte_order = int32_t(o.byte_order.value_or(N64ByteOrder::kBigEndian));
+  request.file_path = o.file;
+  request.rom_size = sizes->rom_size;
+  request.ram_size = sizes->ram_size;
+  request.byte_order = o.byte_order.value_or(N64ByteOrder::kBigEndian);
 
-  ProgressBar bar(stderr);
+  FamicomThread job;
+  ProgressBar bar(stderr, stdout);
   int result = 0;
   QObject::connect(&job, &FamicomThread::log, &app, [&](const QString& text) {
     bar.clear();
@@ -214,9 +198,8 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
 
   std::signal(SIGINT, on_interrupt);
   std::signal(SIGTERM, on_interrupt);
-  bar.start();
-  job.start_job();
-  print_log(tr(kind.start_line) + "\n" + o.file);
+  start_job(job, request);
+  print_log(start_line(request));
   app.exec();
   job.wait();
   return result == 1 ? 0 : 1;
@@ -233,8 +216,7 @@ int main(int argc, char** argv) {
   }
   if (o->command == "info") return info();
   if (o->command == "verify") return verify_image_file(o->file, print_log);
-  for (const JobKindText& kind : kJobs)
-    if (o->command == kind.command) return run_job(app, *o, kind);
+  if (const JobKindRow* kind = job_kind_named(o->command)) return run_job(app, *o, *kind);
   fputs(kUsage, stderr);
   return kExitUsage;
 }

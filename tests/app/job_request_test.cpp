@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,11 +43,17 @@ class JobRequestTest : public AppTest {
     return ok;
   }
   void click(const char* text) { QTest::mouseClick(button(&page, text), Qt::LeftButton); }
-  // Waits, with the event loop running, until the job's result has come back.
+  // Waits, with the event loop running, until the job's result has come back; keeps the texts
+  // the progress bar showed meanwhile.
   bool finished() {
     QElapsedTimer clock;
     clock.start();
-    while (!button(&page, "Dump")->isEnabled() && clock.elapsed() < kDeadlineMs) QTest::qWait(20);
+    bar_texts.clear();
+    while (!button(&page, "Dump")->isEnabled() && clock.elapsed() < kDeadlineMs) {
+      QTest::qWait(20);
+      const QString text = page.findChild<QProgressBar*>()->text();
+      if (bar_texts.isEmpty() || bar_texts.last() != text) bar_texts << text;
+    }
     return button(&page, "Dump")->isEnabled();
   }
   QStringList since(int line) const { return log_lines(&page).mid(line); }
@@ -60,7 +67,7 @@ class JobRequestTest : public AppTest {
   z64test::SimVolume sim;
   MainTab page;
   QString reply;
-  QStringList save_asked, open_asked;
+  QStringList save_asked, open_asked, bar_texts;
 };
 
 QByteArray bytes(const std::vector<uint8_t>& v) { return QByteArray(reinterpret_cast<const char*>(v.data()), int(v.size())); }
@@ -80,7 +87,11 @@ TEST_F(JobRequestTest, DumpFromTheWindowWritesTheRomAndReportsProgress) {
   ASSERT_TRUE(finished());
   EXPECT_TRUE(since(before).contains(">Success!")) << since(before).join("\n").toStdString();
   EXPECT_GT(progress.count(), 2);  // moved by the transfers, then rested
+  // The bar shows the bytes, the speed and the time left while it moves.
+  const QRegularExpression moving(R"(^\d+\.\d of 16\.0 MiB \(\d+%\), [\d.]+ [KM]iB/s, \d+:\d\d left$)");
+  EXPECT_GE(bar_texts.filter(moving).size(), 3) << bar_texts.join("\n").toStdString();
   EXPECT_EQ(page.findChild<QProgressBar*>()->value(), 0);
+  EXPECT_EQ(page.findChild<QProgressBar*>()->text(), "0%");
   EXPECT_FALSE(button(&page, "Cancel")->isEnabled());
   EXPECT_TRUE(read(reply) == bytes(z64test::demo_rom()));
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -40,6 +41,19 @@ TEST_F(CliTest, DumpReadSaveAndWriteSaveSucceed) {
   if (!mount({"--demo", "--save", backing.toStdString()})) return;
   CliRun r = cli({"dump", "out.n64"});
   EXPECT_EQ(r.code, 0);
+  // Away from a terminal the transfer reports each tenth as a line of the log, between the
+  // script's start and end.
+  const QStringList progress = r.lines.filter(QRegularExpression("^Progress: "));
+  ASSERT_GE(progress.size(), 5) << r.lines.join('\n').toStdString();
+  const QRegularExpression percent(R"( of 16\.0 MiB \((\d+)%\))");
+  for (int i = 1; i < progress.size(); ++i)
+    EXPECT_GT(percent.match(progress[i]).captured(1).toInt(), percent.match(progress[i - 1]).captured(1).toInt())
+        << progress.join('\n').toStdString();
+  EXPECT_TRUE(progress.last().startsWith("Progress: 16.0 of 16.0 MiB (100%), "));
+  EXPECT_TRUE(progress.last().endsWith(" 0:00 left"));
+  EXPECT_EQ(r.lines.indexOf(progress.first()) - 1, r.lines.indexOf("Start dump rom..."));
+  EXPECT_EQ(r.lines.indexOf(progress.last()) + 1, r.lines.indexOf("Dump rom finish."));
+  for (const QString& line : progress) r.lines.removeOne(line);
   // What is in the slot comes first, as Info shows it, then the size the job uses; the image's
   // checks follow the job's own lines (the demo cartridge carries no known boot code).
   ASSERT_GE(r.lines.size(), 7);
