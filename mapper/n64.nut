@@ -65,9 +65,12 @@ function flash_commands(job, commands) {
   cpu_write_words.acall(args);
 }
 
-// Reads the silicon ID and logs it once a job; a chip that does not answer with one is refused
-// before anything is erased (commands that do not reach it leave it reading its array).
+// Waits for a step left running (a busy chip answers only its status), then reads the silicon ID
+// and logs it once a job; a chip that does not answer with one is refused before anything is
+// erased (commands that do not reach it leave it reading its array).
 function flash_identify(job) {
+  flash_commands(job, [FLASH_STATUS_MODE]);
+  flash_wait(job, "The FlashRAM's last step");
   flash_commands(job, [FLASH_ID_MODE]);
   local id = cpu_peek(job, SAVE_START, 8);
   if ((id >> 32) != 0x11118001) throw "FlashRAM did not answer with its silicon ID (read " + hex(id, 16) + ")";
@@ -81,7 +84,12 @@ function flash_identify(job) {
 // Waits for the chip to finish its step; its status byte then.
 function flash_wait(job, what) {
   for (local i = 0; i < FLASH_POLLS; ++i) {
-    local status = cpu_peek(job, SAVE_START, 4) & 0xFF;
+    local status = 0;
+    try {
+      status = cpu_peek(job, SAVE_START, 4) & 0xFF;
+    } catch (e) {
+      throw what + ": " + e;
+    }
     if (!(status & FLASH_BUSY)) return status;
   }
   throw what + " did not finish";
@@ -104,8 +112,6 @@ function flashram_dump(job, save_size, buffer_size) {
 
 function flashram_write(job, save_size, buffer_size) {
   flash_identify(job);
-  flash_commands(job, [FLASH_STATUS_MODE]);
-  flash_wait(job, "The FlashRAM's last step");
   for (local sector = 0; sector < save_size; sector += FLASH_SECTOR) {
     local first = sector / FLASH_PAGE;
     flash_step(job, [FLASH_SECTOR_ERASE | first, FLASH_ERASE_START], FLASH_ERASED,

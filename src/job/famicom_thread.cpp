@@ -1,5 +1,6 @@
 #include "famicom_thread.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <sys/mman.h>
 
@@ -135,6 +136,12 @@ void FamicomThread::run() {
     emit log(tr("Unknow operate!"));
     return finish(false);
   }
+  // The front ends refuse a save type first; a record filled otherwise is refused here.
+  const ScriptKind* script = job_script(*kind, ram_type);
+  if (!script) {
+    emit log(QCoreApplication::translate("MainTab", kind->refusal));
+    return finish(false);
+  }
   const bool output_file = kind->file == JobFile::kOutput;
 
   if (!usb_open_port("c:")) {
@@ -197,7 +204,7 @@ void FamicomThread::run() {
     close_file_read(in);
   }
 
-  if (!script_dump_execute(this, *kind->script, script_path.toLocal8Bit().toStdString())) return finish(false);
+  if (!script_dump_execute(this, *script, script_path.toLocal8Bit().toStdString())) return finish(false);
 
   // The sums are of the image as delivered: they must be done before the buffer is put in
   // another order. Otherwise they go on while the file is written.

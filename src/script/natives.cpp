@@ -87,8 +87,8 @@ SQInteger peek(HSQUIRRELVM v) {
   unsigned char block[kPeekRead];
   const int got = p_cpu_read(int(address), block, kPeekRead);
   if (got != kPeekRead) {
-    job_log(static_cast<FamicomThread*>(handle),
-            job_tr("Device read: %1 of %2 bytes delivered.").arg(std::max(got, 0)).arg(kPeekRead));
+    static_cast<ScriptJob*>(handle)->report("Device read: %1 of %2 bytes delivered.",
+                                            {std::to_string(std::max(got, 0)), std::to_string(kPeekRead)});
     return sq_throwerror(v, "device read error");
   }
   uint64_t value = 0;
