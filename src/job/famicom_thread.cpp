@@ -155,7 +155,7 @@ void FamicomThread::run() {
     emit log(claim.busy() ? tr("The dumper is busy with another job.") : tr("Initialize device error."));
     return finish(false);
   }
-  OutputFile output(file_path);
+  OutputFile output(QFile::encodeName(file_path));
   QString reason;
   if (output_file && !output.create(reason)) {
     emit log(tr("Save file error.") + file_path + " (" + reason + ")");
@@ -205,6 +205,11 @@ void FamicomThread::run() {
   }
 
   if (!script_dump_execute(this, *script, script_path.toLocal8Bit().toStdString())) return finish(false);
+  // A process being stopped keeps no file it was asked for.
+  if (output_file && g_process_cancel.load() != 0) {
+    emit log(tr("Cancelled: the file was not written."));
+    return finish(false);
+  }
 
   // The sums are of the image as delivered: they must be done before the buffer is put in
   // another order. Otherwise they go on while the file is written.

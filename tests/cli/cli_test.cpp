@@ -110,9 +110,11 @@ TEST_F(CliTest, SizeComesFromTheCartridgeThenTheOptionAndIsNeverGuessed) {
       {"unknown cartridge, size given", kUnknownCrc1, kUnknownCrc2, {"dump", "out.n64", "--size", "0x100000"}, 0,
        "ROM size: 1048576 bytes (from --size).", 0x100000},
       {"unknown cartridge, no size", kUnknownCrc1, kUnknownCrc2, {"dump", "out.n64"}, 2,
-       "The cartridge was not identified; give its size with --size BYTES.", 0},
+       "The cartridge was not identified; give its size with --size (8M, 64Mbit, 0x800000) or let --size auto "
+       "find it on the bus.",
+       0},
       {"unknown cartridge, save without size", kUnknownCrc1, kUnknownCrc2, {"read-save", "out.n64"}, 2,
-       "The cartridge was not identified; give its size with --size BYTES.", 0},
+       "The cartridge was not identified; give its save size with --size (32K, 256Kbit).", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,13 +254,61 @@ TEST_F(CliTest, FailuresExitNonZero) {
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.lines, (QStringList{"Not exists script file :", file("missing.nut"), kDashes}));
 
-  for (const QStringList& args : {QStringList{}, QStringList{"dump"}, QStringList{"info", "x"},
-                                  QStringList{"dump", "a", "--size", "big"}, QStringList{"flash", "a"},
-                                  QStringList{"read-save", "a", "--size", "auto"}, QStringList{"dump", "a", "--byte-order", "x"},
-                                  QStringList{"write-save", "a", "--byte-order", "v64"}, QStringList{"verify"}}) {
-    r = cli(args);
-    EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
-    EXPECT_TRUE(r.err.startsWith("usage:"));
+}
+
+TEST(CliUsage, EachMistakeIsNamedOnALineBeforeTheUsage) {
+  const QString kSizeForms = " is not a size: give bytes (8388608), hex (0x800000), K or M (512K, 8M), Mbit (64Mbit) or auto";
+  const struct {
+    QStringList args;
+    QString reason;
+  } cases[] = {
+      {{}, "no command given"},
+      {{"flash", "a"}, "unknown command 'flash'"},
+      {{"dump"}, "dump needs a FILE"},
+      {{"info", "x"}, "info takes no FILE"},
+      {{"dump", "a", "b"}, "one FILE only: 'b' is a second one"},
+      {{"dump", "a", "--sise", "8M"}, "unknown option --sise"},
+      {{"dump", "a", "--size"}, "--size needs a value"},
+      {{"verify", "a", "--size", "8M"}, "--size is for the jobs (dump, read-save, write-save), not verify"},
+      {{"read-save", "a", "--size", "auto"}, "--size auto is for dump only"},
+      {{"write-save", "a", "--byte-order", "v64"}, "--byte-order is for dump only"},
+      {{"dump", "a", "--byte-order", "x"}, "--byte-order x: give z64, v64 or n64"},
+      {{"dump", "a", "--size", "big"}, "--size big" + kSizeForms},
+      {{"dump", "a", "--size", "8Q"}, "--size 8Q" + kSizeForms},
+      {{"dump", "a", "--size", "1.5M"}, "--size 1.5M" + kSizeForms},
+      {{"dump", "a", "--size", "0"}, "--size 0" + kSizeForms},
+      {{"dump", "a", "--size", "0x"}, "--size 0x" + kSizeForms},
+      {{"dump", "a", "--size", "0x8M"}, "--size 0x8M" + kSizeForms},
+      {{"dump", "a", "--size", "2048M"}, "--size 2048M" + kSizeForms},  // beyond what a job holds
+  };
+  QTemporaryDir dir;
+  for (const auto& c : cases) {
+    QProcess p;
+    start_cli(p, dir.path(), c.args);
+    const CliRun r = finish_cli(p);
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    EXPECT_EQ(r.code, 2);
+    const QStringList err = r.err.split('\n');
+    ASSERT_GE(err.size(), 2);
+    EXPECT_EQ(err[0], "z64cli: " + c.reason);
+    EXPECT_TRUE(err[1].startsWith("usage: z64cli info"));
+    EXPECT_TRUE(r.lines.isEmpty());
+  }
+}
+
+TEST_F(CliTest, SizeTakesBytesHexAndUnits) {
+  ASSERT_TRUE(write_bytes(file("image.z64"), make_rom(0x200000, kUnknownCrc1, kUnknownCrc2, 3)));
+  if (!mount({"--rom", file("image.z64").toStdString()})) return;
+  const struct {
+    const char* size;
+    int bytes;
+  } cases[] = {{"262144", 262144}, {"0x40000", 262144}, {"0X40000", 262144}, {"256K", 262144}, {"256KiB", 262144},
+               {"2Mbit", 262144},  {"1M", 1048576},     {"1MiB", 1048576},   {"8mbit", 1048576}, {"4096Kbit", 524288}};
+  for (const auto& c : cases) {
+    const CliRun r = cli({"dump", "out.n64", "--size", c.size});
+    EXPECT_EQ(r.code, 0) << c.size;
+    EXPECT_TRUE(r.lines.contains(QString("ROM size: %1 bytes (from --size).").arg(c.bytes))) << c.size;
+    EXPECT_EQ(read_bytes(file("out.n64")).size(), c.bytes) << c.size;
   }
 }
 }  // namespace
