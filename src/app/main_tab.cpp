@@ -1,5 +1,6 @@
 #include "main_tab.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QTextDocument>
@@ -141,7 +142,8 @@ void MainTab::request_job(int32_t kind) {
   request.ram_type = m_settings->getEEPType();
   if (ended(check_script(request)) || ended(check_save_type(request))) return;
   const FileQuestion& ask = request.kind->file == JobFile::kOutput ? m_ask_save : m_ask_open;
-  request.file_path = ask(this, tr(request.kind->caption), QStringLiteral("."), tr(request.kind->filter));
+  // The name the dialog gives, in the bytes the system knows it by.
+  request.file_path = QFile::encodeName(ask(this, tr(request.kind->caption), QStringLiteral("."), tr(request.kind->filter)));
   if (request.file_path.isEmpty()) return;
 
   request.rom_size = m_settings->getRomSize();
