@@ -2,6 +2,7 @@
 // are exact, and every fault leaves the chip holding the whole old save.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -50,7 +51,7 @@ class FlashRamJob : public ::testing::Test {
     result = -1;
     job.type = type;
     job.ram_type = ram_type;
-    job.file_path = path;
+    job.file_path = QFile::encodeName(path);
     job.ram_size = kFlashSize;
     job.start_job();
     job.wait();
