@@ -237,30 +237,27 @@ TEST_F(JobRequestTest, FlashRamCartridgeSaveReadAndWrite) {
   page.push_info();
   ASSERT_EQ(settings()->getEEPType(), 2);
   ASSERT_EQ(settings()->getRamSize(), 131072);
-
-  reply = dir.filePath("read.sav");
-  int before = log_lines(&page).size();
-  click("Read RAM");
-  ASSERT_TRUE(finished());
-  EXPECT_TRUE(since(before).contains("FlashRAM silicon ID 11118001 00C2001E (29L1100)"));
-  EXPECT_TRUE(since(before).contains(">Success!")) << since(before).join("\n").toStdString();
+  // Clicks a job button answering its dialog with a file of the folder; the job's log lines.
+  auto job = [&](const char* text, const char* name) {
+    reply = dir.filePath(name);
+    const int before = log_lines(&page).size();
+    click(text);
+    EXPECT_TRUE(finished());
+    return since(before).join("\n");
+  };
+  QString lines = job("Read RAM", "read.sav");
+  EXPECT_TRUE(lines.contains("FlashRAM silicon ID 11118001 00C2001E (29L1100)"));
+  EXPECT_TRUE(lines.contains("\n>Success!")) << lines.toStdString();
   EXPECT_TRUE(read(reply) == saves[0]);
 
-  reply = dir.filePath("1.sav");
-  before = log_lines(&page).size();
-  click("Write RAM");
-  ASSERT_TRUE(finished());
-  EXPECT_TRUE(since(before).contains("Save verified."));
-  EXPECT_TRUE(since(before).contains(">Success!")) << since(before).join("\n").toStdString();
+  lines = job("Write RAM", "1.sav");
+  EXPECT_TRUE(lines.contains("Save verified.\n>Success!")) << lines.toStdString();
   EXPECT_TRUE(read(cart) == saves[1]);
 
-  reply = dir.filePath("2.sav");
-  before = log_lines(&page).size();
-  click("Write RAM");
-  ASSERT_TRUE(finished());
-  EXPECT_TRUE(since(before).join("\n").contains("FlashRAM erase of sector 0 failed (status 0x02)"));
-  EXPECT_TRUE(since(before).contains("The cartridge keeps its previous save."));
-  EXPECT_TRUE(since(before).contains(">Operation failure.")) << since(before).join("\n").toStdString();
+  lines = job("Write RAM", "2.sav");
+  EXPECT_TRUE(lines.contains("FlashRAM erase of sector 0 failed (status 0x02)"));
+  EXPECT_TRUE(lines.contains("The cartridge keeps its previous save.")) << lines.toStdString();
+  EXPECT_TRUE(lines.contains("\n>Operation failure."));
   EXPECT_TRUE(read(cart) == saves[1]);
 }
 
