@@ -32,7 +32,7 @@ class FlashRamJob : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
     QObject::connect(&job, &FamicomThread::log, [this](const QString& t) { logs << t; });
     QObject::connect(&job, &FamicomThread::error, [this](int err) { result = err; });
-    job.script_path = QString::fromLocal8Bit(getenv("Z64_SOURCE")) + "/mapper/n64.nut";
+    job.script_path = QByteArray(getenv("Z64_SOURCE")) + "/mapper/n64.nut";
     old_save = make_rom(kFlashSize, 0, 0, 11);
     new_save = make_rom(kFlashSize, 0, 0, 12);
   }
@@ -150,14 +150,14 @@ TEST_F(FlashRamJob, WhatCannotWorkIsRefusedBeforeTheChipChanges) {
     if (!mount(c.sim)) return;
     if (c.script) {
       ASSERT_TRUE(write_bytes(file("script.nut"), c.script));
-      job.script_path = file("script.nut");
+      job.script_path = QFile::encodeName(file("script.nut"));
     }
     EXPECT_EQ(run(c.type, file(c.type == kJobReadSave ? "out.sav" : "new.sav"), c.ram_type), 0);
     EXPECT_TRUE(logs.join('\n').contains(c.line)) << logs.join('\n').toStdString();
     EXPECT_FALSE(logged("Start write save...") || logged("Start dump save..."));
     EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save);
     EXPECT_FALSE(read_bytes(file("trace")).contains("flash command 0x4B")) << "nothing was erased";
-    job.script_path = QString::fromLocal8Bit(getenv("Z64_SOURCE")) + "/mapper/n64.nut";
+    job.script_path = QByteArray(getenv("Z64_SOURCE")) + "/mapper/n64.nut";
     sim.stop();
   }
 }
