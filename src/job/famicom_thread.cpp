@@ -199,7 +199,7 @@ void FamicomThread::run() {
     close_file_read(in);
   }
 
-  if (!script_dump_execute(this, *kind->script, script_path.toLocal8Bit().toStdString())) return finish(false);
+  if (!script_dump_execute(this, *kind->script, script_path.toStdString())) return finish(false);
   // A process being stopped keeps no file it was asked for.
   if (output_file && g_process_cancel.load() != 0) {
     emit log(tr("Cancelled: the file was not written."));

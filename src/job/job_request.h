@@ -14,7 +14,7 @@ class FamicomThread;
 
 struct JobRequest {
   const JobKindRow* kind = nullptr;
-  QString script_path;  // the dump script
+  QByteArray script_path;  // the dump script, as bytes
   QByteArray file_path;  // the user's file (the job's output or input, as the kind says), as bytes
   int32_t rom_size = 0;
   int32_t ram_type = 0;
