@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "blowfish.h"
+#include "info_request.h"
 #include "job_files.h"
 #include "n64_bus.h"
 #include "n64_byte_order.h"
@@ -139,7 +140,7 @@ void FamicomThread::run() {
 
   if (!usb_open_port("c:")) {
     emit log(tr("Can not found device."));
-    for (const std::string& why : usb_get_unusable()) emit log(QString::fromStdString(why));
+    for (const QString& line : device_not_found_lines()) emit log(line);
     return finish(false);
   }
   // Held to the end of the job: another program's commands would move the read position under us.

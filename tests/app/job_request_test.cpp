@@ -248,7 +248,11 @@ TEST_F(JobRequestTest, FailuresOfTheJobComeBackToAnIdlePage) {
     const int before = log_lines(&page).size();
     click("Dump");
     ASSERT_TRUE(finished());
-    EXPECT_TRUE(since(before).contains("Can not found device."));
+    const QStringList lines = since(before);
+    const int not_found = int(lines.indexOf("Can not found device."));
+    ASSERT_GE(not_found, 0);
+    EXPECT_EQ(lines.value(not_found + 1), "Looked for the dumper's volume under " + empty.path() + "/ (from Z64_MOUNT_ROOT).");
+    EXPECT_TRUE(lines.value(not_found + 2).startsWith("Plug the dumper in, or set Z64_MOUNT_ROOT"));
     EXPECT_TRUE(since(before).contains(">Operation failure."));
     EXPECT_FALSE(QFile::exists(reply));
     qunsetenv("Z64_MOUNT_ROOT");

@@ -33,7 +33,10 @@ TEST_F(CliTest, InfoShowsTheDeviceAndTheDemoCartridge) {
   r = cli({"info"});
   qunsetenv("Z64_MOUNT_ROOT");
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.lines, QStringList{"Can not found dump device."});
+  EXPECT_EQ(r.lines, QStringList({"Can not found dump device.",
+                                  "Looked for the dumper's volume under " + empty.path() + "/ (from Z64_MOUNT_ROOT).",
+                                  "Plug the dumper in, or set Z64_MOUNT_ROOT to the directory that holds its volume "
+                                  "(for example Z64_MOUNT_ROOT=/mnt/usb)."}));
 }
 
 TEST_F(CliTest, DumpReadSaveAndWriteSaveSucceed) {
