@@ -90,6 +90,7 @@ MainTab::MainTab(QWidget* parent) : QWidget(parent), m_ask_save(kSaveDialog), m_
   setEnabledButtons(true);
   m_log->add_line(tr("Varno Driver Series for N64 3.0 started."));
   m_log->add_line(tr("Not all functions support all dumper device.\r\n"));
+  m_log->add_line(tr("To begin, plug the dumper in, insert a cartridge and press Info."));
   m_log->add_line(tr("\r\n"));
 }
 
@@ -148,7 +149,7 @@ bool MainTab::ended(const RequestEnd& end) {
 void MainTab::request_job(int32_t kind) {
   JobRequest request;
   request.kind = job_kind(kind);
-  request.script_path = default_script_path();
+  request.script_path = QFile::encodeName(default_script_path());
   request.ram_type = m_settings->getEEPType();
   if (ended(check_script(request)) || ended(check_save_type(request))) return;
   const FileQuestion& ask = request.kind->file == JobFile::kOutput ? m_ask_save : m_ask_open;

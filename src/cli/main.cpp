@@ -34,8 +34,8 @@ const char kHelp[] =
     "under the directory named by Z64_MOUNT_ROOT.\n"
     "  info         the device's and the cartridge's information\n"
     "  dump         the cartridge ROM into FILE (size: the identified cartridge's, else --size)\n"
-    "  read-save    the SRAM save into FILE\n"
-    "  write-save   FILE into the SRAM save\n"
+    "  read-save    the save (SRAM or FlashRAM) into FILE\n"
+    "  write-save   FILE into the save (SRAM or FlashRAM)\n"
     "  verify       the checks a dump ends with, on an image FILE in any byte order\n"
     "  --size SIZE  the size of a cartridge the table does not know: bytes (8388608), hex\n"
     "               (0x800000), K or M for KiB or MiB (512K, 8M), Kbit or Mbit (64Mbit)\n"
@@ -56,7 +56,7 @@ struct Options {
   std::optional<int32_t> size;
   bool size_auto = false;  // dump: probe the size of a cartridge nothing identifies
   std::optional<N64ByteOrder> byte_order;
-  QString script;
+  QByteArray script;  // bytes, as file
 };
 
 // A byte count as a user writes it: bytes, hex, K or M (KiB, MiB), Kbit or Mbit (the unit of
@@ -106,7 +106,7 @@ Parsed parse(const std::vector<QByteArray>& words) {
       if (i + 1 == args.size()) return wrong(QStringLiteral("%1 needs a value").arg(a));
       const QString& value = args[++i];
       if (a == "--script") {
-        o.script = value;
+        o.script = words[size_t(i)];
       } else if (a == "--byte-order") {
         if (!(o.byte_order = parse_byte_order(value)))
           return wrong(QStringLiteral("--byte-order %1: give z64, v64 or n64").arg(value));
@@ -228,7 +228,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
                       tr("Still finishing the save write: the cartridge must not keep half a save.\n").toUtf8());
   JobRequest request;
   request.kind = &kind;
-  request.script_path = o.script.isEmpty() ? default_script_path() : o.script;
+  request.script_path = o.script.isEmpty() ? QFile::encodeName(default_script_path()) : o.script;
   if (ended(check_script(request))) return 1;
 
   // What is in the slot, as the page's Info shows it, and the sizes that follow from it.
