@@ -39,7 +39,6 @@ struct SQRefCounted {
 struct SQCollectable : SQRefCounted {
     SQSharedState *ss;
     SQCollectable *gcprev = nullptr, *gcnext = nullptr;
-    SQInteger gcrefs = 0;
     explicit SQCollectable(SQSharedState *s);
     ~SQCollectable() override;
     virtual void gcvisit(SQGCVisitor &v) = 0;
@@ -52,17 +51,25 @@ struct SQCollectable : SQRefCounted {
 constexpr SQUnsignedInteger kCollectableTypes = _RT_TABLE | _RT_ARRAY | _RT_USERDATA | _RT_CLOSURE |
                                                 _RT_NATIVECLOSURE | _RT_GENERATOR | _RT_CLASS | _RT_INSTANCE |
                                                 _RT_OUTER | _RT_THREAD;
-// gcrefs of an object the collector found reachable.
-constexpr SQInteger kGCMarked = INT64_MAX;
+// While the collector runs, the upper half of an object's reference count holds the collector's own count
+// of it (no object carries a field for it): a count never comes near 2^32, as each reference takes 16 bytes.
+constexpr unsigned kGCShift = 32;
+constexpr SQUnsignedInteger kGCOne = SQUnsignedInteger(1) << kGCShift, kGCLow = kGCOne - 1;
+// The collector's count of an object it found reachable.
+constexpr int32_t kGCMarked = INT32_MAX;
+inline int32_t sq_gccount(const SQRefCounted *c) { return (int32_t)(c->refs >> kGCShift); }
+inline void sq_gcsetcount(SQRefCounted *c, int32_t n) {
+    c->refs = (c->refs & kGCLow) | ((SQUnsignedInteger)(uint32_t)n << kGCShift);
+}
 
 inline void SQGCVisitor::visit(const SQObject &o) {
     if (!(o._type & kCollectableTypes)) return;
-    SQCollectable *c = static_cast<SQCollectable *>(o._unVal.pRefCounted);
+    SQRefCounted *c = o._unVal.pRefCounted;
     if (!marking) {
-        c->gcrefs--;
-    } else if (c->gcrefs != kGCMarked) {
-        c->gcrefs = kGCMarked;
-        work.push_back(c);
+        c->refs -= kGCOne;
+    } else if (sq_gccount(c) != kGCMarked) {
+        sq_gcsetcount(c, kGCMarked);
+        work.push_back(static_cast<SQCollectable *>(c));
     }
 }
 
@@ -527,21 +534,36 @@ struct SQClass : SQCollectable {
     void gcclear() override;
 };
 
+// An instance is one allocation: the object, then its fields, then the class's udsize bytes of user data
+// (as Squirrel 3.1 lays them out, so an instance costs no more memory than there).
 struct SQInstance : SQCollectable {
     SQObjectType objtype() const override { return OT_INSTANCE; }
     SQObjectPtr cls;
-    std::vector<SQObjectPtr> values;
     SQUserPointer up = nullptr;
-    std::vector<char> userdata; // class udsize bytes, when the class asks for them
     SQRELEASEHOOK hook = nullptr;
-    SQInstance(SQSharedState *s, SQClass *c);
+    uint32_t nvalues = 0; // fields after the object (none once the collector cleared it)
+    uint32_t udsize = 0;
+    static SQInstance *make(SQSharedState *s, SQClass *c);
     ~SQInstance() override;
+    SQObjectPtr *values() { return reinterpret_cast<SQObjectPtr *>(this + 1); }
     SQClass *klass() const { return cls._unVal.pClass; }
     bool get(const SQObject &key, SQObjectPtr &out);
     bool set(const SQObject &key, const SQObject &val);
     bool instanceof(SQClass *c) const;
     void gcvisit(SQGCVisitor &v) override;
     void gcclear() override;
+
+  private:
+    struct Extra {
+        size_t bytes;
+    };
+    SQInstance(SQSharedState *s, SQClass *c);
+    static void *operator new(size_t size, Extra e) { return ::operator new(size + e.bytes); }
+    static void operator delete(void *p, Extra) { ::operator delete(p); }
+
+  public:
+    static void operator delete(void *p) { ::operator delete(p); }
 };
+static_assert(sizeof(SQInstance) % alignof(SQObjectPtr) == 0, "fields follow the object");
 
 std::string sq_typename(SQObjectType t);

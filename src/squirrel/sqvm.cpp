@@ -537,9 +537,9 @@ SQObjectPtr SQVM::clone(const SQObject &o) {
     case OT_INSTANCE: {
         SQInstance *src = o._unVal.pInstance;
         if (!src->klass()) return SQObjectPtr(o);
-        SQInstance *i = new SQInstance(ss, src->klass());
+        SQInstance *i = SQInstance::make(ss, src->klass());
         SQObjectPtr r(i);
-        i->values = src->values;
+        for (uint32_t k = 0; k < i->nvalues && k < src->nvalues; k++) i->values()[k] = src->values()[k];
         SQObjectPtr fn;
         if (metamethod(r, MT_CLONED, fn)) callvalue(fn, r, &o, 1);
         return r;
@@ -696,7 +696,7 @@ bool SQVM::enterconstructor(SQInteger base, SQInteger nargs) {
     SQClass *c = fn._unVal.pClass;
     if (c->constructor._type != OT_CLOSURE || c->constructor._unVal.pClosure->fp()->generator) return false;
     SQObjectPtr ctor = c->constructor;
-    SQObjectPtr inst(new SQInstance(ss, c));
+    SQObjectPtr inst(SQInstance::make(ss, c));
     stack[(size_t)base - 1] = inst;
     stack[(size_t)base] = inst;
     size_t depth = frames.size();
@@ -722,7 +722,7 @@ void SQVM::call(SQInteger base, SQInteger nargs, bool wantresult, bool inlined) 
     switch (fn._type) {
     case OT_CLASS: {
         SQClass *c = fn._unVal.pClass;
-        SQObjectPtr inst(new SQInstance(ss, c));
+        SQObjectPtr inst(SQInstance::make(ss, c));
         if (c->constructor._type != OT_NULL) {
             stack[(size_t)base] = inst;
             stack[(size_t)base - 1] = c->constructor;
@@ -1138,7 +1138,7 @@ static inline SQObjectPtr *instancemember(SQClosure *cl, const SQInstruction *ip
         c.serial = k->serial;
         c.handle = n->val._unVal.nInteger;
     }
-    return (c.handle & 1) ? &inst->values[(size_t)(c.handle >> 1)] : &k->classvals[(size_t)(c.handle >> 1)].val;
+    return (c.handle & 1) ? &inst->values()[c.handle >> 1] : &k->classvals[(size_t)(c.handle >> 1)].val;
 }
 
 // A table slot named by an instruction's literal. The cache keeps the node's position: keys are
@@ -1519,7 +1519,7 @@ op_SETVAR: {
     if (self._type == OT_INSTANCE) {
         SQInstance *inst = self._unVal.pInstance;
         SQObjectPtr *m = instancemember(cl, ip, inst, key);
-        if (m && m >= inst->values.data() && m < inst->values.data() + inst->values.size()) {
+        if (m && m >= inst->values() && m < inst->values() + inst->nvalues) {
             *m = TOP(1);
             NEXT();
         }
