@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "page.h"
+
 class Console;
 class FamicomThread;
 class QHBoxLayout;
@@ -46,6 +48,8 @@ class MainTab : public QWidget {
   void setProgress(int ile, int max);
   void setEnabledButtons(bool stan);
   void print_error(int err);
+  // Keeps the job's verdict line for print_error, which shows it after the result line.
+  void verdict(int level, QString text);
 
  private:
   struct JobRequest;
@@ -72,4 +76,5 @@ class MainTab : public QWidget {
   FileQuestion m_ask_open;
   bool m_job_running = false;
   bool m_close_waiting = false;
+  PageVerdict m_verdict;
 };

@@ -2,6 +2,7 @@
 // `--size auto` and the byte order of `--byte-order`.
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -11,9 +12,10 @@
 
 using LinePrinter = std::function<void(const QString&)>;
 
-// Checks an image file in any byte order and prints the hash and verdict lines; the exit code:
-// 0 when the boot checksum holds and the dump is a known good one, else 1.
-int verify_image_file(const QString& path, const LinePrinter& print);
+// Checks an image file in any byte order against the known good dumps and the user's DATs (and
+// dats) and prints the hash and verdict lines, then the verdict; the exit code: 0 when the image is
+// a dump a No-Intro DAT lists, else 1.
+int verify_image_file(const QString& path, const QStringList& dats, const LinePrinter& print);
 
 // "z64", "v64" or "n64".
 std::optional<N64ByteOrder> parse_byte_order(const QString& text);

@@ -19,10 +19,10 @@
 namespace {
 const char kUsage[] =
     "usage: z64cli info\n"
-    "       z64cli dump FILE [--size BYTES|auto] [--byte-order z64|v64|n64] [--script PATH]\n"
+    "       z64cli dump FILE [--size BYTES|auto] [--byte-order z64|v64|n64] [--dat FILE]... [--script PATH]\n"
     "       z64cli read-save FILE [--size BYTES] [--script PATH]\n"
     "       z64cli write-save FILE [--size BYTES] [--script PATH]\n"
-    "       z64cli verify FILE\n"
+    "       z64cli verify FILE [--dat FILE]...\n"
     "       z64cli --help | --version\n";
 const char kHelp[] =
     "\n"
@@ -37,8 +37,10 @@ const char kHelp[] =
     "  --script     another dump script than mapper/n64.nut beside the program (or installed)\n"
     "  --size auto  dump: find the ROM size of an unidentified cartridge on the bus\n"
     "  --byte-order z64|v64|n64   dump: the image big-endian (as delivered), byte- or word-swapped\n"
+    "  --dat FILE   dump, verify: a No-Intro DAT (clrmamepro or XML) to look the image up in, besides\n"
+    "               the built-in one and those in $XDG_DATA_HOME/z64aradad/dat/\n"
     "The exit status is 0 exactly when the job ended with \">Success!\"; for verify, exactly when\n"
-    "the boot checksum holds and the dump is a known good one.\n";
+    "the image is a dump a No-Intro DAT lists.\n";
 constexpr int kExitUsage = 2;
 constexpr char kSeparator[] = "----------------------------------------";
 
@@ -52,6 +54,7 @@ struct Options {
   bool size_auto = false;  // dump: probe the size of a cartridge nothing identifies
   std::optional<N64ByteOrder> byte_order;
   QString script;
+  QStringList dats;
 };
 
 std::optional<int32_t> parse_size(const QString& text) {
@@ -67,10 +70,12 @@ std::optional<Options> parse(const QStringList& args) {
   o.command = args[1];
   for (int i = 2; i < args.size(); ++i) {
     const QString& a = args[i];
-    if ((a == "--size" || a == "--script" || a == "--byte-order") && i + 1 < args.size()) {
+    if ((a == "--size" || a == "--script" || a == "--byte-order" || a == "--dat") && i + 1 < args.size()) {
       const QString& value = args[++i];
       if (a == "--script") {
         o.script = value;
+      } else if (a == "--dat") {
+        o.dats << value;
       } else if (a == "--byte-order") {
         if (!(o.byte_order = parse_byte_order(value))) return std::nullopt;
       } else if (value == "auto") {
@@ -87,6 +92,7 @@ std::optional<Options> parse(const QStringList& args) {
   bool wants_file = o.command != "info";
   if (wants_file == o.file.isEmpty()) return std::nullopt;
   if ((o.size_auto || o.byte_order) && o.command != "dump") return std::nullopt;
+  if (!o.dats.isEmpty() && o.command != "dump" && o.command != "verify") return std::nullopt;
   return o;
 }
 
@@ -195,9 +201,12 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
   job.ram_size = sizes->ram_size;
   job.check = 0;
   job.byte_order = int32_t(o.byte_order.value_or(N64ByteOrder::kBigEndian));
+  job.dat_paths = o.dats;
 
   ProgressBar bar(stderr);
   int result = 0;
+  QString verdict;
+  QObject::connect(&job, &FamicomThread::verdict, &app, [&](int, const QString& text) { verdict = text; });
   QObject::connect(&job, &FamicomThread::log, &app, [&](const QString& text) {
     bar.clear();
     print_log(text);
@@ -207,6 +216,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindText& kind) {
     bar.clear();
     if (err == 1) print_log(tr(">Success!"));
     if (err == 0) print_log(tr(">Operation failure."));
+    if (!verdict.isEmpty()) print_log(verdict);
     print_log(kSeparator);
     result = err;
     app.quit();
@@ -232,7 +242,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   if (o->command == "info") return info();
-  if (o->command == "verify") return verify_image_file(o->file, print_log);
+  if (o->command == "verify") return verify_image_file(o->file, o->dats, print_log);
   for (const JobKindText& kind : kJobs)
     if (o->command == kind.command) return run_job(app, *o, kind);
   fputs(kUsage, stderr);

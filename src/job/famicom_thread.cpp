@@ -8,10 +8,12 @@
 
 #include "blowfish.h"
 #include "job_files.h"
+#include "job_verdict.h"
 #include "n64_bus.h"
 #include "n64_byte_order.h"
 #include "n64_header.h"
 #include "n64_image_check.h"
+#include "n64_verify.h"
 #include "slots.h"
 #include "script.h"
 #include "sys_cmd.h"
@@ -63,6 +65,18 @@ class JobBuffer {
   size_t length_ = 0;
 };
 
+JobVerdictLevel verdict_level(N64DumpLevel level) {
+  switch (level) {
+    case N64DumpLevel::kGood:
+      return kVerdictGood;
+    case N64DumpLevel::kUnverified:
+      return kVerdictUnverified;
+    case N64DumpLevel::kBad:
+      break;
+  }
+  return kVerdictBad;
+}
+
 // Flash payloads are enciphered under the device key: the first 8 bytes of the serial number
 // answer. The answer's success is not looked at.
 void key_cipher_with_device_serial() {
@@ -107,6 +121,9 @@ void FamicomThread::run() {
   std::unique_ptr<N64ImageCheck> check;  // a dump is hashed while its bytes arrive
   auto finish = [&](bool ok) {
     check.reset();  // its threads read the buffer
+    if (!ok && type == kJobDumpRom)
+      emit verdict(kVerdictBad, tr("Verdict: no dump was made and no file was written; mend what the lines above "
+                                   "say and dump again."));
     emit set_progress(1, 1);
     emit error(ok ? 1 : 0);
     buffer = nullptr;
@@ -190,19 +207,32 @@ void FamicomThread::run() {
 
   if (!script_dump_execute(this)) return finish(false);
 
-  // The sums are of the image as delivered: they must be done before the buffer is put in
-  // another order. Otherwise they go on while the file is written.
+  // The sums are of the image as delivered: it is checked before the buffer is put in another
+  // order. Otherwise the check goes on while the file is written.
   QStringList check_lines;
+  JobVerdictLevel level = kVerdictGood;
+  QString verdict_line;
+  auto check_image = [&] {
+    N64DumpDatabase database;
+    std::vector<std::string> extra;
+    for (const QString& path : dat_paths) extra.push_back(QFile::encodeName(path).toStdString());
+    check_lines = n64_dat_problem_lines(n64_add_user_dats(database, extra));
+    const N64Verification v = n64_verify(buffer, size_t(size), check->hashes(), database);
+    check_lines += n64_verification_lines(v);
+    level = verdict_level(v.level());
+    verdict_line = n64_verdict_line(v);
+  };
   const auto order = N64ByteOrder(byte_order);
-  if (type == kJobDumpRom && order != N64ByteOrder::kBigEndian) {
-    if (check) check_lines = check->lines();
+  if (check && order != N64ByteOrder::kBigEndian) {
+    check_image();
     n64_reorder(buffer, size_t(size), order);
   }
   if (reading && !output.commit(buffer, size_t(size), reason)) {
     emit log(tr("Save file error.") + file_path + " (" + reason + ")");
     return finish(false);
   }
-  if (check && check_lines.isEmpty()) check_lines = check->lines();
+  if (check && verdict_line.isEmpty()) check_image();
   for (const QString& line : check_lines) emit log(line);
+  if (check) emit verdict(level, verdict_line);
   finish(true);
 }

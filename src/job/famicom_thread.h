@@ -1,6 +1,7 @@
 // The job thread of the N64 page: the job record, its three signals, the cancel slot and the job.
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -32,12 +33,16 @@ class FamicomThread : public QThread {
   int32_t position = 0;
   uint8_t check = 0;
   int32_t byte_order = 0;  // the order a ROM dump's file is written in (N64ByteOrder); 0 as delivered
+  QStringList dat_paths;   // DATs a ROM dump's check reads besides the user's DAT directory
   unsigned char* buffer = nullptr;  // data_size bytes, owned by run() for one job
 
  signals:
   void log(QString);
   void set_progress(int ile, int max);
   void error(int err);
+  // The job's verdict line (level: JobVerdictLevel), sent once, just before its result; the front
+  // end shows it after the result line.
+  void verdict(int level, QString text);
 
  public slots:
   void canceled();

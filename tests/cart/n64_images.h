@@ -48,6 +48,10 @@ inline void force_crc32(uint8_t* data, size_t n, uint32_t target) {
   }
 }
 
+inline uint32_t get_be32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
 inline void put_be32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
 }
@@ -79,5 +83,16 @@ inline Bytes make_image(const N64CicVariant& v, size_t size, uint32_t salt = 1) 
   }
   return image;
 }
+
+// What a dump's check logs for an image in cartridge order, against the built-in known good dumps
+// (the tests' $XDG_DATA_HOME holds no DATs), and the verdict line that ends it.
+inline N64Verification verification_of(const uint8_t* image, size_t length) {
+  const N64DumpDatabase database;
+  return n64_verify(image, length, n64_image_hashes(image, length), database);
+}
+inline QStringList check_lines(const uint8_t* image, size_t length) {
+  return n64_verification_lines(verification_of(image, length));
+}
+inline QString verdict_line(const uint8_t* image, size_t length) { return n64_verdict_line(verification_of(image, length)); }
 
 }  // namespace n64test

@@ -46,13 +46,14 @@ TEST_F(CliTest, DumpReadSaveAndWriteSaveSucceed) {
   EXPECT_EQ(r.lines.first(), "--Device information--");
   EXPECT_TRUE(r.lines.contains("ROM Size: 16384KB"));
   std::vector<uint8_t> rom = z64test::demo_rom();
-  QStringList checks = n64_check_lines(rom.data(), rom.size());
-  EXPECT_EQ(r.lines.mid(r.lines.size() - 12),
+  QStringList checks = n64test::check_lines(rom.data(), rom.size());
+  const QString verdict = n64test::verdict_line(rom.data(), rom.size());
+  // The verdict ends the dump, after the result line.
+  EXPECT_EQ(r.lines.mid(r.lines.size() - 13),
             QStringList({"ROM size: 16777216 bytes (from the cartridge).", "Reading data from ROM to file:", "out.n64",
                          "Start dump rom...", "Dump rom finish."}) +
-                checks + QStringList({">Success!", kDashes}));
-  EXPECT_EQ(checks.mid(3), (QStringList{"Boot checksum: unknown boot code",
-                                        "Not a known good dump: probably a bad read; clean the contacts and dump again"}));
+                checks + QStringList({">Success!", verdict, kDashes}));
+  EXPECT_TRUE(verdict.startsWith("Verdict: ")) << verdict.toStdString();
   EXPECT_TRUE(r.err.isEmpty()) << "no progress bar away from a terminal";
   EXPECT_TRUE(read_bytes(file("out.n64")) == QByteArray(reinterpret_cast<const char*>(rom.data()), int(rom.size())));
 
@@ -122,8 +123,8 @@ QByteArray as_bytes(const n64test::Bytes& b) { return QByteArray(reinterpret_cas
 
 TEST_F(CliTest, VerifyChecksAnImageInAnyByteOrder) {
   n64test::Bytes image = n64test::make_image(n64test::cic("6103"), 0x200000);
-  QStringList expected = n64_check_lines(image.data(), image.size());
-  EXPECT_EQ(expected.mid(3, 1), QStringList{"Boot checksum: OK (CIC 6103)"});
+  QStringList expected = n64test::check_lines(image.data(), image.size()) << n64test::verdict_line(image.data(), image.size());
+  EXPECT_TRUE(expected[3].startsWith("Boot checksum: OK (CIC 6103; ")) << expected[3].toStdString();
   for (N64ByteOrder order : {N64ByteOrder::kBigEndian, N64ByteOrder::kByteSwapped, N64ByteOrder::kWordSwapped}) {
     n64test::Bytes stored = image;
     n64_reorder(stored.data(), stored.size(), order);
@@ -136,8 +137,9 @@ TEST_F(CliTest, VerifyChecksAnImageInAnyByteOrder) {
   ASSERT_TRUE(write_bytes(file("bad.z64"), as_bytes(image)));
   CliRun r = cli({"verify", "bad.z64"});
   EXPECT_EQ(r.code, 1);
-  ASSERT_EQ(r.lines.size(), 5);
+  ASSERT_EQ(r.lines.size(), 6);
   EXPECT_TRUE(r.lines[3].startsWith("Boot checksum: MISMATCH (CIC 6103: header "));
+  EXPECT_TRUE(r.lines[5].startsWith("Verdict: bad dump: ")) << r.lines[5].toStdString();
 
   r = cli({"verify", "missing.z64"});
   EXPECT_EQ(r.code, 1);
@@ -176,7 +178,7 @@ TEST_F(CliTest, SizeAutoFindsTheEndOfAnUnknownCartridge) {
 TEST_F(CliTest, ByteOrderOfTheDumpedFile) {
   if (!mount({"--demo"})) return;
   std::vector<uint8_t> rom = z64test::demo_rom();
-  QStringList checks = n64_check_lines(rom.data(), rom.size());
+  QStringList checks = n64test::check_lines(rom.data(), rom.size());
   for (N64ByteOrder order : {N64ByteOrder::kByteSwapped, N64ByteOrder::kWordSwapped, N64ByteOrder::kBigEndian}) {
     const char* name = order == N64ByteOrder::kByteSwapped ? "v64" : order == N64ByteOrder::kWordSwapped ? "n64" : "z64";
     SCOPED_TRACE(name);
@@ -207,7 +209,10 @@ TEST_F(CliTest, FailuresExitNonZero) {
   ASSERT_TRUE(write_bytes(file("bad.nut"), "function cpu_dump(job, a, b) { throw \"no\"; }"));
   CliRun r = cli({"dump", "out.n64", "--script", file("bad.nut")});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.lines.mid(r.lines.size() - 2), (QStringList{">Operation failure.", kDashes}));
+  ASSERT_GE(r.lines.size(), 3);
+  EXPECT_EQ(r.lines.mid(r.lines.size() - 3, 1), QStringList{">Operation failure."});
+  EXPECT_TRUE(r.lines[r.lines.size() - 2].startsWith("Verdict: no dump was made"));
+  EXPECT_EQ(r.lines.last(), kDashes);
   EXPECT_FALSE(QFile::exists(file("out.n64")));
 
   r = cli({"dump", "out.n64", "--script", file("missing.nut")});
@@ -217,7 +222,8 @@ TEST_F(CliTest, FailuresExitNonZero) {
   for (const QStringList& args : {QStringList{}, QStringList{"dump"}, QStringList{"info", "x"},
                                   QStringList{"dump", "a", "--size", "big"}, QStringList{"flash", "a"},
                                   QStringList{"read-save", "a", "--size", "auto"}, QStringList{"dump", "a", "--byte-order", "x"},
-                                  QStringList{"write-save", "a", "--byte-order", "v64"}, QStringList{"verify"}}) {
+                                  QStringList{"write-save", "a", "--byte-order", "v64"}, QStringList{"verify"},
+                                  QStringList{"read-save", "a", "--dat", "x.dat"}, QStringList{"verify", "a", "--dat"}}) {
     r = cli(args);
     EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
     EXPECT_TRUE(r.err.startsWith("usage:"));
