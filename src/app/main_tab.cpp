@@ -1,6 +1,5 @@
 #include "main_tab.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QTextDocument>
@@ -12,19 +11,10 @@
 #include "console.h"
 #include "famicom_thread.h"
 #include "info_request.h"
+#include "job_request.h"
 #include "page.h"
 #include "script_location.h"
 #include "settings.h"
-
-// One job button's request: what it refuses, how it asks for the file and what it logs.
-struct MainTab::JobRequest {
-  int32_t type;
-  const char* refusal;  // for save types other than SRAM; null for the ROM dump
-  bool save_dialog;     // a save dialog for reading jobs, an open dialog for writing ones
-  const char* caption;
-  const char* filter;
-  const char* start_line;
-};
 
 namespace {
 // What the log shows without scrolling: the greeting (five lines) and the longest Info block
@@ -135,66 +125,49 @@ void MainTab::apply_detected(const n64_pcb& pcb) {
   m_settings->_setItem1(detected.rom_size);
 }
 
-void MainTab::push_read_rom() {
-  static const JobRequest request{kJobDumpRom, nullptr, true, QT_TR_NOOP("Read ROM to..."),
-                                  QT_TR_NOOP("N64 Rom (*.n64)"), QT_TR_NOOP("Reading data from ROM to file:")};
-  request_job(request);
+void MainTab::push_read_rom() { request_job(kJobDumpRom); }
+void MainTab::push_read_ram() { request_job(kJobReadSave); }
+void MainTab::push_write_ram() { request_job(kJobWriteSave); }
+
+bool MainTab::ended(const RequestEnd& end) {
+  for (const QString& line : end.lines) m_log->add_line(line);
+  if (end.separator) m_log->add_separator();
+  return end.ended();
 }
 
-void MainTab::push_read_ram() {
-  static const JobRequest request{kJobReadSave,
-                                  QT_TR_NOOP("Not enabled (EEP/FRAM Read) in this client"),
-                                  true,
-                                  QT_TR_NOOP("Read save to..."),
-                                  QT_TR_NOOP("N64 save (*.sav)"),
-                                  QT_TR_NOOP("Reading data from save to file:")};
-  request_job(request);
-}
+void MainTab::request_job(int32_t kind) {
+  JobRequest request;
+  request.kind = job_kind(kind);
+  request.script_path = default_script_path();
+  request.ram_type = m_settings->getEEPType();
+  if (ended(check_script(request)) || ended(check_save_type(request))) return;
+  const FileQuestion& ask = request.kind->file == JobFile::kOutput ? m_ask_save : m_ask_open;
+  request.file_path = ask(this, tr(request.kind->caption), QStringLiteral("."), tr(request.kind->filter));
+  if (request.file_path.isEmpty()) return;
 
-void MainTab::push_write_ram() {
-  static const JobRequest request{kJobWriteSave,
-                                  QT_TR_NOOP("Not enabled (EEP/FRAM Write) in this client"),
-                                  false,
-                                  QT_TR_NOOP("Get Save File."),
-                                  QT_TR_NOOP("N64 Save (*.sav)"),
-                                  QT_TR_NOOP("Writing save to cartridge from file:")};
-  request_job(request);
-}
-
-void MainTab::request_job(const JobRequest& request) {
-  const QString script = default_script_path();
-  if (!QFile::exists(script)) {
-    m_log->add_line(tr("Not exists script file :"));
-    m_log->add_line(script);
-    m_log->add_separator();
-    return;
-  }
-  if (request.refusal && m_settings->getEEPType() != 0) {
-    m_log->add_line(tr(request.refusal));
-    return;
-  }
-  const FileQuestion& ask = request.save_dialog ? m_ask_save : m_ask_open;
-  const QString path = ask(this, tr(request.caption), QStringLiteral("."), tr(request.filter));
-  if (path.isEmpty()) return;
-
-  m_job->script_path = script;
-  m_job->file_path = path;
-  m_job->type = request.type;
-  m_job->ram_type = m_settings->getEEPType();
-  m_job->data_size = m_settings->getRomSize();
-  m_job->ram_size = m_settings->getRamSize();
-  m_job->check = m_settings->getCheckType();
+  request.rom_size = m_settings->getRomSize();
+  request.ram_size = m_settings->getRamSize();
+  request.check = m_settings->getCheckType();
   setEnabledButtons(false);
   m_job_running = true;
-  m_job->start_job();
-  m_log->add_line(tr(request.start_line) + QStringLiteral("\n") + path);
+  start_job(*m_job, request);
+  m_log->add_line(start_line(request));
 }
 
 void MainTab::push_write_flash() { m_log->add_line(tr("Not enabled in this client")); }
 
 void MainTab::info(QString text) { m_log->add_line(text); }
 
-void MainTab::setProgress(int ile, int max) { page_set_progress(m_progress, ile, max); }
+void MainTab::setProgress(int ile, int max) {
+  page_set_progress(m_progress, ile, max);
+  // At rest (and at a job's closing 1 of 1) the bar shows its percentage; a transfer its bytes.
+  if (max <= 1) {
+    m_meter = JobProgress();
+    m_progress->setFormat(QStringLiteral("%p%"));
+  } else {
+    m_progress->setFormat(m_meter.text(ile, max));
+  }
+}
 
 void MainTab::setEnabledButtons(bool stan) {
   for (QPushButton* button : {m_info_button, m_dump_button, m_read_ram_button, m_flash_button, m_write_ram_button})

@@ -2,8 +2,10 @@
 #pragma once
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 
+#include "job_progress.h"
 #include "page.h"
 
 class Console;
@@ -14,6 +16,7 @@ class QPushButton;
 class QVBoxLayout;
 class Settings;
 struct n64_pcb;
+struct RequestEnd;
 
 class MainTab : public QWidget {
   Q_OBJECT
@@ -52,8 +55,10 @@ class MainTab : public QWidget {
   void verdict(int level, QString text);
 
  private:
-  struct JobRequest;
-  void request_job(const JobRequest& request);
+  // A job button's request, the same steps as z64cli's (job_request.h).
+  void request_job(int32_t kind);
+  // Logs the lines that end a request; true when there were any.
+  bool ended(const RequestEnd& end);
   void apply_detected(const n64_pcb& pcb);
 
   Settings* m_settings;
@@ -72,6 +77,7 @@ class MainTab : public QWidget {
   QVBoxLayout* m_main_layout;
   // Created once without a parent and reused for every job; released with the page at exit.
   FamicomThread* m_job;
+  JobProgress m_meter;  // the running transfer's bytes, speed and time left
   FileQuestion m_ask_save;
   FileQuestion m_ask_open;
   bool m_job_running = false;

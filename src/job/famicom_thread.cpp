@@ -88,6 +88,10 @@ void key_cipher_with_device_serial() {
 
 // An empty slot answers the header read with the open-bus pattern; nothing is transferred then.
 // The read position goes back to the ROM's first byte, where a job's script starts reading.
+// Set once by request_job_cancel_from_signal, never cleared.
+std::atomic<int32_t> g_process_cancel{0};
+static_assert(std::atomic<int32_t>::is_always_lock_free, "a signal handler stores into it");
+
 bool cartridge_in_slot(FamicomThread* job) {
   unsigned char header[kSlotProbeSize];
   bool read = p_n64_set_address(kN64RomStart) != 0 && p_cpu_read(kN64RomStart, header, kSlotProbeSize) == kSlotProbeSize &&
@@ -113,15 +117,30 @@ void FamicomThread::start_job() {
 
 void FamicomThread::canceled() { cancel_flag.store(1); }
 
+void FamicomThread::report(const char* text, const std::vector<std::string>& args) {
+  QString line = tr(text);
+  for (const std::string& arg : args) line = line.arg(QString::fromStdString(arg));
+  emit log(line);
+}
+
+void FamicomThread::print(const std::string& text) { emit log(QString::fromStdString(text)); }
+
+void FamicomThread::progress(int32_t done, int32_t total) { emit set_progress(done, total); }
+
+void request_job_cancel_from_signal() { g_process_cancel.store(1); }
+
+bool FamicomThread::cancel_requested() const { return cancel_flag.load() == 1 || g_process_cancel.load() == 1; }
+
 void FamicomThread::run() {
   cancel_flag.store(0);
   position = 0;
   buffer = nullptr;
   JobBuffer owned;
-  std::unique_ptr<N64ImageCheck> check;  // a dump is hashed while its bytes arrive
+  std::unique_ptr<N64ImageCheck> check_sums;  // a dump is hashed while its bytes arrive
+  const JobKindRow* kind = job_kind(type);
   auto finish = [&](bool ok) {
-    check.reset();  // its threads read the buffer
-    if (!ok && type == kJobDumpRom)
+    check_sums.reset();  // its threads read the buffer
+    if (!ok && kind && kind->rom_image)
       emit verdict(kVerdictBad, tr("Verdict: no dump was made and no file was written; mend what the lines above "
                                    "say and dump again."));
     emit set_progress(1, 1);
@@ -129,13 +148,11 @@ void FamicomThread::run() {
     buffer = nullptr;
     owned.release();
   };
-  auto allocate = [&](int32_t size) {
-    buffer = owned.allocate(size);
-    if (!buffer) emit log(tr("Out of memory."));
-    return buffer != nullptr;
-  };
-  const bool reading = type == kJobDumpRom || type == kJobReadSave;
-  const bool n64_kind = reading || type == kJobWriteSave;
+  if (!kind) {
+    emit log(tr("Unknow operate!"));
+    return finish(false);
+  }
+  const bool output_file = kind->file == JobFile::kOutput;
 
   if (!usb_open_port("c:")) {
     emit log(tr("Can not found device."));
@@ -148,9 +165,9 @@ void FamicomThread::run() {
     emit log(claim.busy() ? tr("The dumper is busy with another job.") : tr("Initialize device error."));
     return finish(false);
   }
-  OutputFile output(file_path);
+  OutputFile output(QFile::encodeName(file_path));
   QString reason;
-  if (reading && !output.create(reason)) {
+  if (output_file && !output.create(reason)) {
     emit log(tr("Save file error.") + file_path + " (" + reason + ")");
     return finish(false);
   }
@@ -158,38 +175,30 @@ void FamicomThread::run() {
     emit log(tr("Initialize device error."));
     return finish(false);
   }
-  if (n64_kind && !cartridge_in_slot(this)) return finish(false);
+  if (kind->n64_slot && !cartridge_in_slot(this)) return finish(false);
 
-  int32_t size = 0;
-  switch (type) {
-    case kJobDumpRom:
-      size = data_size;
-      if (!allocate(size)) return finish(false);
-      check = std::make_unique<N64ImageCheck>(buffer, size_t(size));
-      connect(this, &FamicomThread::set_progress, check.get(), &N64ImageCheck::arrived, Qt::DirectConnection);
-      break;
-    case kJobReadSave:
-    case kJobWriteSave:
-      size = ram_size;
-      if (!allocate(size)) return finish(false);
-      data_size = ram_size;
-      break;
-    case kJobFlashRom:
-      // The file's size, taken as a 32-bit number; a missing file has size 0.
-      size = int32_t(QFileInfo(file_path).size());
-      if (size == 0) {
-        emit log(tr("Read ROM file (") + file_path + tr(") error."));
-        return finish(false);
-      }
-      data_size = size;
-      if (!allocate(size)) return finish(false);
-      key_cipher_with_device_serial();
-      break;
-    default:
-      break;  // the script runner refuses the kind
+  int32_t size = kind->size == JobSize::kRom ? data_size : ram_size;
+  if (kind->size == JobSize::kInputFile) {
+    // The file's size, taken as a 32-bit number; a missing file has size 0.
+    size = int32_t(QFileInfo(file_path).size());
+    if (size == 0) {
+      emit log(tr("Read ROM file (") + file_path + tr(") error."));
+      return finish(false);
+    }
   }
+  data_size = size;
+  buffer = owned.allocate(size);
+  if (!buffer) {
+    emit log(tr("Out of memory."));
+    return finish(false);
+  }
+  if (kind->rom_image) {
+    check_sums = std::make_unique<N64ImageCheck>(buffer, size_t(size));
+    connect(this, &FamicomThread::set_progress, check_sums.get(), &N64ImageCheck::arrived, Qt::DirectConnection);
+  }
+  if (kind->device_key) key_cipher_with_device_serial();
 
-  if (type == kJobWriteSave || type == kJobFlashRom) {
+  if (!output_file) {
     QFile* in = open_file_read(file_path.toUtf8().constData());
     emit log(tr("Read file :") + file_path);
     if (!in) {
@@ -205,7 +214,12 @@ void FamicomThread::run() {
     close_file_read(in);
   }
 
-  if (!script_dump_execute(this)) return finish(false);
+  if (!script_dump_execute(this, *kind->script, script_path.toLocal8Bit().toStdString())) return finish(false);
+  // A process being stopped keeps no file it was asked for.
+  if (output_file && g_process_cancel.load() != 0) {
+    emit log(tr("Cancelled: the file was not written."));
+    return finish(false);
+  }
 
   // The sums are of the image as delivered: it is checked before the buffer is put in another
   // order. Otherwise the check goes on while the file is written.
@@ -217,22 +231,22 @@ void FamicomThread::run() {
     std::vector<std::string> extra;
     for (const QString& path : dat_paths) extra.push_back(QFile::encodeName(path).toStdString());
     check_lines = n64_dat_problem_lines(n64_add_user_dats(database, extra));
-    const N64Verification v = n64_verify(buffer, size_t(size), check->hashes(), database);
+    const N64Verification v = n64_verify(buffer, size_t(size), check_sums->hashes(), database);
     check_lines += n64_verification_lines(v);
     level = verdict_level(v.level());
     verdict_line = n64_verdict_line(v);
   };
   const auto order = N64ByteOrder(byte_order);
-  if (check && order != N64ByteOrder::kBigEndian) {
+  if (check_sums && order != N64ByteOrder::kBigEndian) {
     check_image();
     n64_reorder(buffer, size_t(size), order);
   }
-  if (reading && !output.commit(buffer, size_t(size), reason)) {
+  if (output_file && !output.commit(buffer, size_t(size), reason)) {
     emit log(tr("Save file error.") + file_path + " (" + reason + ")");
     return finish(false);
   }
-  if (check && verdict_line.isEmpty()) check_image();
+  if (check_sums && verdict_line.isEmpty()) check_image();
   for (const QString& line : check_lines) emit log(line);
-  if (check) emit verdict(level, verdict_line);
+  if (check_sums) emit verdict(level, verdict_line);
   finish(true);
 }

@@ -7,10 +7,24 @@
 #include <atomic>
 #include <cstdint>
 
-// Job kinds carried in FamicomThread::type.
-enum JobKind : int32_t { kJobDumpRom = 0, kJobFlashRom = 1, kJobReadSave = 2, kJobWriteSave = 3 };
+#include "job_kind.h"
+#include "script_job.h"
 
-class FamicomThread : public QThread {
+// The job record is the data members here and those of ScriptJob (buffer, data_size, ram_size,
+// erase_param, position). Who writes what:
+// - the front end, before start_job (fill_job of job_request.h): file_path, script_path, type,
+//   ram_type, data_size (the ROM size), ram_size, check, byte_order; nothing else;
+// - run(): cancel_flag and position (0 at the start), buffer (its own, for the job), data_size
+//   (the bytes the job moves: the save size for save jobs, the file's for a flash);
+// - the natives: position; the script runner points buffer at its own memory for a save's
+//   read-back and puts it back;
+// - canceled(): cancel_flag (1).
+// Raises the cancel request of the job running now and of every job this process starts later
+// (a process that is being stopped starts no new work). Async-signal-safe: one store to a
+// lock-free atomic, so a front end may call it from a signal handler.
+void request_job_cancel_from_signal();
+
+class FamicomThread : public QThread, public ScriptJob {
   Q_OBJECT
 
  public:
@@ -21,20 +35,21 @@ class FamicomThread : public QThread {
   // a moment before its thread ends, and QThread::start would ignore a thread still running.
   void start_job();
 
-  // The job record, filled by the page before a job starts.
   std::atomic<int32_t> cancel_flag{0};
   QString file_path;
   QString script_path;
   int32_t type = 0;
-  int32_t ram_type = 0;
-  int32_t data_size = 0;
-  int32_t ram_size = 0;
-  int32_t erase_param = 0;
-  int32_t position = 0;
-  uint8_t check = 0;
+  int32_t ram_type = 0;  // not consulted by the job
+  uint8_t check = 0;     // the settings' verify flag; not consulted by the job
   int32_t byte_order = 0;  // the order a ROM dump's file is written in (N64ByteOrder); 0 as delivered
   QStringList dat_paths;   // DATs a ROM dump's check reads besides the user's DAT directory
-  unsigned char* buffer = nullptr;  // data_size bytes, owned by run() for one job
+
+  // ScriptJob: the lines and progress of the script layer reach the three signals.
+  using ScriptJob::report;
+  void report(const char* text, const std::vector<std::string>& args) override;
+  void print(const std::string& text) override;
+  void progress(int32_t done, int32_t total) override;
+  bool cancel_requested() const override;
 
  signals:
   void log(QString);

@@ -1,8 +1,8 @@
 // The natives: argument checks, one bus operation through its slot, and the job buffer's bookkeeping.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
-#include "job_signals.h"
 #include "script.h"
 #include "slots.h"
 
@@ -50,7 +50,7 @@ SQInteger block_transfer(HSQUIRRELVM v, const BlockTransfer& t) {
   length = std::min(length, t.length_cap);
   SQUserPointer handle = nullptr;
   if (SQ_FAILED(qr_userpointer_get(v, &handle))) return SQ_ERROR;
-  auto* job = static_cast<FamicomThread*>(handle);
+  auto* job = static_cast<ScriptJob*>(handle);
 
   int bus_address = int((uint32_t(address) & t.address_and) | t.address_or);
   int bus_length = int(uint32_t(length) & t.length_and);
@@ -64,13 +64,12 @@ SQInteger block_transfer(HSQUIRRELVM v, const BlockTransfer& t) {
   // in the wrong place); a write slot answers 0 unless the device took all its commands.
   bool complete = t.read ? moved == bus_length : (bus_length == 0 || moved > 0);
   if (!complete) {
-    job_log(job, job_tr(t.read ? "Device read: %1 of %2 bytes delivered." : "Device write: %1 of %2 bytes taken.")
-                     .arg(t.read ? std::max(moved, 0) : 0)
-                     .arg(bus_length));
+    job->report(t.read ? "Device read: %1 of %2 bytes delivered." : "Device write: %1 of %2 bytes taken.",
+                {std::to_string(t.read ? std::max(moved, 0) : 0), std::to_string(bus_length)});
     return sq_throwerror(v, t.read ? "device read error" : "device write error");
   }
   job->position += bus_length;
-  job_progress(job, job->position, t.ram_progress ? job->ram_size : job->data_size);
+  job->progress(job->position, t.ram_progress ? job->ram_size : job->data_size);
   return 0;
 }
 

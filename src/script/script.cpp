@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "flash_job.h"
-#include "job_signals.h"
 #include "sqstdaux.h"
 #include "sqstdio.h"
 
@@ -23,7 +22,7 @@ constexpr SQInteger kFirstIntegerArg = 3;
 SQRESULT raise(HSQUIRRELVM v, const char* message) { return sq_throwerror(v, message); }
 }  // namespace
 
-HSQUIRRELVM qr_open(FamicomThread* owner) {
+HSQUIRRELVM qr_open(ScriptJob* owner) {
   HSQUIRRELVM v = sq_open(kStackSize);
   if (owner) {
     sq_setforeignptr(v, owner);
@@ -39,12 +38,12 @@ HSQUIRRELVM qr_open(FamicomThread* owner) {
 
 void format_message(HSQUIRRELVM v, const SQChar* format, ...) {
   char text[kMessageSize] = {};
-  auto* owner = static_cast<FamicomThread*>(sq_getforeignptr(v));
+  auto* owner = static_cast<ScriptJob*>(sq_getforeignptr(v));
   va_list args;
   va_start(args, format);
   vsnprintf(text, kMessageLimit, format, args);
   va_end(args);
-  if (owner) job_log(owner, QString::fromUtf8(text));
+  if (owner) owner->print(text);
 }
 
 void qr_callback(HSQUIRRELVM, const SQChar*, ...) {}
@@ -57,7 +56,7 @@ void qr_function_register_global(HSQUIRRELVM v, const SQChar* name, SQFUNCTION f
   sq_pop(v, 1);
 }
 
-SQRESULT qr_call(HSQUIRRELVM v, const SQChar* name, SQUserPointer handle, int count, ...) {
+SQRESULT qr_call(HSQUIRRELVM v, const SQChar* name, ScriptJob* handle, int count, ...) {
   SQInteger top = sq_gettop(v);
   sq_pushroottable(v);
   sq_pushstring(v, name, -1);
@@ -110,39 +109,13 @@ SQRESULT qr_userpointer_get(HSQUIRRELVM v, SQUserPointer* out) {
 }
 
 namespace {
-// What each job kind registers and calls: the natives under their script names and one entry function.
-struct JobScript {
-  int32_t kind;
-  const char* native_name;
-  SQFUNCTION native;
-  const char* start_line;
-  const char* entry;
-  const char* finish_line;
-  int32_t FamicomThread::*size;  // both integers of the entry function, and the bytes it must move
-  const char* short_line;        // when the entry function moved fewer bytes
-};
+std::string number(int64_t value) { return std::to_string(value); }
 
-const JobScript kJobScripts[] = {
-    {kJobDumpRom, "cpu_read", real_n64_cpu_read, QT_TRANSLATE_NOOP("FamicomThread", "Start dump rom..."), "cpu_dump",
-     QT_TRANSLATE_NOOP("FamicomThread", "Dump rom finish."), &FamicomThread::data_size,
-     QT_TRANSLATE_NOOP("FamicomThread", "The script read %1 of %2 bytes.")},
-    {kJobReadSave, "cpu_read", real_n64_cpu_read, QT_TRANSLATE_NOOP("FamicomThread", "Start dump save..."), "save_dump",
-     QT_TRANSLATE_NOOP("FamicomThread", "Dump save finish."), &FamicomThread::ram_size,
-     QT_TRANSLATE_NOOP("FamicomThread", "The script read %1 of %2 bytes.")},
-    {kJobWriteSave, "cpu_write", real_n64_cpu_buffer_write, QT_TRANSLATE_NOOP("FamicomThread", "Start write save..."),
-     "save_write", QT_TRANSLATE_NOOP("FamicomThread", "Write save finish."), &FamicomThread::ram_size,
-     QT_TRANSLATE_NOOP("FamicomThread", "The script wrote %1 of %2 bytes.")},
-};
-// A save write reads the cartridge's save through the script's own save reader.
-const JobScript& kSaveReadBack = kJobScripts[1];
-
-const JobScript* job_script(int32_t kind) {
-  for (const JobScript& s : kJobScripts)
-    if (s.kind == kind) return &s;
-  return nullptr;
+std::string hex(uint64_t value, int width) {
+  char text[24];
+  snprintf(text, sizeof text, "%0*llx", width, static_cast<unsigned long long>(value));
+  return text;
 }
-
-bool known_kind(int32_t kind) { return kind >= kJobDumpRom && kind <= kJobWriteSave; }
 
 bool has_function(HSQUIRRELVM v, const SQChar* name) {
   SQInteger top = sq_gettop(v);
@@ -154,7 +127,7 @@ bool has_function(HSQUIRRELVM v, const SQChar* name) {
 }
 
 // Calls the entry function with a fresh buffer position; true when it returned without an error.
-bool call_entry(HSQUIRRELVM v, FamicomThread* job, const JobScript& s) {
+bool call_entry(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
   SQInteger size = job->*(s.size);
   job->position = 0;
   return SQ_SUCCEEDED(qr_call(v, s.entry, job, 2, size, size));
@@ -162,100 +135,110 @@ bool call_entry(HSQUIRRELVM v, FamicomThread* job, const JobScript& s) {
 
 // Whether the entry function's transfers filled or emptied the whole buffer: bytes it never
 // moved must not pass for cartridge data.
-bool moved_all(FamicomThread* job, const JobScript& s) {
+bool moved_all(ScriptJob* job, const ScriptKind& s) {
   if (job->position == job->*(s.size)) return true;
-  job_log(job, job_tr(s.short_line).arg(job->position).arg(job->*(s.size)));
+  job->report(s.short_line, {number(job->position), number(job->*(s.size))});
   return false;
 }
 
-bool run_entry(HSQUIRRELVM v, FamicomThread* job, const JobScript& s) {
-  return call_entry(v, job, s) && moved_all(job, s);
+bool run_entry(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) { return call_entry(v, job, s) && moved_all(job, s); }
+
+// The runner of the reading kinds: the start line, the entry function, the finish line.
+bool run_transfer(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
+  job->report(s.start_line);
+  bool ok = call_entry(v, job, s);
+  job->report(s.finish_line);
+  return ok && moved_all(job, s);
 }
 
 // Runs the script's save reader into dest (ram_size bytes) instead of the job's buffer.
-bool read_save_into(HSQUIRRELVM v, FamicomThread* job, unsigned char* dest) {
+bool read_save_into(HSQUIRRELVM v, ScriptJob* job, unsigned char* dest) {
   unsigned char* own = job->buffer;
   job->buffer = dest;
-  bool read = run_entry(v, job, kSaveReadBack);
+  bool read = run_entry(v, job, kScriptSaveRead);
   job->buffer = own;
   return read;
 }
 
-bool same_save(FamicomThread* job, const unsigned char* expected, const unsigned char* read) {
+bool same_save(ScriptJob* job, const unsigned char* expected, const unsigned char* read) {
   const auto size = size_t(job->ram_size);
   const auto* differs = std::mismatch(expected, expected + size, read).first;
   if (differs == expected + size) return true;
   const auto offset = size_t(differs - expected);
-  job_log(job, job_tr("Save verify error at offset 0x%1: wrote 0x%2, read 0x%3.")
-                   .arg(offset, 0, 16)
-                   .arg(unsigned(expected[offset]), 2, 16, QChar('0'))
-                   .arg(unsigned(read[offset]), 2, 16, QChar('0')));
+  job->report("Save verify error at offset 0x%1: wrote 0x%2, read 0x%3.",
+              {hex(offset, 0), hex(expected[offset], 2), hex(read[offset], 2)});
   return false;
 }
 
 // Writes the job's buffer as the cartridge's save and reads it back. The save found before is
 // kept aside: when the write fails or does not take, it is written back, so the cartridge never
 // keeps a save that is part new and part old.
-bool write_save_verified(HSQUIRRELVM v, FamicomThread* job, const JobScript& s) {
+bool write_save_verified(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
+  // Refused before anything is written: a save write that cannot be read back is never a success.
+  if (!has_function(v, kScriptSaveRead.entry)) {
+    job->report("The script has no %1 function to read the written save back.", {kScriptSaveRead.entry});
+    return false;
+  }
   std::vector<unsigned char> before(size_t(job->ram_size)), check(size_t(job->ram_size));
   unsigned char* incoming = job->buffer;
-  job_log(job, job_tr("Reading the save on the cartridge..."));
+  job->report("Reading the save on the cartridge...");
   if (!read_save_into(v, job, before.data())) return false;  // nothing written yet
 
-  job_log(job, job_tr(s.start_line));
+  job->report(s.start_line);
   bool wrote = call_entry(v, job, s);
-  job_log(job, job_tr(s.finish_line));
+  job->report(s.finish_line);
   if (wrote && moved_all(job, s)) {
-    job_log(job, job_tr("Verifying save..."));
+    job->report("Verifying save...");
     if (read_save_into(v, job, check.data()) && same_save(job, incoming, check.data())) {
-      job_log(job, job_tr("Save verified."));
+      job->report("Save verified.");
       return true;
     }
   }
 
-  job_log(job, job_tr("Writing the previous save back..."));
+  job->report("Writing the previous save back...");
   job->buffer = before.data();
   run_entry(v, job, s);  // judged by what reads back, not by what the write reported
   job->buffer = incoming;
   bool restored = read_save_into(v, job, check.data()) && same_save(job, before.data(), check.data());
-  job_log(job, restored ? job_tr("The cartridge keeps its previous save.")
-                        : job_tr("The previous save could not be written back."));
+  job->report(restored ? "The cartridge keeps its previous save." : "The previous save could not be written back.");
   return false;
 }
+
+const ScriptNative kReadNatives[] = {{"cpu_read", real_n64_cpu_read}};
+// A save write reads the cartridge's save through the script's own save reader.
+const ScriptNative kSaveWriteNatives[] = {{"cpu_write", real_n64_cpu_buffer_write}, {"cpu_read", real_n64_cpu_read}};
+const ScriptNative kFlashNatives[] = {
+    {"cpu_write", real_gb_cpu_write}, {"rom_write", real_gb_rom_write}, {"rom_flash_cfg", real_gb_flash_cfg}};
+const char kScriptReadShort[] = "The script read %1 of %2 bytes.";
 }  // namespace
 
-bool script_dump_execute(FamicomThread* job) {
-  if (!known_kind(job->type)) {
-    job_log(job, job_tr("Unknow operate!"));
-    return false;
-  }
+// Each: natives, their count, runner, entry function, start and finish lines, size, short line.
+const ScriptKind kScriptRomDump{
+    kReadNatives, 1, run_transfer, "cpu_dump", "Start dump rom...", "Dump rom finish.", &ScriptJob::data_size,
+    kScriptReadShort};
+const ScriptKind kScriptSaveRead{
+    kReadNatives, 1, run_transfer, "save_dump", "Start dump save...", "Dump save finish.", &ScriptJob::ram_size,
+    kScriptReadShort};
+const ScriptKind kScriptSaveWrite{
+    kSaveWriteNatives, 2, write_save_verified, "save_write", "Start write save...", "Write save finish.",
+    &ScriptJob::ram_size, "The script wrote %1 of %2 bytes."};
+// The flash runner logs its own lines around "cpu_erase" and "cpu_flash".
+const ScriptKind kScriptFlashRom{
+    kFlashNatives, 3, flash_rom_execute, "cpu_flash", "Start flash ROM...", "Flash ROM finish.",
+    &ScriptJob::data_size, nullptr};
+
+bool script_dump_execute(ScriptJob* job, const ScriptKind& kind, const std::string& script_path) {
   HSQUIRRELVM v = qr_open(job);
-  if (const JobScript* s = job_script(job->type)) qr_function_register_global(v, s->native_name, s->native);
-  if (job->type == kJobWriteSave) qr_function_register_global(v, kSaveReadBack.native_name, kSaveReadBack.native);
-  if (job->type == kJobFlashRom) register_flash_natives(v);
-  bool ok = script_dump_execute_helper(v, job);
+  for (int i = 0; i < kind.native_count; ++i) qr_function_register_global(v, kind.natives[i].name, kind.natives[i].native);
+  bool ok = script_dump_execute_helper(v, job, kind, script_path);
   qr_close(v);
   return ok;
 }
 
-bool script_dump_execute_helper(HSQUIRRELVM v, FamicomThread* job) {
-  if (SQ_FAILED(sqstd_dofile(v, job->script_path.toLocal8Bit().constData(), SQFalse, SQTrue))) {
-    job_log(job, job_tr("dump core script error\n"));
+bool script_dump_execute_helper(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& kind, const std::string& script_path) {
+  if (SQ_FAILED(sqstd_dofile(v, script_path.c_str(), SQFalse, SQTrue))) {
+    job->report("dump core script error\n");
     return false;
   }
-  if (job->type == kJobFlashRom) return flash_rom_execute(v, job);
-  const JobScript* s = job_script(job->type);
-  if (!s) return false;
-  if (job->type == kJobWriteSave) {
-    // Refused before anything is written: a save write that cannot be read back is never a success.
-    if (!has_function(v, kSaveReadBack.entry)) {
-      job_log(job, job_tr("The script has no %1 function to read the written save back.").arg(kSaveReadBack.entry));
-      return false;
-    }
-    return write_save_verified(v, job, *s);
-  }
-  job_log(job, job_tr(s->start_line));
-  bool ok = call_entry(v, job, *s);
-  job_log(job, job_tr(s->finish_line));
-  return ok && moved_all(job, *s);
+  return kind.run(v, job, kind);
 }

@@ -1,18 +1,21 @@
 // The script host: one Squirrel VM per job, the natives that reach the cartridge, and the job's script runner.
 #pragma once
+#include <cstdint>
+#include <string>
+
+#include "script_job.h"
 #include "squirrel.h"
 
-class FamicomThread;
-
 // Host. A VM keeps its root table pushed at the bottom of its stack until qr_close.
-HSQUIRRELVM qr_open(FamicomThread* owner);
+// The owner receives what the script prints; a VM without one drops it.
+HSQUIRRELVM qr_open(ScriptJob* owner);
 // Print and error functions of a VM: one log message per call, cut at 1022 bytes; qr_callback drops it.
 void format_message(HSQUIRRELVM v, const SQChar* format, ...);
 void qr_callback(HSQUIRRELVM v, const SQChar* format, ...);
 void qr_function_register_global(HSQUIRRELVM v, const SQChar* name, SQFUNCTION function);
 // Calls the root table's function name with the handle and count integers, each passed as an SQInteger.
 // -1 when the name is not there; otherwise the status of the call.
-SQRESULT qr_call(HSQUIRRELVM v, const SQChar* name, SQUserPointer handle, int count, ...);
+SQRESULT qr_call(HSQUIRRELVM v, const SQChar* name, ScriptJob* handle, int count, ...);
 void qr_close(HSQUIRRELVM v);
 
 // For natives: arguments sit at 1 this, 2 the job handle, 3 onward the integers.
@@ -43,6 +46,34 @@ SQInteger real_gba_ram_erase(HSQUIRRELVM v);
 // Returns once at least that many milliseconds have passed; the thread keeps running meanwhile.
 void QSleep(int milliseconds);
 
-// Job script runner: loads the job's script and calls its entry functions; true when they succeeded.
-bool script_dump_execute(FamicomThread* job);
-bool script_dump_execute_helper(HSQUIRRELVM v, FamicomThread* job);
+// A native under its script name.
+struct ScriptNative {
+  const char* name;
+  SQFUNCTION native;
+};
+
+// What the script does for one job kind: the natives it is given and the runner that calls its
+// entry functions. A runner is true when the script's work succeeded.
+struct ScriptKind {
+  const ScriptNative* natives;
+  int native_count;
+  bool (*run)(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& kind);
+  const char* entry;        // the entry function the runner calls
+  const char* start_line;   // logged before it, and the finish line after it
+  const char* finish_line;
+  int32_t ScriptJob::*size;  // both integers of the entry function, and the bytes it must move
+  const char* short_line;    // when the entry function moved fewer bytes
+};
+
+// The kinds: a ROM dump, a save read, a save write (checked by reading back, undone when it does
+// not take) and a ROM flash (Game Boy natives, an erase wait).
+extern const ScriptKind kScriptRomDump;
+extern const ScriptKind kScriptSaveRead;
+extern const ScriptKind kScriptSaveWrite;
+extern const ScriptKind kScriptFlashRom;
+
+// Job script runner: one VM with the kind's natives, the script at script_path (local 8-bit
+// bytes) loaded into it and the kind's runner; true when the script's work succeeded.
+bool script_dump_execute(ScriptJob* job, const ScriptKind& kind, const std::string& script_path);
+// Loads the script into the VM and runs the kind's runner.
+bool script_dump_execute_helper(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& kind, const std::string& script_path);

@@ -457,14 +457,14 @@ SQClass::SQClass(SQSharedState *s, SQClass *b) : SQCollectable(s), serial(++s->c
     udsize = b->udsize;
 }
 
-void SQClass::newmember(const SQObject &key, const SQObject &val, const SQObject &attrs, bool isstatic) {
+void SQClass::newmember(const SQObject &key, const SQObject &val, const SQObject &memberattrs, bool isstatic) {
     bool isfunc = val._type == OT_CLOSURE || val._type == OT_NATIVECLOSURE;
     SQObjectPtr handle;
     bool found = memtab()->get(key, handle);
     SQInteger h = found ? handle._unVal.nInteger : 0;
     if (found && (h & 1)) { // a field keeps being a field: its default changes
         fields[(size_t)(h >> 1)].val = val;
-        if (attrs._type != OT_NULL) fields[(size_t)(h >> 1)].attrs = attrs;
+        if (memberattrs._type != OT_NULL) fields[(size_t)(h >> 1)].attrs = memberattrs;
         return;
     }
     if (isfunc && key._type == OT_STRING) // metamethods are no members
@@ -475,13 +475,13 @@ void SQClass::newmember(const SQObject &key, const SQObject &val, const SQObject
             }
     if (found && (isstatic || isfunc)) { // a class value is replaced in place
         classvals[(size_t)(h >> 1)].val = val;
-        if (attrs._type != OT_NULL) classvals[(size_t)(h >> 1)].attrs = attrs;
+        if (memberattrs._type != OT_NULL) classvals[(size_t)(h >> 1)].attrs = memberattrs;
     } else if (isstatic || isfunc) {
         memtab()->newslot(key, SQObjectPtr((SQInteger)(classvals.size() << 1)));
-        classvals.push_back(SQClassMember{SQObjectPtr(val), SQObjectPtr(attrs)});
+        classvals.push_back(SQClassMember{SQObjectPtr(val), SQObjectPtr(memberattrs)});
     } else {
         memtab()->newslot(key, SQObjectPtr((SQInteger)((fields.size() << 1) | 1)));
-        fields.push_back(SQClassMember{SQObjectPtr(val), SQObjectPtr(attrs)});
+        fields.push_back(SQClassMember{SQObjectPtr(val), SQObjectPtr(memberattrs)});
         return;
     }
     if (sq_rawequal(key, ss->s_constructor)) constructor = val;

@@ -452,7 +452,7 @@ struct SQClass : SQCollectable {
     SQClass(SQSharedState *s, SQClass *b);
     SQTable *memtab() const { return members._unVal.pTable; }
     // Adds or replaces a member; functions and statics live in the class, other values per instance.
-    void newmember(const SQObject &key, const SQObject &val, const SQObject &attrs, bool isstatic);
+    void newmember(const SQObject &key, const SQObject &val, const SQObject &memberattrs, bool isstatic);
     // Whether newmember may take such a value now: an instantiated class only takes functions and statics.
     bool accepts(const SQObject &val, bool isstatic) const {
         return !locked || isstatic || val._type == OT_CLOSURE || val._type == OT_NATIVECLOSURE;

@@ -11,7 +11,7 @@
 namespace {
 constexpr SQInteger kMaxFrames = 20000;
 constexpr SQInteger kMaxStack = 1 << 21;
-constexpr SQInteger kMaxNativeDepth = 120;
+constexpr SQInteger kMaxNativeDepth = 100; // nested native calls and execute()s, as Squirrel 3.1 allows
 constexpr SQInteger kHandlerReserve = 64; // frames and native calls kept for the error handler
 } // namespace
 

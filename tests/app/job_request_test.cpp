@@ -1,14 +1,17 @@
 // The N64 page's job requests, end to end against the simulated dumper. This binary has the
 // dump script beside it in mapper/n64.nut.
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "app_test_util.h"
+#include "n64_images.h"
 #include "fake_device.h"
 #include "main_tab.h"
 #include "settings.h"
@@ -42,11 +45,17 @@ class JobRequestTest : public AppTest {
     return ok;
   }
   void click(const char* text) { QTest::mouseClick(button(&page, text), Qt::LeftButton); }
-  // Waits, with the event loop running, until the job's result has come back.
+  // Waits, with the event loop running, until the job's result has come back; keeps the texts
+  // the progress bar showed meanwhile.
   bool finished() {
     QElapsedTimer clock;
     clock.start();
-    while (!button(&page, "Dump")->isEnabled() && clock.elapsed() < kDeadlineMs) QTest::qWait(20);
+    bar_texts.clear();
+    while (!button(&page, "Dump")->isEnabled() && clock.elapsed() < kDeadlineMs) {
+      QTest::qWait(20);
+      const QString text = page.findChild<QProgressBar*>()->text();
+      if (bar_texts.isEmpty() || bar_texts.last() != text) bar_texts << text;
+    }
     return button(&page, "Dump")->isEnabled();
   }
   QStringList since(int line) const { return log_lines(&page).mid(line); }
@@ -60,7 +69,7 @@ class JobRequestTest : public AppTest {
   z64test::SimVolume sim;
   MainTab page;
   QString reply;
-  QStringList save_asked, open_asked;
+  QStringList save_asked, open_asked, bar_texts;
 };
 
 QByteArray bytes(const std::vector<uint8_t>& v) { return QByteArray(reinterpret_cast<const char*>(v.data()), int(v.size())); }
@@ -80,7 +89,11 @@ TEST_F(JobRequestTest, DumpFromTheWindowWritesTheRomAndReportsProgress) {
   ASSERT_TRUE(finished());
   EXPECT_TRUE(since(before).contains(">Success!")) << since(before).join("\n").toStdString();
   EXPECT_GT(progress.count(), 2);  // moved by the transfers, then rested
+  // The bar shows the bytes, the speed and the time left while it moves.
+  const QRegularExpression moving(R"(^\d+\.\d of 16\.0 MiB \(\d+%\), [\d.]+ [KM]iB/s, \d+:\d\d left$)");
+  EXPECT_GE(bar_texts.filter(moving).size(), 3) << bar_texts.join("\n").toStdString();
   EXPECT_EQ(page.findChild<QProgressBar*>()->value(), 0);
+  EXPECT_EQ(page.findChild<QProgressBar*>()->text(), "0%");
   EXPECT_FALSE(button(&page, "Cancel")->isEnabled());
   EXPECT_TRUE(read(reply) == bytes(z64test::demo_rom()));
 }
@@ -231,5 +244,68 @@ TEST_F(JobRequestTest, ClosingTheWindowDuringAJobWaitsForTheJob) {
   EXPECT_FALSE(window.isVisible());
   EXPECT_TRUE(log_lines(tab).contains(">Success!"));
   EXPECT_TRUE(read(reply) == bytes(z64test::demo_rom()));
+}
+}  // namespace
+
+namespace {
+// A dump in the window ends with its verdict after the result line, in the verdict's colour: a
+// dump a DAT in the user's directory lists (good), one no database lists with a sound boot checksum
+// (unverified), one whose boot checksum fails (bad).
+TEST_F(JobRequestTest, ADumpEndsWithItsVerdictInItsColour) {
+  if (!z64test::SimVolume::unavailable().empty()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  constexpr size_t kSize = 4 << 20;  // the settings' 32 Mbit
+  const n64test::Bytes listed = n64test::make_image(n64test::cic("6102"), kSize, 21);
+  n64test::Bytes broken = n64test::make_image(n64test::cic("6102"), kSize, 22);
+  broken[0x80000] ^= 1;
+  QTemporaryDir data_home;
+  ASSERT_TRUE(QDir(data_home.path()).mkpath("z64aradad/dat"));
+  QFile dat(data_home.path() + "/z64aradad/dat/mine.dat");
+  ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
+  dat.write(n64test::dat_listing(listed, "Window Synth (USA)").c_str());
+  dat.close();
+  const QByteArray saved_home = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", data_home.path().toLocal8Bit());
+
+  const struct {
+    const char* name;
+    n64test::Bytes image;
+    QString verdict;  // its start
+    const char* colour;
+  } cases[] = {
+      {"listed", listed, "Verdict: good dump: it is No-Intro's \"Window Synth (USA)\".", "#1b7a2e"},
+      {"unlisted", n64test::make_image(n64test::cic("6102"), kSize, 23), "Verdict: unverified: ", "#ffbf00"},
+      {"broken", broken, "Verdict: bad dump: the boot checksum fails", "#c62828"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString rom = dir.filePath(QString(c.name) + ".z64");
+    QFile f(rom);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(c.image.data()), qint64(c.image.size()));
+    f.close();
+    if (!mount({"--rom", rom.toStdString()})) break;
+    QMetaObject::invokeMethod(settings()->findChildren<QComboBox*>()[1], "activated", Q_ARG(int, 1));
+    ASSERT_EQ(settings()->getRomSize(), int(kSize));
+    reply = dir.filePath(QString(c.name) + ".n64");
+    const int before = log_lines(&page).size();
+    const int rules = separators(&page);
+    click("Dump");
+    ASSERT_TRUE(finished());
+    const QStringList lines = since(before);
+    const int success = int(lines.indexOf(">Success!"));
+    ASSERT_GE(success, 0) << lines.join("\n").toStdString();
+    ASSERT_GT(lines.size(), success + 1);
+    EXPECT_TRUE(lines[success + 1].startsWith(c.verdict)) << lines[success + 1].toStdString();
+    EXPECT_EQ(separators(&page), rules + 1);
+    // The verdict is the last paragraph before the rule, on its colour.
+    const QString html = page.findChild<QTextEdit*>()->toHtml();
+    const int at = int(html.lastIndexOf(lines[success + 1].left(20).toHtmlEscaped()));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(html.lastIndexOf("background-color:", at), html.lastIndexOf(QString("background-color:") + c.colour, at))
+        << html.mid(html.lastIndexOf("background-color:", at), 40).toStdString();
+    EXPECT_GE(html.lastIndexOf(c.colour, at), 0);
+    sim.stop();
+  }
+  qputenv("XDG_DATA_HOME", saved_home);
 }
 }  // namespace

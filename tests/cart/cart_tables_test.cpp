@@ -86,7 +86,7 @@ TEST(N64Table, QuotedRowsWithEveryField) {
             n64_find_entry(n64_cart_db, n64_cart_db_rows, 0x0414CA61, 0x2E57B8AA));
   for (const n64_cart_entry& want : quoted) {
     SCOPED_TRACE(want.title);
-    const n64_cart_entry* row = n64_find_entry(n64_cart_db, n64_cart_db_rows, want.crc1, want.crc2);
+    const n64_cart_entry* row = n64_find_entry(n64_cart_db, n64_cart_db_rows, uint32_t(want.crc1), uint32_t(want.crc2));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->rom_size, want.rom_size);
     EXPECT_EQ(row->image_id, want.image_id);

@@ -1,7 +1,10 @@
 // z64cli as a user runs it, against a mounted z64sim: its lines, its files and its exit codes.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -40,6 +43,19 @@ TEST_F(CliTest, DumpReadSaveAndWriteSaveSucceed) {
   if (!mount({"--demo", "--save", backing.toStdString()})) return;
   CliRun r = cli({"dump", "out.n64"});
   EXPECT_EQ(r.code, 0);
+  // Away from a terminal the transfer reports each tenth as a line of the log, between the
+  // script's start and end.
+  const QStringList progress = r.lines.filter(QRegularExpression("^Progress: "));
+  ASSERT_GE(progress.size(), 5) << r.lines.join('\n').toStdString();
+  const QRegularExpression percent(R"( of 16\.0 MiB \((\d+)%\))");
+  for (int i = 1; i < progress.size(); ++i)
+    EXPECT_GT(percent.match(progress[i]).captured(1).toInt(), percent.match(progress[i - 1]).captured(1).toInt())
+        << progress.join('\n').toStdString();
+  EXPECT_TRUE(progress.last().startsWith("Progress: 16.0 of 16.0 MiB (100%), "));
+  EXPECT_TRUE(progress.last().endsWith(" 0:00 left"));
+  EXPECT_EQ(r.lines.indexOf(progress.first()) - 1, r.lines.indexOf("Start dump rom..."));
+  EXPECT_EQ(r.lines.indexOf(progress.last()) + 1, r.lines.indexOf("Dump rom finish."));
+  for (const QString& line : progress) r.lines.removeOne(line);
   // What is in the slot comes first, as Info shows it, then the size the job uses; the image's
   // checks follow the job's own lines (the demo cartridge carries no known boot code).
   ASSERT_GE(r.lines.size(), 7);
@@ -97,9 +113,11 @@ TEST_F(CliTest, SizeComesFromTheCartridgeThenTheOptionAndIsNeverGuessed) {
       {"unknown cartridge, size given", kUnknownCrc1, kUnknownCrc2, {"dump", "out.n64", "--size", "0x100000"}, 0,
        "ROM size: 1048576 bytes (from --size).", 0x100000},
       {"unknown cartridge, no size", kUnknownCrc1, kUnknownCrc2, {"dump", "out.n64"}, 2,
-       "The cartridge was not identified; give its size with --size BYTES.", 0},
+       "The cartridge was not identified; give its size with --size (8M, 64Mbit, 0x800000) or let --size auto "
+       "find it on the bus.",
+       0},
       {"unknown cartridge, save without size", kUnknownCrc1, kUnknownCrc2, {"read-save", "out.n64"}, 2,
-       "The cartridge was not identified; give its size with --size BYTES.", 0},
+       "The cartridge was not identified; give its save size with --size (32K, 256Kbit).", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,6 +162,51 @@ TEST_F(CliTest, VerifyChecksAnImageInAnyByteOrder) {
   r = cli({"verify", "missing.z64"});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.lines, QStringList{"Open File error. missing.z64"});
+}
+
+// An image a DAT lists is named by its DAT name in every byte order, from --dat and from the user's
+// DAT directory, in verify and after a dump; a broken DAT is reported with its line and ignored.
+TEST_F(CliTest, AnImageADatListsIsNamedInEveryByteOrder) {
+  const n64test::Bytes image = n64test::make_image(n64test::cic("6105"), 0x200000, 31);
+  // Listed in the byte-swapped order: the hashes are over that order, not the cartridge's.
+  ASSERT_TRUE(write_bytes(file("mine.dat"), n64test::dat_listing(image, "Cli Synth (Europe)", N64ByteOrder::kByteSwapped).c_str()));
+  ASSERT_TRUE(write_bytes(file("broken.dat"), "clrmamepro (\n\tname \"x\"\n\tversion\n)\n"));
+  const QString named = "Known good dump: Cli Synth (Europe)";
+  const QString good = "Verdict: good dump: it is No-Intro's \"Cli Synth (Europe)\".";
+  for (N64ByteOrder order : {N64ByteOrder::kBigEndian, N64ByteOrder::kByteSwapped, N64ByteOrder::kWordSwapped}) {
+    n64test::Bytes stored = image;
+    n64_reorder(stored.data(), stored.size(), order);
+    ASSERT_TRUE(write_bytes(file("image.rom"), as_bytes(stored)));
+    CliRun r = cli({"verify", "image.rom", "--dat", "broken.dat", "--dat", "mine.dat"});
+    EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString();
+    ASSERT_EQ(r.lines.size(), 7);
+    EXPECT_EQ(r.lines[0], "DAT broken.dat, line 3: \"version\" has no value; it is ignored.");
+    EXPECT_EQ(r.lines[5], named);
+    EXPECT_EQ(r.lines[6], good);
+  }
+  CliRun r = cli({"verify", "image.rom"});
+  EXPECT_EQ(r.code, 1) << "no DAT, no name";
+
+  // The user's DAT directory, and a dump of the image.
+  QTemporaryDir data_home;
+  ASSERT_TRUE(QDir(data_home.path()).mkpath("z64aradad/dat"));
+  ASSERT_TRUE(QFile::copy(file("mine.dat"), data_home.path() + "/z64aradad/dat/mine.dat"));
+  const QByteArray saved = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", data_home.path().toLocal8Bit());
+  r = cli({"verify", "image.rom"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.lines.contains(named));
+  ASSERT_TRUE(write_bytes(file("cart.z64"), as_bytes(image)));
+  if (mount({"--rom", file("cart.z64").toStdString()})) {
+    for (const char* order : {"z64", "v64"}) {
+      r = cli({"dump", "out.rom", "--size", "2M", "--byte-order", order});
+      EXPECT_EQ(r.code, 0) << order;
+      EXPECT_TRUE(r.lines.contains(named)) << order;
+      ASSERT_GE(r.lines.size(), 3);
+      EXPECT_EQ(r.lines.mid(r.lines.size() - 3), (QStringList{">Success!", good, kDashes})) << order;
+    }
+  }
+  qputenv("XDG_DATA_HOME", saved);
 }
 
 TEST_F(CliTest, SizeAutoFindsTheEndOfAnUnknownCartridge) {
@@ -219,14 +282,63 @@ TEST_F(CliTest, FailuresExitNonZero) {
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.lines, (QStringList{"Not exists script file :", file("missing.nut"), kDashes}));
 
-  for (const QStringList& args : {QStringList{}, QStringList{"dump"}, QStringList{"info", "x"},
-                                  QStringList{"dump", "a", "--size", "big"}, QStringList{"flash", "a"},
-                                  QStringList{"read-save", "a", "--size", "auto"}, QStringList{"dump", "a", "--byte-order", "x"},
-                                  QStringList{"write-save", "a", "--byte-order", "v64"}, QStringList{"verify"},
-                                  QStringList{"read-save", "a", "--dat", "x.dat"}, QStringList{"verify", "a", "--dat"}}) {
-    r = cli(args);
-    EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
-    EXPECT_TRUE(r.err.startsWith("usage:"));
+}
+
+TEST(CliUsage, EachMistakeIsNamedOnALineBeforeTheUsage) {
+  const QString kSizeForms = " is not a size: give bytes (8388608), hex (0x800000), K or M (512K, 8M), Mbit (64Mbit) or auto";
+  const struct {
+    QStringList args;
+    QString reason;
+  } cases[] = {
+      {{}, "no command given"},
+      {{"flash", "a"}, "unknown command 'flash'"},
+      {{"dump"}, "dump needs a FILE"},
+      {{"info", "x"}, "info takes no FILE"},
+      {{"dump", "a", "b"}, "one FILE only: 'b' is a second one"},
+      {{"dump", "a", "--sise", "8M"}, "unknown option --sise"},
+      {{"dump", "a", "--size"}, "--size needs a value"},
+      {{"verify", "a", "--size", "8M"}, "--size is for the jobs (dump, read-save, write-save), not verify"},
+      {{"read-save", "a", "--size", "auto"}, "--size auto is for dump only"},
+      {{"write-save", "a", "--byte-order", "v64"}, "--byte-order is for dump only"},
+      {{"dump", "a", "--byte-order", "x"}, "--byte-order x: give z64, v64 or n64"},
+      {{"dump", "a", "--size", "big"}, "--size big" + kSizeForms},
+      {{"dump", "a", "--size", "8Q"}, "--size 8Q" + kSizeForms},
+      {{"dump", "a", "--size", "1.5M"}, "--size 1.5M" + kSizeForms},
+      {{"dump", "a", "--size", "0"}, "--size 0" + kSizeForms},
+      {{"dump", "a", "--size", "0x"}, "--size 0x" + kSizeForms},
+      {{"dump", "a", "--size", "0x8M"}, "--size 0x8M" + kSizeForms},
+      {{"dump", "a", "--size", "2048M"}, "--size 2048M" + kSizeForms},  // beyond what a job holds
+      {{"read-save", "a", "--dat", "x.dat"}, "--dat is for dump and verify only"},
+      {{"verify", "a", "--dat"}, "--dat needs a value"},
+  };
+  QTemporaryDir dir;
+  for (const auto& c : cases) {
+    QProcess p;
+    start_cli(p, dir.path(), c.args);
+    const CliRun r = finish_cli(p);
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    EXPECT_EQ(r.code, 2);
+    const QStringList err = r.err.split('\n');
+    ASSERT_GE(err.size(), 2);
+    EXPECT_EQ(err[0], "z64cli: " + c.reason);
+    EXPECT_TRUE(err[1].startsWith("usage: z64cli info"));
+    EXPECT_TRUE(r.lines.isEmpty());
+  }
+}
+
+TEST_F(CliTest, SizeTakesBytesHexAndUnits) {
+  ASSERT_TRUE(write_bytes(file("image.z64"), make_rom(0x200000, kUnknownCrc1, kUnknownCrc2, 3)));
+  if (!mount({"--rom", file("image.z64").toStdString()})) return;
+  const struct {
+    const char* size;
+    int bytes;
+  } cases[] = {{"262144", 262144}, {"0x40000", 262144}, {"0X40000", 262144}, {"256K", 262144}, {"256KiB", 262144},
+               {"2Mbit", 262144},  {"1M", 1048576},     {"1MiB", 1048576},   {"8mbit", 1048576}, {"4096Kbit", 524288}};
+  for (const auto& c : cases) {
+    const CliRun r = cli({"dump", "out.n64", "--size", c.size});
+    EXPECT_EQ(r.code, 0) << c.size;
+    EXPECT_TRUE(r.lines.contains(QString("ROM size: %1 bytes (from --size).").arg(c.bytes))) << c.size;
+    EXPECT_EQ(read_bytes(file("out.n64")).size(), c.bytes) << c.size;
   }
 }
 }  // namespace

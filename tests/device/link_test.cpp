@@ -156,7 +156,7 @@ TEST(Discovery, MountRootsInOrder) {
 }
 
 // Discovery as a user who may not read what root may; the volume's notes, one per line.
-std::string unusable_without_privileges() {
+static std::string unusable_without_privileges() {
   auto notes = [] {
     EXPECT_FALSE(usb_open_port("c:"));
     std::string text;

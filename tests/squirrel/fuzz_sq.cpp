@@ -40,10 +40,12 @@ SQInteger read_bytes(SQUserPointer up, SQUserPointer dst, SQInteger size)
 #ifdef Z64_LIBFUZZER
 // A script may churn through far more memory than it holds (each += on a growing string frees the last
 // one): with ASan's default quarantine of 256 MB of freed blocks that alone would pass -rss_limit_mb=512.
+extern "C" const char *__asan_default_options();  // the sanitizer runtime asks for it
 extern "C" const char *__asan_default_options() { return "quarantine_size_mb=64"; }
 #endif
 
 // The first byte chooses: odd loads the rest as a compiled closure, even compiles it as source.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);  // libFuzzer or the replay main calls it
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)

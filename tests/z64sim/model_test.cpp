@@ -436,25 +436,44 @@ TEST(Options, ParsesTheDocumentedOptions) {
 }
 
 TEST(Options, RejectsBadCommandLines) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"--rom"},
-      {"--serial", "0123", "m"},
-      {"--serial", "0123456789abcdeg", "m"},
-      {"--rate", "0", "m"},
-      {"--rate", "-5", "m"},
-      {"--fail-after", "12x", "m"},
-      {"--demo", "--no-cart", "m"},
-      {"--rom", "/nonexistent.z64", "m"},
-      {"--bogus", "m"},
-      {"a", "b"},
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, "no mount point given"},
+      {{"--rom"}, "--rom needs a value"},
+      {{"--serial", "0123", "m"}, "--serial wants 16 hex digits, not 0123"},
+      {{"--serial", "0123456789abcdeg", "m"}, "--serial wants 16 hex digits, not 0123456789abcdeg"},
+      {{"--rate", "0", "m"}, "--rate wants a positive number, not 0"},
+      {{"--rate", "-5", "m"}, "--rate wants a positive number, not -5"},
+      {{"--fail-after", "12x", "m"}, "--fail-after wants a positive number, not 12x"},
+      {{"--restart-ms", "3600001", "m"}, "--restart-ms wants a number, not 3600001"},
+      {{"--demo", "--no-cart", "m"}, "--rom, --demo and --no-cart exclude one another"},
+      {{"--rom", "/nonexistent.z64", "m"}, ""},  // the loader's message
+      {{"--bogus", "m"}, "unknown option --bogus"},
+      {{"-x", "m"}, "unknown option -x"},
+      {{"a", "b"}, "more than one mount point: b"},
+      {{"a", "--", "b"}, "more than one mount point: b"},
   };
-  for (const auto& args : cases) {
+  for (const auto& [args, message] : cases) {
     Options o;
     std::string error;
     EXPECT_FALSE(parse_options(args, o, error)) << (args.empty() ? "(none)" : args[0]);
     EXPECT_FALSE(error.empty());
+    if (!message.empty()) {
+      EXPECT_EQ(error, message);
+    }
   }
+}
+
+// Options may follow the mount point, and the image is read once --system is known, wherever it stands.
+TEST(Options, OrderDoesNotMatter) {
+  TempFile image;
+  const Bytes bytes = {0x37, 0x80, 0x40, 0x12};  // would be taken as a byte-swapped N64 image
+  std::ofstream(image.path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parse_options({"mnt", "--rom", image.path, "-f", "--system", "gb"}, o, error)) << error;
+  EXPECT_EQ(o.mountpoint, "mnt");
+  EXPECT_TRUE(o.foreground);
+  EXPECT_EQ(o.device.rom, bytes);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ void seal(std::vector<uint8_t>& batch) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);  // libFuzzer or the replay main calls it
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   std::vector<uint8_t> batch(data + 1, data + size);

@@ -1,7 +1,10 @@
 #include "options.h"
 
+#include <getopt.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 
 #include "cart_units.h"
 
@@ -55,119 +58,163 @@ bool parse_serial(const std::string& text, Serial& serial) {
   }
   return true;
 }
+
+// What the options say before any file is read, and the option being taken.
+struct Parsed {
+  Parsed(Options& into, std::string& message) : options(into), error(message) {}
+  Options& options;
+  std::string& error;
+  enum class Cart { kNone, kRom, kDemo } cart = Cart::kNone;
+  int cart_choices = 0;  // more than one of --rom, --demo and --no-cart is an error
+  std::string rom_path;
+  std::string name;   // the option as named in messages ("--rate")
+  std::string value;  // its value; empty for an option without one
+
+  bool choose(Cart choice) {
+    cart = choice;
+    ++cart_choices;
+    return true;
+  }
+  bool complain(const std::string& wants) {
+    error = name + " wants " + wants + ", not " + value;
+    return false;
+  }
+  bool count_up_to(uint64_t limit, uint64_t& n) {
+    return (parse_count(value, n) && n <= limit) || complain("a number");
+  }
+  bool positive_count(uint64_t& n) { return (parse_count(value, n) && n > 0) || complain("a positive number"); }
+};
+
+struct OptionRow {
+  char short_name;   // 0: none
+  const char* name;  // the long name without "--"; nullptr: none
+  bool has_value;
+  bool (*take)(Parsed& p);  // false with p.error set when the value is bad
+};
+
+// Every option: a new one is a row here, a line in kUsage and the field it sets.
+const OptionRow kOptionRows[] = {
+    {'f', nullptr, false, [](Parsed& p) { return p.options.foreground = true; }},
+    {'h', "help", false, [](Parsed& p) { return p.options.help = true; }},
+    {0, "demo", false, [](Parsed& p) { return p.choose(Parsed::Cart::kDemo); }},
+    {0, "no-cart", false, [](Parsed& p) { return p.choose(Parsed::Cart::kNone); }},
+    {0, "rom", true, [](Parsed& p) { return (p.rom_path = p.value, p.choose(Parsed::Cart::kRom)); }},
+    {0, "mirror", false, [](Parsed& p) { return p.options.device.mirror = true; }},
+    {0, "save", true, [](Parsed& p) { return (p.options.device.save_path = p.value, true); }},
+    {0, "label", true, [](Parsed& p) { return (p.options.device.label = p.value, true); }},
+    {0, "version-label", true, [](Parsed& p) { return (p.options.device.version_label = p.value, true); }},
+    {0, "system", true,
+     [](Parsed& p) {
+       p.options.device.system = p.value;
+       if (p.value == "n64" || known_cart_system(p.value)) return true;
+       p.error = "unknown system " + p.value;
+       return false;
+     }},
+    {0, "trace", true, [](Parsed& p) { return (p.options.device.trace_path = p.value, true); }},
+    {0, "write-demo-rom", true, [](Parsed& p) { return (p.options.write_demo_rom = p.value, true); }},
+    {0, "write-demo-save", true, [](Parsed& p) { return (p.options.write_demo_save = p.value, true); }},
+    {0, "serial", true,
+     [](Parsed& p) { return parse_serial(p.value, p.options.device.serial) || p.complain("16 hex digits"); }},
+    {0, "bootloader", false, [](Parsed& p) { return p.options.device.firmware.bootloader = true; }},
+    {0, "serial-unreadable", false, [](Parsed& p) { return p.options.device.firmware.serial_unreadable = true; }},
+    {0, "lose-save-writes", false, [](Parsed& p) { return p.options.device.lose_save_writes = true; }},
+    {0, "short-writes", false, [](Parsed& p) { return p.options.device.short_writes = true; }},
+    {0, "restart-ms", true,
+     [](Parsed& p) {
+       uint64_t n = 0;
+       return p.count_up_to(3600000, n) && (p.options.device.firmware.restart_ms = uint32_t(n), true);
+     }},
+    {0, "fail-bank", true,
+     [](Parsed& p) {
+       uint64_t n = 0;
+       return p.count_up_to(3600000, n) && (p.options.device.firmware.fail_bank = int(n), true);
+     }},
+    {0, "rate", true, [](Parsed& p) { return p.positive_count(p.options.rate); }},
+    {0, "fail-after", true, [](Parsed& p) { return p.positive_count(p.options.device.fail_after); }},
+};
+constexpr int kFirstLongCode = 256;  // getopt_long's code of row i given by its long name
+
+bool take_operand(Options& options, const std::string& arg, std::string& error) {
+  if (!options.mountpoint.empty()) {
+    error = "more than one mount point: " + arg;
+    return false;
+  }
+  options.mountpoint = arg;
+  return true;
+}
+
+// The options and the mount point, in one pass of getopt_long over the rows; reads no file.
+bool parse_arguments(const std::vector<std::string>& args, Parsed& parsed) {
+  // "-": operands come back in order (code 1); ":": a missing value is told apart from an unknown option.
+  std::string short_options = "-:";
+  std::vector<option> long_options;
+  for (size_t i = 0; i < std::size(kOptionRows); ++i) {
+    const OptionRow& row = kOptionRows[i];
+    if (row.short_name) short_options += std::string(1, row.short_name) + (row.has_value ? ":" : "");
+    if (row.name)
+      long_options.push_back(
+          {row.name, row.has_value ? required_argument : no_argument, nullptr, kFirstLongCode + int(i)});
+  }
+  long_options.push_back({});
+  std::vector<std::string> words = args;
+  words.insert(words.begin(), "z64sim");
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(&w[0]);
+  argv.push_back(nullptr);
+  int argc = int(words.size());
+  optind = 0;  // starts getopt afresh, also for a second command line in the same process
+  opterr = 0;
+  for (int code; (code = getopt_long(argc, argv.data(), short_options.c_str(), long_options.data(), nullptr)) != -1;) {
+    const std::string typed = argv[optind - 1];
+    if (code == 1) {
+      if (!take_operand(parsed.options, optarg, parsed.error)) return false;
+      continue;
+    }
+    if (code == ':') {
+      parsed.error = typed + " needs a value";
+      return false;
+    }
+    const OptionRow* row = nullptr;
+    if (code >= kFirstLongCode)
+      row = &kOptionRows[code - kFirstLongCode];
+    else
+      for (const OptionRow& r : kOptionRows)
+        if (r.short_name && r.short_name == code) row = &r;
+    if (!row) {
+      parsed.error = "unknown option " + typed;
+      return false;
+    }
+    parsed.name = row->name ? std::string("--") + row->name : std::string("-") + row->short_name;
+    parsed.value = optarg ? optarg : "";
+    if (!row->take(parsed)) return false;
+  }
+  for (int i = optind; i < argc; ++i)  // after "--"
+    if (!take_operand(parsed.options, argv[size_t(i)], parsed.error)) return false;
+  return true;
+}
 }  // namespace
 
 bool parse_options(const std::vector<std::string>& args, Options& options, std::string& error) {
-  enum class Cart { kNone, kRom, kDemo } cart = Cart::kNone;
-  int cart_choices = 0;
-  std::string rom_path;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        error = arg + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (arg == "-f") {
-      options.foreground = true;
-    } else if (arg == "-h" || arg == "--help") {
-      options.help = true;
-    } else if (arg == "--demo") {
-      cart = Cart::kDemo;
-      ++cart_choices;
-    } else if (arg == "--no-cart") {
-      cart = Cart::kNone;
-      ++cart_choices;
-    } else if (arg == "--rom") {
-      if (!value(rom_path)) return false;
-      cart = Cart::kRom;
-      ++cart_choices;
-    } else if (arg == "--mirror") {
-      options.device.mirror = true;
-    } else if (arg == "--save") {
-      if (!value(options.device.save_path)) return false;
-    } else if (arg == "--label") {
-      if (!value(options.device.label)) return false;
-    } else if (arg == "--version-label") {
-      if (!value(options.device.version_label)) return false;
-    } else if (arg == "--system") {
-      if (!value(options.device.system)) return false;
-      if (options.device.system != "n64" && !known_cart_system(options.device.system)) {
-        error = "unknown system " + options.device.system;
-        return false;
-      }
-    } else if (arg == "--trace") {
-      if (!value(options.device.trace_path)) return false;
-    } else if (arg == "--write-demo-rom") {
-      if (!value(options.write_demo_rom)) return false;
-    } else if (arg == "--write-demo-save") {
-      if (!value(options.write_demo_save)) return false;
-    } else if (arg == "--serial") {
-      if (!value(v)) return false;
-      if (!parse_serial(v, options.device.serial)) {
-        error = "--serial wants 16 hex digits, not " + v;
-        return false;
-      }
-    } else if (arg == "--bootloader") {
-      options.device.firmware.bootloader = true;
-    } else if (arg == "--serial-unreadable") {
-      options.device.firmware.serial_unreadable = true;
-    } else if (arg == "--lose-save-writes") {
-      options.device.lose_save_writes = true;
-    } else if (arg == "--short-writes") {
-      options.device.short_writes = true;
-    } else if (arg == "--restart-ms" || arg == "--fail-bank") {
-      if (!value(v)) return false;
-      uint64_t n = 0;
-      if (!parse_count(v, n) || n > 3600000) {
-        error = arg + " wants a number, not " + v;
-        return false;
-      }
-      if (arg == "--restart-ms")
-        options.device.firmware.restart_ms = uint32_t(n);
-      else
-        options.device.firmware.fail_bank = int(n);
-    } else if (arg == "--rate" || arg == "--fail-after") {
-      if (!value(v)) return false;
-      uint64_t n = 0;
-      if (!parse_count(v, n) || n == 0) {
-        error = arg + " wants a positive number, not " + v;
-        return false;
-      }
-      (arg == "--rate" ? options.rate : options.device.fail_after) = n;
-    } else if (!arg.empty() && arg[0] == '-') {
-      error = "unknown option " + arg;
-      return false;
-    } else if (options.mountpoint.empty()) {
-      options.mountpoint = arg;
-    } else {
-      error = "more than one mount point: " + arg;
-      return false;
-    }
-  }
-  if (cart_choices > 1) {
+  Parsed parsed(options, error);
+  if (!parse_arguments(args, parsed)) return false;
+  if (parsed.cart_choices > 1) {
     error = "--rom, --demo and --no-cart exclude one another";
     return false;
   }
-  options.device.inserted = cart != Cart::kNone;
-  if (cart == Cart::kDemo) {
-    options.device.rom = demo_rom();
-    options.device.save = demo_save();
-  }
-  bool as_is = options.device.system != "n64";
-  if (cart == Cart::kRom && !(as_is ? load_image(rom_path, options.device.rom, error)
-                                    : load_rom(rom_path, options.device.rom, error)))
-    return false;
   bool writes_demo = !options.write_demo_rom.empty() || !options.write_demo_save.empty();
   if (options.mountpoint.empty() && !writes_demo && !options.help) {
     error = "no mount point given";
     return false;
   }
-  return true;
+  // The files last, once every option is known (--system decides how --rom is read).
+  options.device.inserted = parsed.cart != Parsed::Cart::kNone;
+  if (parsed.cart == Parsed::Cart::kDemo) {
+    options.device.rom = demo_rom();
+    options.device.save = demo_save();
+  }
+  if (parsed.cart != Parsed::Cart::kRom) return true;
+  return options.device.system != "n64" ? load_image(parsed.rom_path, options.device.rom, error)
+                                        : load_rom(parsed.rom_path, options.device.rom, error);
 }
 
 }  // namespace z64sim

@@ -20,7 +20,7 @@ struct Options {
 
 extern const char kUsage[];
 
-// Parses the arguments (without the program name) and loads the cartridge they name.
+// Parses the arguments (without the program name), then loads the cartridge they name.
 bool parse_options(const std::vector<std::string>& args, Options& options, std::string& error);
 
 }  // namespace z64sim
