@@ -1,7 +1,7 @@
 #include "main_tab.h"
 
+#include <QFile>
 #include <QFileDialog>
-#include <QFontMetrics>
 #include <QTextDocument>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -17,12 +17,15 @@
 #include "settings.h"
 
 namespace {
-// What the log shows without scrolling: the greeting (five lines) and the longest Info block
-// (device five, a cartridge with every field and a save nine, the separator three with its
-// margins), and a line for fonts a little taller than ours.
-constexpr int kLogLines = 25;
+// What the log shows without scrolling: the longest Info block (device five lines, a cartridge
+// with every field and a save nine, the separator four: its rule, the break and their margins).
+// The greeting scrolls away; a taller log would not fit a laptop screen.
+constexpr int kLogLines = 18;
 // Columns of the log's font: the greeting's longest line and cartridge titles fit unwrapped.
 constexpr int kLogColumns = 48;
+// Margins and spacing of the page, tighter than the style's so that the window fits a laptop
+// screen of 768 lines with room for the log.
+constexpr int kMargin = 2;
 
 const MainTab::FileQuestion kSaveDialog = [](QWidget* parent, const QString& caption, const QString& dir,
                                              const QString& filter) {
@@ -66,6 +69,9 @@ MainTab::MainTab(QWidget* parent) : QWidget(parent), m_ask_save(kSaveDialog), m_
   m_main_layout->addLayout(m_top_row);
   m_main_layout->addLayout(m_log_layout);
   m_main_layout->addLayout(m_progress_row);
+  m_main_layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+  m_main_layout->setSpacing(kMargin);
+  m_button_column->setSpacing(kMargin);
   setLayout(m_main_layout);
 
   connect(m_info_button, SIGNAL(clicked(bool)), this, SLOT(push_info()));
@@ -95,10 +101,15 @@ MainTab::~MainTab() {
 }
 
 QSize MainTab::sizeHint() const {
-  const QFontMetrics metrics(m_log->font());
-  const int margins = 2 * (m_log->frameWidth() + int(m_log->document()->documentMargin()));
-  const QSize wanted(metrics.horizontalAdvance(QLatin1Char('M')) * kLogColumns + margins,
-                     metrics.lineSpacing() * kLogLines + margins);
+  // The lines laid out as the log lays them out: a font's line spacing alone is not the step.
+  QTextDocument lines;
+  lines.setDefaultFont(m_log->font());
+  lines.setDocumentMargin(m_log->document()->documentMargin());
+  QString text = QString(QString(kLogColumns, QLatin1Char('M')) + QLatin1Char('\n')).repeated(kLogLines);
+  text.chop(1);
+  lines.setPlainText(text);
+  const int frame = 2 * m_log->frameWidth();
+  const QSize wanted = lines.size().toSize() + QSize(frame, frame);
   const QSize growth = (wanted - m_log->sizeHint()).expandedTo(QSize(0, 0));
   return QWidget::sizeHint() + growth;
 }
@@ -142,7 +153,8 @@ void MainTab::request_job(int32_t kind) {
   request.ram_type = m_settings->getEEPType();
   if (ended(check_script(request)) || ended(check_save_type(request))) return;
   const FileQuestion& ask = request.kind->file == JobFile::kOutput ? m_ask_save : m_ask_open;
-  request.file_path = ask(this, tr(request.kind->caption), QStringLiteral("."), tr(request.kind->filter));
+  // The name the dialog gives, in the bytes the system knows it by.
+  request.file_path = QFile::encodeName(ask(this, tr(request.kind->caption), QStringLiteral("."), tr(request.kind->filter)));
   if (request.file_path.isEmpty()) return;
 
   request.rom_size = m_settings->getRomSize();

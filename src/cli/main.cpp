@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "famicom_thread.h"
 #include "image_tools.h"
@@ -53,7 +54,7 @@ QString tr(const char* text) { return QCoreApplication::translate("MainTab", tex
 
 struct Options {
   QString command;
-  QString file;
+  QByteArray file;  // as the command line gives it: bytes, whatever their encoding
   std::optional<int32_t> size;
   bool size_auto = false;  // dump: probe the size of a cartridge nothing identifies
   std::optional<N64ByteOrder> byte_order;
@@ -91,7 +92,9 @@ struct Parsed {
   QString error;
 };
 
-Parsed parse(const QStringList& args) {
+Parsed parse(const std::vector<QByteArray>& words) {
+  QStringList args;
+  for (const QByteArray& word : words) args << QString::fromLocal8Bit(word);
   auto wrong = [](const QString& why) { return Parsed{std::nullopt, why}; };
   if (args.size() < 2) return wrong(QStringLiteral("no command given"));
   Options o;
@@ -125,7 +128,7 @@ Parsed parse(const QStringList& args) {
     } else if (!o.file.isEmpty()) {
       return wrong(QStringLiteral("one FILE only: '%1' is a second one").arg(a));
     } else {
-      o.file = a;
+      o.file = words[size_t(i)];
     }
   }
   if (o.command == "info" && !o.file.isEmpty()) return wrong(QStringLiteral("info takes no FILE"));
@@ -289,7 +292,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
   app.exec();
   job.wait();
   if (int s = interruption_signal()) {
-    print_last_word(interruption_line(kind, s, result == 1, o.file));
+    print_last_word(interruption_line(kind, s, result == 1, QFile::decodeName(o.file)));
     if (result != 1) end_by_interruption();
   }
   return result == 1 ? 0 : 1;
@@ -299,8 +302,10 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
 int main(int argc, char** argv) {
   if (answer_standard_option(argc, argv, "z64cli", (std::string(kUsage) + kHelp).c_str())) return 0;
   ignore_broken_pipe();
+  // The arguments as bytes: a file name that is not text in the locale's encoding stays itself.
+  const std::vector<QByteArray> words(argv, argv + argc);
   QCoreApplication app(argc, argv);
-  const Parsed parsed = parse(QCoreApplication::arguments());
+  const Parsed parsed = parse(words);
   const std::optional<Options>& o = parsed.options;
   if (!o) {
     fprintf(stderr, "z64cli: %s\n%s", parsed.error.toUtf8().constData(), kUsage);

@@ -1,6 +1,6 @@
 #include "famicom_thread.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -165,10 +165,12 @@ void FamicomThread::run() {
     emit log(claim.busy() ? tr("The dumper is busy with another job.") : tr("Initialize device error."));
     return finish(false);
   }
-  OutputFile output(QFile::encodeName(file_path));
+  // The path as bytes reaches the system; its text is for the log only.
+  const QString path_text = QFile::decodeName(file_path);
+  OutputFile output(file_path);
   QString reason;
   if (output_file && !output.create(reason)) {
-    emit log(tr("Save file error.") + file_path + " (" + reason + ")");
+    emit log(tr("Save file error.") + path_text + " (" + reason + ")");
     return finish(false);
   }
   if (f_n64_init() == 0) {
@@ -180,9 +182,9 @@ void FamicomThread::run() {
   int32_t size = kind->size == JobSize::kRom ? data_size : ram_size;
   if (kind->size == JobSize::kInputFile) {
     // The file's size, taken as a 32-bit number; a missing file has size 0.
-    size = int32_t(QFileInfo(file_path).size());
+    size = int32_t(file_size_at(file_path.constData()));
     if (size == 0) {
-      emit log(tr("Read ROM file (") + file_path + tr(") error."));
+      emit log(tr("Read ROM file (") + path_text + tr(") error."));
       return finish(false);
     }
   }
@@ -199,8 +201,8 @@ void FamicomThread::run() {
   if (kind->device_key) key_cipher_with_device_serial();
 
   if (!output_file) {
-    QFile* in = open_file_read(file_path.toUtf8().constData());
-    emit log(tr("Read file :") + file_path);
+    QFile* in = open_file_read(file_path.constData());
+    emit log(tr("Read file :") + path_text);
     if (!in) {
       emit log(tr("Open File error."));
       return finish(false);
@@ -242,7 +244,7 @@ void FamicomThread::run() {
     n64_reorder(buffer, size_t(size), order);
   }
   if (output_file && !output.commit(buffer, size_t(size), reason)) {
-    emit log(tr("Save file error.") + file_path + " (" + reason + ")");
+    emit log(tr("Save file error.") + path_text + " (" + reason + ")");
     return finish(false);
   }
   if (check_sums && verdict_line.isEmpty()) check_image();

@@ -1,5 +1,6 @@
 // The job thread of the N64 page: the job record, its three signals, the cancel slot and the job.
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -36,7 +37,7 @@ class FamicomThread : public QThread, public ScriptJob {
   void start_job();
 
   std::atomic<int32_t> cancel_flag{0};
-  QString file_path;
+  QByteArray file_path;  // the user's file: bytes, handed to the system unchanged
   QString script_path;
   int32_t type = 0;
   int32_t ram_type = 0;  // not consulted by the job

@@ -34,5 +34,5 @@ void start_job(FamicomThread& job, const JobRequest& request) {
 }
 
 QString start_line(const JobRequest& request) {
-  return tr(request.kind->start_line) + QStringLiteral("\n") + request.file_path;
+  return tr(request.kind->start_line) + QStringLiteral("\n") + QFile::decodeName(request.file_path);
 }

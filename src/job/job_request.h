@@ -1,6 +1,7 @@
 // One job as a front end asks for it, and the steps both front ends take with it: the window's
 // job buttons and z64cli's job commands fill a JobRequest and hand it to the job the same way.
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +15,7 @@ class FamicomThread;
 struct JobRequest {
   const JobKindRow* kind = nullptr;
   QString script_path;  // the dump script
-  QString file_path;    // the user's file (the job's output or input, as the kind says)
+  QByteArray file_path;  // the user's file (the job's output or input, as the kind says), as bytes
   int32_t rom_size = 0;
   int32_t ram_type = 0;
   int32_t ram_size = 0;

@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCodec>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "app_test_util.h"
 #include "n64_images.h"
@@ -127,6 +130,50 @@ TEST_F(JobRequestTest, SaveReadAndWriteWithTheSettingsAtStartUp) {
   ASSERT_TRUE(finished());
   EXPECT_TRUE(since(before).contains(">Success!"));
 
+  reply = dir.filePath("again.sav");
+  click("Read RAM");
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(read(reply) == changed);
+}
+
+// The name the dialog answers reaches the file system in the bytes the system knows it by. Qt
+// holds names as text: in a UTF-8 locale a name that is not UTF-8 cannot come out of a dialog at
+// all (Qt shows its bad bytes as U+FFFD), in an 8-bit locale every byte can. Under Latin-1,
+// "café.sav" is the four bytes "caf\xe9" and ".sav", for the file the job writes and the one
+// it reads alike.
+TEST_F(JobRequestTest, FileNamesAreTheBytesOfTheLocale) {
+  if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  page.push_info();
+  QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+  const QByteArray raw = QFile::encodeName(dir.path()) + "/caf\xe9.sav";
+  auto raw_contents = [&raw] {
+    QByteArray data;
+    int fd = open(raw.constData(), O_RDONLY);
+    if (fd < 0) return data;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) data.append(chunk, int(n));
+    close(fd);
+    return data;
+  };
+  reply = dir.path() + QString::fromUtf8("/caf\u00e9.sav");
+  click("Read RAM");
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(since(0).contains(">Success!"));
+  const QByteArray save = raw_contents();
+  EXPECT_TRUE(save == bytes(z64test::demo_save())) << "not written under the locale's bytes";
+
+  // Written back from the same name: the job reads the file those bytes name.
+  QByteArray changed = save;
+  for (int i = 0; i < changed.size(); i += 89) changed[i] = char(~changed[i]);
+  int fd = open(raw.constData(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, changed.constData(), size_t(changed.size())), changed.size());
+  close(fd);
+  const int before = log_lines(&page).size();
+  click("Write RAM");
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(since(before).contains(">Success!")) << since(before).join("\n").toStdString();
+  QTextCodec::setCodecForLocale(nullptr);
   reply = dir.filePath("again.sav");
   click("Read RAM");
   ASSERT_TRUE(finished());

@@ -8,7 +8,12 @@
 #include <QProcess>
 #include <QThread>
 #include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "cli_fixture.h"
 #include "job_images.h"
@@ -345,5 +350,50 @@ TEST_F(FaultMatrix, LongTargetNames) {
     }
     EXPECT_EQ(stray_files(), QStringList());
   }
+}
+
+// The names in a directory as the system has them, bytes and all.
+QList<QByteArray> raw_names(const QString& path) {
+  QList<QByteArray> names;
+  if (DIR* d = opendir(QFile::encodeName(path).constData())) {
+    while (dirent* e = readdir(d))
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names << QByteArray(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+// A file name whose bytes are not UTF-8 reaches the file system unchanged, in and out.
+TEST_F(FaultMatrix, FileNamesAreBytes) {
+  if (!mount_with({})) return;
+  const QByteArray name = "caf\xe9.sav";
+  auto run = [this](const QString& command) {
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    // The name goes through bash's printf: a QProcess argument is text and would be encoded.
+    p.start("bash", {"-c", "exec \"$0\" \"$1\" \"$(printf 'caf\\351.sav')\"", z64cli_path(), command});
+    return finish_cli(p);
+  };
+  CliRun r = run("read-save");
+  EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString();
+  const QList<QByteArray> names = raw_names(dir.path());
+  EXPECT_TRUE(names.contains(name));
+  EXPECT_FALSE(names.contains("caf\xef\xbf\xbd.sav"));
+  const QByteArray path = QFile::encodeName(dir.path()) + "/" + name;
+  int fd = open(path.constData(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  QFile written;
+  ASSERT_TRUE(written.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+  EXPECT_TRUE(written.readAll() == old_save);
+  written.close();
+
+  // And the same bytes name the file a save write reads.
+  fd = open(path.constData(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, new_save.constData(), size_t(new_save.size())), new_save.size());
+  close(fd);
+  r = run("write-save");
+  EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString();
+  EXPECT_TRUE(read_bytes(file("cart.sav")) == new_save);
 }
 }  // namespace

@@ -54,7 +54,7 @@ class FlashJob : public ::testing::Test {
   }
   void run(const QString& path) {
     job.type = kJobFlashRom;
-    job.file_path = path;
+    job.file_path = QFile::encodeName(path);
     job.start_job();
     job.wait();
   }

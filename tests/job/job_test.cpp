@@ -53,7 +53,7 @@ class JobTest : public ::testing::Test {
     progress.clear();
     results.clear();
     job.type = type;
-    job.file_path = path;
+    job.file_path = QFile::encodeName(path);
     job.data_size = size;
     job.ram_size = size;
     job.start_job();
@@ -234,11 +234,11 @@ TEST_F(JobTest, TwoJobsInARowEvenWhenTheSecondStartsOnTheFirstResult) {
   QObject::connect(&job, &FamicomThread::error, [&](int) { result_seen.release(); });
   job.type = kJobDumpRom;
   job.data_size = 0x400000;
-  job.file_path = file("a.n64");
+  job.file_path = QFile::encodeName(file("a.n64"));
   job.start_job();
   // The result comes a moment before the first run() returns; the next start must not be lost.
   ASSERT_TRUE(result_seen.tryAcquire(1, 20000));
-  job.file_path = file("b.n64");
+  job.file_path = QFile::encodeName(file("b.n64"));
   job.start_job();
   ASSERT_TRUE(result_seen.tryAcquire(1, 20000)) << "the second job never ran";
   job.wait();

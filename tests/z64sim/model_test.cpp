@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "byte_order.h"
 #include "cartridge.h"
 #include "crc16.h"
 #include "device.h"
@@ -24,9 +25,9 @@ Bytes sector_of(uint8_t group, uint8_t op, uint32_t address = 0, const Bytes& da
   s[sector::kMarker] = sector::kMarkerByte;
   s[sector::kGroup] = group;
   s[sector::kOp] = op;
-  sector::put_le32(&s[kAddressAt], address);
-  sector::put_le16(&s[kLengthAt], uint32_t(length == SIZE_MAX ? data.size() : length));
-  std::copy(data.begin(), data.end(), s.begin() + kDataAt);
+  bytes::put_le32(&s[n64_protocol::kAddressAt], address);
+  bytes::put_le16(&s[n64_protocol::kLengthAt], uint32_t(length == SIZE_MAX ? data.size() : length));
+  std::copy(data.begin(), data.end(), s.begin() + n64_protocol::kDataAt);
   uint16_t crc = generate_crc16(s.data(), int(s.size()));
   s[sector::kCrcHigh] = uint8_t(crc >> 8);
   s[sector::kCrcLow] = uint8_t(crc);
@@ -66,11 +67,11 @@ struct TempFile {
 // --- sector decoding ---
 
 TEST(SectorCodec, DecodesAValidSector) {
-  Bytes s = n64(kN64Write, 0x08000010, {1, 2});
+  Bytes s = n64(n64_protocol::kWrite, 0x08000010, {1, 2});
   Sector d = decode_sector(s.data(), s.size());
   EXPECT_EQ(d.status, SectorStatus::kOk);
   EXPECT_EQ(d.group, 0x10);
-  EXPECT_EQ(d.op, kN64Write);
+  EXPECT_EQ(d.op, n64_protocol::kWrite);
   EXPECT_EQ(d.address, 0x08000010u);
   EXPECT_EQ(d.length, 2u);
 }
@@ -91,7 +92,7 @@ TEST(SectorCodec, RejectsDamagedSectors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes s = n64(kN64SetAddress, 0x10000000);
+    Bytes s = n64(n64_protocol::kSetAddress, 0x10000000);
     if (c.flip != SIZE_MAX) s[c.flip] ^= 0x01;
     EXPECT_EQ(decode_sector(s.data(), c.size).status, c.expect);
   }
@@ -128,7 +129,7 @@ class Model : public ::testing::Test {
   }
   Bytes dump(size_t length) { return read(VolumeFile::kDump, 0, length); }
   Bytes sram() {
-    send(n64(kN64SetAddress, kN64SramBase));
+    send(n64(n64_protocol::kSetAddress, n64_protocol::kSaveStart));
     return dump(SaveMemory::kSize);
   }
 
@@ -155,18 +156,18 @@ TEST_F(Model, ReadsFollowTheReadPositionAcrossRegions) {
   start(c);
   // Power-on and init put the position at the first ROM byte; the file offset is not used.
   EXPECT_EQ(read(VolumeFile::kDump, 12345, 1024), Bytes(1024, 0xAB));
-  send(n64(kN64Init));
+  send(n64(n64_protocol::kInit));
   EXPECT_EQ(dump(1024), Bytes(1024, 0xAB));
   // A read that crosses the end of the ROM continues on the open bus.
   Bytes cross = dump(4096);
   EXPECT_EQ(slice(cross, 0, 3072), Bytes(3072, 0xAB));
   EXPECT_EQ(slice(cross, 3072, 1024), open_bus(0x10001000, 1024));
   // Below SRAM and between SRAM and ROM the bus is open too.
-  send(n64(kN64SetAddress, 0x07FFFC00));
+  send(n64(n64_protocol::kSetAddress, 0x07FFFC00));
   Bytes below = dump(2048);
   EXPECT_EQ(slice(below, 0, 1024), open_bus(0x07FFFC00, 1024));
   EXPECT_EQ(slice(below, 1024, 1024), Bytes(1024, 0xFF));  // erased SRAM
-  send(n64(kN64SetAddress, 0x08007E00));
+  send(n64(n64_protocol::kSetAddress, 0x08007E00));
   Bytes past = dump(1024);
   EXPECT_EQ(slice(past, 512, 512), open_bus(0x08008000, 512));
 }
@@ -178,25 +179,25 @@ TEST_F(Model, MirroringCartridgeRepeatsItsRomToTheEndOfTheWindow) {
   c.mirror = true;
   start(c);
   // A read across the ROM's end goes on with its start.
-  send(n64(kN64SetAddress, kN64RomBase + 3584));
+  send(n64(n64_protocol::kSetAddress, n64_protocol::kRomStart + 3584));
   Bytes cross = dump(1024);
   EXPECT_EQ(slice(cross, 0, 512), slice(c.rom, 3584, 512));
   EXPECT_EQ(slice(cross, 512, 512), slice(c.rom, 0, 512));
-  send(n64(kN64SetAddress, kN64RomBase + 5 * 4096 + 1000));
+  send(n64(n64_protocol::kSetAddress, n64_protocol::kRomStart + 5 * 4096 + 1000));
   EXPECT_EQ(dump(1024), slice(c.rom, 1000, 1024));
   // The window ends where the ROM's address range does; SRAM and the open bus stay as they were.
-  send(n64(kN64SetAddress, kN64RomDomainEnd - 512));
+  send(n64(n64_protocol::kSetAddress, kN64RomDomainEnd - 512));
   Bytes end = dump(1024);
   EXPECT_EQ(slice(end, 0, 512), slice(c.rom, 4096 - 512, 512));
   EXPECT_EQ(slice(end, 512, 512), open_bus(kN64RomDomainEnd, 512));
   EXPECT_EQ(sram(), Bytes(SaveMemory::kSize, 0xFF));
-  send(n64(kN64SetAddress, kN64RomBase - 1024));
-  EXPECT_EQ(dump(1024), open_bus(kN64RomBase - 1024, 1024));
+  send(n64(n64_protocol::kSetAddress, n64_protocol::kRomStart - 1024));
+  EXPECT_EQ(dump(1024), open_bus(n64_protocol::kRomStart - 1024, 1024));
 }
 
 TEST_F(Model, ReadPositionWrapsAtTheEndOfTheAddressSpace) {
   start();
-  send(n64(kN64SetAddress, 0xFFFFFE00));
+  send(n64(n64_protocol::kSetAddress, 0xFFFFFE00));
   Bytes b = dump(1024);
   EXPECT_EQ(slice(b, 0, 512), open_bus(0xFFFFFE00, 512));
   EXPECT_EQ(slice(b, 512, 512), open_bus(0, 512));
@@ -208,7 +209,7 @@ TEST_F(Model, NoCartridgeAnswersOpenBusEverywhere) {
   start(c);
   EXPECT_EQ(dump(1024), open_bus(0x10000000, 1024));
   EXPECT_EQ(sram(), open_bus(0x08000000, SaveMemory::kSize));
-  send(n64(kN64Write, kN64SramBase, {1, 2}));
+  send(n64(n64_protocol::kWrite, n64_protocol::kSaveStart, {1, 2}));
   EXPECT_NE(trace.text().find("outside SRAM ignored"), std::string::npos);
 }
 
@@ -217,14 +218,14 @@ TEST_F(Model, WritesChangeSramExactlyAndNothingElse) {
   Bytes expect = demo_save();
   Bytes block(500);
   for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i ^ 0x5A);
-  ASSERT_EQ(send(batch({n64(kN64Write, kN64SramBase + 2, {0x34, 0x12}),
-                        n64(kN64Write, kN64SramBase + 0x1000, block),
-                        n64(kN64Write, 0x10000000, {9, 9})})),
+  ASSERT_EQ(send(batch({n64(n64_protocol::kWrite, n64_protocol::kSaveStart + 2, {0x34, 0x12}),
+                        n64(n64_protocol::kWrite, n64_protocol::kSaveStart + 0x1000, block),
+                        n64(n64_protocol::kWrite, 0x10000000, {9, 9})})),
             3 * 512);
   expect[2] = 0x34, expect[3] = 0x12;
   std::copy(block.begin(), block.end(), expect.begin() + 0x1000);
   EXPECT_EQ(sram(), expect);
-  send(n64(kN64Init));
+  send(n64(n64_protocol::kInit));
   EXPECT_EQ(dump(1024), slice(demo_rom(), 0, 1024));  // the ROM write was ignored
   EXPECT_NE(trace.text().find("write of 2 bytes at 0x10000000 outside SRAM ignored"), std::string::npos);
 }
@@ -233,16 +234,16 @@ TEST_F(Model, WriteLengthsAtTheEdgeOfTheSector) {
   struct Case {
     size_t length;
     bool stored;
-  } cases[] = {{0, false}, {1, true}, {kDataRoom, true}, {kDataRoom + 1, false}, {512, false}, {0xFFFF, false}};
+  } cases[] = {{0, false}, {1, true}, {n64_protocol::kDataRoom, true}, {n64_protocol::kDataRoom + 1, false}, {512, false}, {0xFFFF, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     Device fresh;
     std::string error;
     ASSERT_TRUE(fresh.start(demo(), error));
-    Bytes data(std::min<size_t>(c.length, kDataRoom), 0x11);
-    Bytes s = sector_of(0x10, kN64Write, kN64SramBase, data, c.length);
+    Bytes data(std::min<size_t>(c.length, n64_protocol::kDataRoom), 0x11);
+    Bytes s = sector_of(0x10, n64_protocol::kWrite, n64_protocol::kSaveStart, data, c.length);
     fresh.write(VolumeFile::kCmd, 0, s.data(), s.size());
-    Bytes set = n64(kN64SetAddress, kN64SramBase);
+    Bytes set = n64(n64_protocol::kSetAddress, n64_protocol::kSaveStart);
     fresh.write(VolumeFile::kCmd, 0, set.data(), set.size());
     Bytes got(SaveMemory::kSize);
     fresh.read(VolumeFile::kDump, 0, got.data(), got.size());
@@ -254,7 +255,7 @@ TEST_F(Model, WriteLengthsAtTheEdgeOfTheSector) {
 
 TEST_F(Model, WriteAcrossTheEndOfSramStoresOnlyTheSramPart) {
   start(demo());
-  send(n64(kN64Write, kN64SramBase + SaveMemory::kSize - 2, {1, 2, 3, 4}));
+  send(n64(n64_protocol::kWrite, n64_protocol::kSaveStart + SaveMemory::kSize - 2, {1, 2, 3, 4}));
   Bytes s = sram();
   EXPECT_EQ(slice(s, SaveMemory::kSize - 2, 2), (Bytes{1, 2}));
   EXPECT_NE(trace.text().find("outside SRAM ignored"), std::string::npos);
@@ -262,11 +263,11 @@ TEST_F(Model, WriteAcrossTheEndOfSramStoresOnlyTheSramPart) {
 
 TEST_F(Model, DamagedSectorsAreIgnoredAndTheRestOfTheBatchRuns) {
   start(demo());
-  Bytes bad = n64(kN64Write, kN64SramBase, {0xEE, 0xEE});
+  Bytes bad = n64(n64_protocol::kWrite, n64_protocol::kSaveStart, {0xEE, 0xEE});
   bad[20] ^= 1;  // wrong CRC
-  Bytes unmarked = n64(kN64Write, kN64SramBase + 4, {0xEE, 0xEE});
+  Bytes unmarked = n64(n64_protocol::kWrite, n64_protocol::kSaveStart + 4, {0xEE, 0xEE});
   unmarked[0] = 'Y';
-  Bytes b = batch({bad, unmarked, sector_of(0x55, 0x01), n64(0x7F), n64(kN64Write, kN64SramBase + 8, {7, 7})});
+  Bytes b = batch({bad, unmarked, sector_of(0x55, 0x01), n64(0x7F), n64(n64_protocol::kWrite, n64_protocol::kSaveStart + 8, {7, 7})});
   b.insert(b.end(), 100, 0xCC);  // a truncated sector at the end
   EXPECT_EQ(send(b), long(b.size()));
   Bytes expect = demo_save();
@@ -280,7 +281,7 @@ TEST_F(Model, DamagedSectorsAreIgnoredAndTheRestOfTheBatchRuns) {
 
 TEST_F(Model, CommandWritesOnlyAtOffsetZero) {
   start();
-  Bytes s = n64(kN64Init);
+  Bytes s = n64(n64_protocol::kInit);
   EXPECT_EQ(send(s, 512), -EINVAL);
   EXPECT_EQ(send(s, 1), -EINVAL);
   EXPECT_EQ(device.write(VolumeFile::kDump, 0, s.data(), s.size()), -EACCES);
@@ -293,8 +294,8 @@ TEST_F(Model, CommandWritesOnlyAtOffsetZero) {
 
 TEST_F(Model, ACutBatchContinuesOnlyWhereItEnded) {
   start(demo());
-  Bytes first = batch({n64(kN64Write, kN64SramBase, {1, 1}), n64(kN64Write, kN64SramBase + 2, {2, 2})});
-  Bytes rest = n64(kN64Write, kN64SramBase + 4, {3, 3});
+  Bytes first = batch({n64(n64_protocol::kWrite, n64_protocol::kSaveStart, {1, 1}), n64(n64_protocol::kWrite, n64_protocol::kSaveStart + 2, {2, 2})});
+  Bytes rest = n64(n64_protocol::kWrite, n64_protocol::kSaveStart + 4, {3, 3});
   ASSERT_EQ(send(first), 1024);
   EXPECT_EQ(device.write(VolumeFile::kCmd, 512, rest.data(), rest.size(), true), -EINVAL);   // not the end
   EXPECT_EQ(device.write(VolumeFile::kCmd, 1024, rest.data(), rest.size(), false), -EINVAL);  // another writer
@@ -327,13 +328,13 @@ TEST_F(Model, SystemGroupAnswersSerialAndBootDevice) {
   DeviceConfig c;
   c.serial = {1, 2, 3, 4, 5, 6, 7, 8};
   start(c);
-  send(sector_of(0xF0, kSysSerialNumber));
+  send(sector_of(0xF0, sys::kOpSerial));
   EXPECT_EQ(slice(read(VolumeFile::kDriver, 0, 1024), 0, 10), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 0, 0}));
-  send(sector_of(0xF0, kSysGetBootDevice));
+  send(sector_of(0xF0, sys::kOpGetBoot));
   EXPECT_EQ(slice(read(VolumeFile::kDriver, 0, 1024), 0, 8), (Bytes{'0', 0, 0, 0, 0, 0, 0, 0}));
   // Every command starts from a clear answer area, also one without an answer.
-  send(sector_of(0xF0, kSysSerialNumber));
-  send(n64(kN64Init));
+  send(sector_of(0xF0, sys::kOpSerial));
+  send(n64(n64_protocol::kInit));
   EXPECT_EQ(read(VolumeFile::kDriver, 0, 1024), Bytes(1024, 0));
   send(sector_of(0xF0, 0x77));
   EXPECT_NE(trace.text().find("reject: unknown system operation 0x77"), std::string::npos);
@@ -348,13 +349,13 @@ TEST_F(Model, FailAfterServesUpToTheLimitThenFailsEverything) {
   Bytes b(1024);
   EXPECT_EQ(device.read(VolumeFile::kDump, 0, b.data(), b.size()), -EIO);
   EXPECT_EQ(device.read(VolumeFile::kDriver, 0x8000, b.data(), b.size()), -EIO);
-  EXPECT_EQ(send(n64(kN64Init)), -EIO);
+  EXPECT_EQ(send(n64(n64_protocol::kInit)), -EIO);
   EXPECT_EQ(device.check(), -EIO);
 }
 
 TEST_F(Model, TraceLinesForSectorsAndReads) {
   start();
-  send(n64(kN64SetAddress, 0x10000040));
+  send(n64(n64_protocol::kSetAddress, 0x10000040));
   read(VolumeFile::kDump, 0, 1024);
   EXPECT_EQ(trace.text(),
             "cmd group=0x10 op=0x02 address=0x10000040 length=0 crc=ok\n"

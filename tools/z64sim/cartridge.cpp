@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "byte_order.h"
+
 namespace z64sim {
 
 namespace {
@@ -35,19 +37,8 @@ struct Xorshift {
 void fill_random(uint8_t* p, size_t n, uint32_t salt) {
   Xorshift rng{salt};
   for (size_t i = 0; i + 4 <= n; i += 4) {
-    uint32_t v = rng.next();
-    p[i] = uint8_t(v >> 24);
-    p[i + 1] = uint8_t(v >> 16);
-    p[i + 2] = uint8_t(v >> 8);
-    p[i + 3] = uint8_t(v);
+    bytes::put_be32(p + i, rng.next());
   }
-}
-
-void put_be32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
 }
 
 // Header fields of the demo ROM (offsets into the 64-byte N64 header).
@@ -95,11 +86,11 @@ std::vector<uint8_t> demo_rom() {
   std::vector<uint8_t> rom(kDemoRomSize);
   fill_random(rom.data() + kHeaderSize, rom.size() - kHeaderSize, 0x5A363421u);
   std::copy(kBigEndian, kBigEndian + 4, rom.begin());
-  put_be32(&rom[kClockAt], 0x0000000F);
-  put_be32(&rom[kEntryAt], 0x80000400);
-  put_be32(&rom[kReleaseAt], 0x00001444);
-  put_be32(&rom[kCrc1At], kDemoCrc1);
-  put_be32(&rom[kCrc2At], kDemoCrc2);
+  bytes::put_be32(&rom[kClockAt], 0x0000000F);
+  bytes::put_be32(&rom[kEntryAt], 0x80000400);
+  bytes::put_be32(&rom[kReleaseAt], 0x00001444);
+  bytes::put_be32(&rom[kCrc1At], kDemoCrc1);
+  bytes::put_be32(&rom[kCrc2At], kDemoCrc2);
   std::fill(&rom[0x18], &rom[kTitleAt], 0);
   std::fill(&rom[kTitleAt], &rom[kTitleAt + kTitleSize], ' ');
   memcpy(&rom[kTitleAt], kDemoTitle, strlen(kDemoTitle));

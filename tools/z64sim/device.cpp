@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "cart_units.h"
+#include "n64_protocol.h"
 #include "n64_unit.h"
+#include "sys_protocol.h"
 
 namespace z64sim {
 
@@ -52,9 +54,9 @@ bool Device::start(const DeviceConfig& config, std::string& error) {
   auto n64 = std::make_unique<N64Unit>(rom_, save_, config.inserted, config.mirror);
   // The dumper powers up serving the N64 system, its read position at the first ROM byte.
   active_ = n64.get();
-  units_[sector::kGroupN64] = std::move(n64);
+  units_[n64_protocol::kGroup] = std::move(n64);
   firmware_ = std::make_unique<Firmware>(config.firmware, config.version_label, config.serial);
-  units_[sector::kGroupSystem] = std::make_unique<SystemUnit>(config.serial, *firmware_);
+  units_[sys::kGroup] = std::make_unique<SystemUnit>(config.serial, *firmware_);
   uint8_t group = 0;
   if (auto cart = make_cart_unit(config.system, rom_, config.serial, group)) {
     active_ = cart.get();
@@ -128,7 +130,7 @@ void Device::execute_sector(const Sector& s) {
     trace_.line("reject: unknown group 0x%02X", s.group);
     return;
   }
-  if (lose_save_writes_ && s.group == sector::kGroupN64 && s.op == kN64Write) {
+  if (lose_save_writes_ && s.group == n64_protocol::kGroup && s.op == n64_protocol::kWrite) {
     trace_.line("fail: write at 0x%08X taken but lost", s.address);
     return;
   }

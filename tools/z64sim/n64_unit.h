@@ -3,16 +3,11 @@
 #include <vector>
 
 #include "cartridge.h"
+#include "n64_protocol.h"
 #include "unit.h"
 
 namespace z64sim {
 
-constexpr uint8_t kN64Init = 0x01;
-constexpr uint8_t kN64SetAddress = 0x02;
-constexpr uint8_t kN64Write = 0x04;
-
-constexpr uint32_t kN64RomBase = 0x10000000;
-constexpr uint32_t kN64SramBase = 0x08000000;
 constexpr uint32_t kN64RomDomainEnd = 0x1FC00000;  // the cartridge ROM's address window ends here
 
 // The byte the N64 open bus answers at address: each 16-bit word reads as the low 16 bits of its own address.
@@ -41,7 +36,7 @@ class N64Unit : public CartridgeUnit {
   SaveMemory& save_;
   bool inserted_;
   bool mirror_;
-  uint32_t position_ = kN64RomBase;
+  uint32_t position_ = n64_protocol::kRomStart;
 };
 
 }  // namespace z64sim

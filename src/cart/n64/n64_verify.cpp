@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "byte_order.h"
 #include "crc32.h"
 #include "digest.h"
 #include "n64_byte_order.h"
@@ -28,10 +29,6 @@ namespace {
 // The 6105 boot code keys one sum with a 256-byte window of itself.
 constexpr size_t kBootKeyAt = kN64BootCodeAt + 0x710;
 constexpr size_t kBootKeySize = 0x100;
-
-uint32_t be32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
 
 uint32_t rotl(uint32_t v, uint32_t n) {
   n &= 31;
@@ -99,7 +96,7 @@ QString good_dump_line(const N64Verification& v) {
 uint32_t be32_or_zero(const uint8_t* image, size_t length, size_t at) {
   uint8_t word[4] = {};
   for (size_t i = 0; i < 4 && at + i < length; ++i) word[i] = image[at + i];
-  return be32(word);
+  return bytes::get_be32(word);
 }
 
 // The image's hashes in another byte order, compared with the entries hashed in that order: the
@@ -149,14 +146,14 @@ bool n64_boot_checksum(const uint8_t* image, size_t length, const N64CicVariant&
   if (length < kN64BootCodeEnd) return false;
   uint32_t t1 = cic.seed, t2 = cic.seed, t3 = cic.seed, t4 = cic.seed, t5 = cic.seed, t6 = cic.seed;
   for (size_t i = kN64ChecksumAt; i < kN64ChecksumEnd; i += 4) {
-    uint32_t d = i + 4 <= length ? be32(image + i) : be32_or_zero(image, length, i);
+    uint32_t d = i + 4 <= length ? bytes::get_be32(image + i) : be32_or_zero(image, length, i);
     if (t6 + d < t6) ++t4;  // t4 counts the carries out of t6
     t6 += d;
     t3 ^= d;
     uint32_t r = rotl(d, d);
     t5 += r;
     t2 ^= (t2 > d) ? r : (t6 ^ d);
-    t1 += (cic.boot_code_key ? be32(image + kBootKeyAt + (i & (kBootKeySize - 1))) : t5) ^ d;
+    t1 += (cic.boot_code_key ? bytes::get_be32(image + kBootKeyAt + (i & (kBootKeySize - 1))) : t5) ^ d;
   }
   switch (cic.fold) {
     case N64Fold::kXor:
@@ -189,8 +186,8 @@ N64Verification n64_verify(const uint8_t* image, size_t length, const N64ImageHa
   v.good = database.find(hashes.md5, hashes.sha1, length, N64ByteOrder::kBigEndian);
   if (!v.good) v.good = find_reordered(image, length, database);
   if (length < kN64BootCodeEnd) return v;
-  v.header[0] = be32(image + kN64HeaderCrc1At);
-  v.header[1] = be32(image + kN64HeaderCrc2At);
+  v.header[0] = bytes::get_be32(image + kN64HeaderCrc1At);
+  v.header[1] = bytes::get_be32(image + kN64HeaderCrc2At);
   if (!v.good) v.title = database.find_key(v.header);
   v.padded = length < kN64ChecksumEnd;
   auto fits = [&](const N64CicVariant& cic) {
