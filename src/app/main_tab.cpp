@@ -149,7 +149,7 @@ bool MainTab::ended(const RequestEnd& end) {
 void MainTab::request_job(int32_t kind) {
   JobRequest request;
   request.kind = job_kind(kind);
-  request.script_path = default_script_path();
+  request.script_path = QFile::encodeName(default_script_path());
   request.ram_type = m_settings->getEEPType();
   if (ended(check_script(request)) || ended(check_save_type(request))) return;
   const FileQuestion& ask = request.kind->file == JobFile::kOutput ? m_ask_save : m_ask_open;

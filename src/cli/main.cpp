@@ -58,8 +58,8 @@ struct Options {
   std::optional<int32_t> size;
   bool size_auto = false;  // dump: probe the size of a cartridge nothing identifies
   std::optional<N64ByteOrder> byte_order;
-  QString script;
-  QStringList dats;  // dump, verify: DATs to look the image up in
+  QByteArray script;  // bytes, as file
+  QList<QByteArray> dats;  // dump, verify: DATs to look the image up in, bytes as file
 };
 
 // A byte count as a user writes it: bytes, hex, K or M (KiB, MiB), Kbit or Mbit (the unit of
@@ -110,9 +110,9 @@ Parsed parse(const std::vector<QByteArray>& words) {
       if (i + 1 == args.size()) return wrong(QStringLiteral("%1 needs a value").arg(a));
       const QString& value = args[++i];
       if (a == "--script") {
-        o.script = value;
+        o.script = words[size_t(i)];
       } else if (a == "--dat") {
-        o.dats << value;
+        o.dats << words[size_t(i)];
       } else if (a == "--byte-order") {
         if (!(o.byte_order = parse_byte_order(value)))
           return wrong(QStringLiteral("--byte-order %1: give z64, v64 or n64").arg(value));
@@ -236,7 +236,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
                       tr("Still finishing the save write: the cartridge must not keep half a save.\n").toUtf8());
   JobRequest request;
   request.kind = &kind;
-  request.script_path = o.script.isEmpty() ? default_script_path() : o.script;
+  request.script_path = o.script.isEmpty() ? QFile::encodeName(default_script_path()) : o.script;
   if (ended(check_script(request))) return 1;
 
   // What is in the slot, as the page's Info shows it, and the sizes that follow from it.

@@ -216,7 +216,7 @@ void FamicomThread::run() {
     close_file_read(in);
   }
 
-  if (!script_dump_execute(this, *kind->script, script_path.toLocal8Bit().toStdString())) return finish(false);
+  if (!script_dump_execute(this, *kind->script, script_path.toStdString())) return finish(false);
   // A process being stopped keeps no file it was asked for.
   if (output_file && g_process_cancel.load() != 0) {
     emit log(tr("Cancelled: the file was not written."));
@@ -231,7 +231,7 @@ void FamicomThread::run() {
   auto check_image = [&] {
     N64DumpDatabase database;
     std::vector<std::string> extra;
-    for (const QString& path : dat_paths) extra.push_back(QFile::encodeName(path).toStdString());
+    for (const QByteArray& path : dat_paths) extra.push_back(path.toStdString());
     check_lines = n64_dat_problem_lines(n64_add_user_dats(database, extra));
     const N64Verification v = n64_verify(buffer, size_t(size), check_sums->hashes(), database);
     check_lines += n64_verification_lines(v);

@@ -1,8 +1,8 @@
 // The job thread of the N64 page: the job record, its three signals, the cancel slot and the job.
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -38,12 +38,12 @@ class FamicomThread : public QThread, public ScriptJob {
 
   std::atomic<int32_t> cancel_flag{0};
   QByteArray file_path;  // the user's file: bytes, handed to the system unchanged
-  QString script_path;
+  QByteArray script_path;  // bytes, as file_path
   int32_t type = 0;
   int32_t ram_type = 0;  // not consulted by the job
   uint8_t check = 0;     // the settings' verify flag; not consulted by the job
   int32_t byte_order = 0;  // the order a ROM dump's file is written in (N64ByteOrder); 0 as delivered
-  QStringList dat_paths;   // DATs a ROM dump's check reads besides the user's DAT directory
+  QList<QByteArray> dat_paths;  // DATs a ROM dump's check reads besides the user's DAT directory
 
   // ScriptJob: the lines and progress of the script layer reach the three signals.
   using ScriptJob::report;

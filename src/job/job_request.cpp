@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <unistd.h>
 
 #include "famicom_thread.h"
 
@@ -11,8 +12,8 @@ QString tr(const char* text) { return QCoreApplication::translate("MainTab", tex
 }  // namespace
 
 RequestEnd check_script(const JobRequest& request) {
-  if (QFile::exists(request.script_path)) return {};
-  return {{tr("Not exists script file :"), request.script_path}, true};
+  if (access(request.script_path.constData(), F_OK) == 0) return {};
+  return {{tr("Not exists script file :"), QFile::decodeName(request.script_path)}, true};
 }
 
 RequestEnd check_save_type(const JobRequest& request) {

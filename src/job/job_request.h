@@ -14,14 +14,14 @@ class FamicomThread;
 
 struct JobRequest {
   const JobKindRow* kind = nullptr;
-  QString script_path;  // the dump script
+  QByteArray script_path;  // the dump script, as bytes
   QByteArray file_path;  // the user's file (the job's output or input, as the kind says), as bytes
   int32_t rom_size = 0;
   int32_t ram_type = 0;
   int32_t ram_size = 0;
   bool check = false;  // the settings' verify flag; the job does not consult it
   N64ByteOrder byte_order = N64ByteOrder::kBigEndian;
-  QStringList dat_paths;  // a ROM dump's check reads these DATs besides the user's DAT directory
+  QList<QByteArray> dat_paths;  // a ROM dump's check reads these DATs besides the user's DAT directory
 };
 
 // Lines that end a request before a job starts, and whether a separator closes them.

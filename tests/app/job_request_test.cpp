@@ -178,6 +178,7 @@ TEST_F(JobRequestTest, FileNamesAreTheBytesOfTheLocale) {
   click("Read RAM");
   ASSERT_TRUE(finished());
   EXPECT_TRUE(read(reply) == changed);
+  unlink(raw.constData());  // QTemporaryDir, going by text, could not remove it
 }
 
 TEST_F(JobRequestTest, DumpUsesTheRomSizeOfTheSettings) {

@@ -367,15 +367,17 @@ QList<QByteArray> raw_names(const QString& path) {
 TEST_F(FaultMatrix, FileNamesAreBytes) {
   if (!mount_with({})) return;
   const QByteArray name = "caf\xe9.sav";
-  auto run = [this](const QString& command) {
+  // Each argument goes through bash's printf (\351 is the byte 0xe9): a QProcess argument is
+  // text, and would be encoded.
+  auto run = [this](const QStringList& args) {
     QProcess p;
     p.setWorkingDirectory(dir.path());
-    // The name goes through bash's printf: a QProcess argument is text and would be encoded.
-    p.start("bash", {"-c", "exec \"$0\" \"$1\" \"$(printf 'caf\\351.sav')\"", z64cli_path(), command});
+    p.start("bash", QStringList{"-c", "a=(); for w; do a+=(\"$(printf -- \"$w\")\"); done; exec \"$0\" \"${a[@]}\"",
+                                z64cli_path()} + args);
     return finish_cli(p);
   };
-  CliRun r = run("read-save");
-  EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString();
+  CliRun r = run({"read-save", "caf\\351.sav"});
+  EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString() << r.err.toStdString();
   const QList<QByteArray> names = raw_names(dir.path());
   EXPECT_TRUE(names.contains(name));
   EXPECT_FALSE(names.contains("caf\xef\xbf\xbd.sav"));
@@ -392,8 +394,14 @@ TEST_F(FaultMatrix, FileNamesAreBytes) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, new_save.constData(), size_t(new_save.size())), new_save.size());
   close(fd);
-  r = run("write-save");
-  EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString();
+  // The script named by --script too.
+  ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(getenv("Z64_SOURCE")) + "/mapper/n64.nut", file("script.nut")));
+  ASSERT_EQ(rename(QFile::encodeName(file("script.nut")).constData(),
+                   (QFile::encodeName(dir.path()) + "/scr\xefpt.nut").constData()), 0);
+  r = run({"write-save", "caf\\351.sav", "--script", "scr\\357pt.nut"});
+  EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString() << r.err.toStdString();
   EXPECT_TRUE(read_bytes(file("cart.sav")) == new_save);
+  // QTemporaryDir, going by text, could not remove them.
+  for (const QByteArray& made : {name, QByteArray("scr\xefpt.nut")}) unlink((QFile::encodeName(dir.path()) + "/" + made).constData());
 }
 }  // namespace

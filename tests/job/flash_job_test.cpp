@@ -50,7 +50,7 @@ class FlashJob : public ::testing::Test {
   QString file(const char* name) const { return dir.filePath(name); }
   void use_script(const char* source) {
     ASSERT_TRUE(write_bytes(file("flash.nut"), source));
-    job.script_path = file("flash.nut");
+    job.script_path = QFile::encodeName(file("flash.nut"));
   }
   void run(const QString& path) {
     job.type = kJobFlashRom;

@@ -32,7 +32,7 @@ class JobTest : public ::testing::Test {
     QObject::connect(&job, &FamicomThread::set_progress, [this](int ile, int max) { progress.append({ile, max}); });
     QObject::connect(&job, &FamicomThread::error, [this](int err) { results.append(err); });
     QObject::connect(&job, &FamicomThread::verdict, [this](int level, const QString& t) { verdicts.append({level, t}); });
-    job.script_path = QString::fromLocal8Bit(getenv("Z64_SOURCE")) + "/mapper/n64.nut";
+    job.script_path = QByteArray(getenv("Z64_SOURCE")) + "/mapper/n64.nut";
   }
 
   bool mount(const std::vector<std::string>& args) {
@@ -154,7 +154,7 @@ TEST_F(JobTest, FailedScriptsWriteNoFileAndLeaveAnExistingOneAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    job.script_path = script(c.source);
+    job.script_path = QFile::encodeName(script(c.source));
     QFile::remove(file("new.n64"));
     run(kJobDumpRom, file("new.n64"), 0x1000000);
     expect_end(0);
@@ -178,7 +178,7 @@ TEST_F(JobTest, FailedScriptsWriteNoFileAndLeaveAnExistingOneAlone) {
 // Bytes the script never read must not pass for cartridge data.
 TEST_F(JobTest, AScriptThatLeavesBytesUnreadFailsWithoutAFile) {
   if (!mount({"--demo"})) return;
-  job.script_path = script("function cpu_dump(job, a, b) { cpu_read(job, 0x10000000, 4096); }");
+  job.script_path = QFile::encodeName(script("function cpu_dump(job, a, b) { cpu_read(job, 0x10000000, 4096); }"));
   run(kJobDumpRom, file("part.n64"), 0x100000);
   expect_end(0);
   EXPECT_EQ(logs.last(), "The script read 4096 of 1048576 bytes.");

@@ -1,6 +1,7 @@
 #include "n64_verify.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <algorithm>
 #include <functional>
 #include <iterator>
@@ -245,7 +246,7 @@ QString n64_verdict_line(const N64Verification& v) {
 QStringList n64_dat_problem_lines(const std::vector<N64DatProblem>& problems) {
   QStringList lines;
   for (const N64DatProblem& p : problems) {
-    const QString path = QString::fromStdString(p.path);
+    const QString path = QFile::decodeName(QByteArray::fromStdString(p.path));
     lines << (p.error.line == 0 ? tr("DAT %1 cannot be read; it is ignored.").arg(path)
                                 : tr("DAT %1, line %2: %3; it is ignored.")
                                       .arg(path)
