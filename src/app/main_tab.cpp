@@ -91,6 +91,7 @@ MainTab::MainTab(QWidget* parent) : QWidget(parent), m_ask_save(kSaveDialog), m_
   setEnabledButtons(true);
   m_log->add_line(tr("Varno Driver Series for N64 3.0 started."));
   m_log->add_line(tr("Not all functions support all dumper device.\r\n"));
+  m_log->add_line(tr("To begin, plug the dumper in, insert a cartridge and press Info."));
   m_log->add_line(tr("\r\n"));
 }
 

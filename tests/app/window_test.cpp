@@ -141,7 +141,9 @@ TEST_F(WindowTest, PagesStartIdleWithTheirGreetings) {
   MainTab n64;
   // A text ending in "\r\n" shows its break as an empty line.
   EXPECT_EQ(log_lines(&n64), QStringList({"Varno Driver Series for N64 3.0 started.",
-                                          "Not all functions support all dumper device.", "", "", ""}));
+                                          "Not all functions support all dumper device.", "",
+                                          "To begin, plug the dumper in, insert a cartridge and press Info.", "",
+                                          ""}));
   for (const char* text : {"Info", "Dump", "FLASH", "Read RAM", "Write RAM"})
     EXPECT_TRUE(button(&n64, text)->isEnabled()) << text;
   EXPECT_FALSE(button(&n64, "Cancel")->isEnabled());

@@ -190,7 +190,10 @@ TEST_F(JobTest, NoDeviceMeansOneLineAndNoFile) {
   qputenv("Z64_MOUNT_ROOT", empty_root.path().toLocal8Bit());
   run(kJobDumpRom, file("none.n64"), 0x1000000);
   qunsetenv("Z64_MOUNT_ROOT");
-  EXPECT_EQ(logs, QStringList{"Can not found device."});
+  ASSERT_EQ(logs.size(), 3);
+  EXPECT_EQ(logs[0], "Can not found device.");
+  EXPECT_EQ(logs[1], "Looked for the dumper's volume under " + empty_root.path() + "/ (from Z64_MOUNT_ROOT).");
+  EXPECT_TRUE(logs[2].startsWith("Plug the dumper in, or set Z64_MOUNT_ROOT"));
   EXPECT_EQ(progress, (QVector<QPair<int, int>>{{1, 1}}));
   EXPECT_EQ(results, QVector<int>{0});
   EXPECT_FALSE(QFile::exists(file("none.n64")));
