@@ -453,20 +453,53 @@ struct SQOuter : SQCollectable {
     void gcclear() override { value.null(); }
 };
 
+// A counted reference to an object of one known kind, or none: half the size of a value handle.
+template <class T> class SQRef {
+  public:
+    SQRef() = default;
+    SQRef(const SQRef &) = delete;
+    SQRef &operator=(const SQRef &) = delete;
+    ~SQRef() { reset(nullptr); }
+    T *get() const { return p_; }
+    void reset(T *p) {
+        if (p) p->refs++;
+        T *old = p_;
+        p_ = p;
+        if (old && --old->refs == 0) sq_objdestroy(old);
+    }
+
+  private:
+    T *p_ = nullptr;
+};
+
+// A closure is one allocation: the object, then its free variables (SQOuter handles), then its default
+// parameter values (as Squirrel 3.1 lays them out, so a closure costs no more memory than there).
 struct SQClosure : SQCollectable {
     SQObjectType objtype() const override { return OT_CLOSURE; }
-    SQObjectPtr proto; // SQFunctionProto
-    std::vector<SQObjectPtr> outers;   // SQOuter
-    std::vector<SQObjectPtr> defaults; // default parameter values
-    SQObjectPtr env;                   // weak reference to the bound environment, or null
-    SQObjectPtr root;                  // weak reference to the root table it was made under, for '::'
-    SQObjectPtr base;                  // class the method was declared in, for 'base'
-    SQClosure(SQSharedState *s, SQFunctionProto *p, const SQObject &roottable)
-        : SQCollectable(s), proto(p), root(sq_weakto(roottable)) {}
-    SQFunctionProto *fp() const { return proto._unVal.pFunctionProto; }
+    SQObjectPtr env;     // weak reference to the bound environment, or null
+    SQObjectPtr root;    // weak reference to the root table it was made under, for '::'
+    SQRef<SQClass> base; // class the method was declared in, for 'base'
+    uint32_t nouters = 0, ndefaults = 0; // as the prototype has them (none once the collector cleared it)
+    // A closure of p with null free variables and defaults, for the caller to fill.
+    static SQClosure *make(SQSharedState *s, SQFunctionProto *p, const SQObject &roottable);
+    ~SQClosure() override;
+    SQFunctionProto *fp() const { return proto_; }
+    SQObjectPtr *outers() { return reinterpret_cast<SQObjectPtr *>(this + 1); }
+    SQObjectPtr *defaults() { return outers() + nouters; }
     void gcvisit(SQGCVisitor &v) override;
     void gcclear() override;
+    static void operator delete(void *p) { ::operator delete(p); }
+
+  private:
+    struct Extra {
+        size_t bytes;
+    };
+    SQFunctionProto *proto_; // counted
+    SQClosure(SQSharedState *s, SQFunctionProto *p, const SQObject &roottable);
+    static void *operator new(size_t size, Extra e) { return ::operator new(size + e.bytes); }
+    static void operator delete(void *p, Extra) { ::operator delete(p); }
 };
+static_assert(sizeof(SQClosure) % alignof(SQObjectPtr) == 0, "free variables follow the object");
 
 struct SQNativeClosure : SQCollectable {
     SQObjectType objtype() const override { return OT_NATIVECLOSURE; }
