@@ -21,9 +21,13 @@ void SQGCVisitor::drain() {
 SQInteger SQSharedState::collect(std::vector<SQObjectPtr> *resurrect) {
     if (collecting) return 0;
     collecting = true;
-    std::vector<SQCollectable *> candidates, garbage;
+    std::vector<SQCollectable *> &candidates = gccandidates, &garbage = gcgarbage;
+    SQGCVisitor &v = gcvisitor;
+    candidates.clear();
+    garbage.clear();
+    v.work.clear();
+    v.counting = v.candidatesonly = false;
     try {
-        SQGCVisitor v;
         v.visit(registry);
         v.visit(consttable);
         v.visit(refs);
@@ -76,6 +80,8 @@ SQInteger SQSharedState::collect(std::vector<SQObjectPtr> *resurrect) {
     for (SQCollectable *c : garbage) c->gcclear();
     for (SQCollectable *c : garbage)
         if (--c->refs == 0) c->destroy();
+    SQInteger n = (SQInteger)garbage.size();
+    garbage.clear();
     collecting = false;
-    return (SQInteger)garbage.size();
+    return n;
 }
