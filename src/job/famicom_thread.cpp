@@ -1,5 +1,6 @@
 #include "famicom_thread.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <sys/mman.h>
 
@@ -136,6 +137,12 @@ void FamicomThread::run() {
     emit log(tr("Unknow operate!"));
     return finish(false);
   }
+  // The front ends refuse a save type first; a record filled otherwise is refused here.
+  const ScriptKind* script = job_script(*kind, ram_type);
+  if (!script) {
+    emit log(QCoreApplication::translate("MainTab", kind->refusal));
+    return finish(false);
+  }
   const bool output_file = kind->file == JobFile::kOutput;
 
   if (!usb_open_port("c:")) {
@@ -200,7 +207,7 @@ void FamicomThread::run() {
     close_file_read(in);
   }
 
-  if (!script_dump_execute(this, *kind->script, script_path.toStdString())) return finish(false);
+  if (!script_dump_execute(this, *script, script_path.toStdString())) return finish(false);
   // A process being stopped keeps no file it was asked for.
   if (output_file && g_process_cancel.load() != 0) {
     emit log(tr("Cancelled: the file was not written."));

@@ -39,7 +39,7 @@ class FamicomThread : public QThread, public ScriptJob {
   QByteArray file_path;  // the user's file: bytes, handed to the system unchanged
   QByteArray script_path;  // bytes, as file_path
   int32_t type = 0;
-  int32_t ram_type = 0;  // not consulted by the job
+  int32_t ram_type = 0;  // SaveType: which script functions a save transfer runs
   uint8_t check = 0;     // the settings' verify flag; not consulted by the job
   int32_t byte_order = 0;  // the order a ROM dump's file is written in (N64ByteOrder); 0 as delivered
 

@@ -17,7 +17,7 @@ RequestEnd check_script(const JobRequest& request) {
 }
 
 RequestEnd check_save_type(const JobRequest& request) {
-  if (!request.kind->refusal || request.ram_type == 0) return {};
+  if (job_script(*request.kind, request.ram_type)) return {};
   return {{tr(request.kind->refusal)}, false};
 }
 

@@ -33,7 +33,7 @@ struct RequestEnd {
 // The dump script must be there: otherwise "Not exists script file :" and the path, closed by a
 // separator.
 RequestEnd check_script(const JobRequest& request);
-// A save transfer refuses save types other than SRAM.
+// A save transfer refuses the save types it has no script for (EEPROM).
 RequestEnd check_save_type(const JobRequest& request);
 // Fills the job record from the request and starts the job once the previous one has ended.
 void start_job(FamicomThread& job, const JobRequest& request);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <initializer_list>
 #include <vector>
 
 #include "flash_job.h"
@@ -151,11 +152,12 @@ bool run_transfer(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
   return ok && moved_all(job, s);
 }
 
-// Runs the script's save reader into dest (ram_size bytes) instead of the job's buffer.
-bool read_save_into(HSQUIRRELVM v, ScriptJob* job, unsigned char* dest) {
+// Runs the script's save reader (the write kind's reader) into dest (ram_size bytes) instead of
+// the job's buffer.
+bool read_save_into(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& reader, unsigned char* dest) {
   unsigned char* own = job->buffer;
   job->buffer = dest;
-  bool read = run_entry(v, job, kScriptSaveRead);
+  bool read = run_entry(v, job, reader);
   job->buffer = own;
   return read;
 }
@@ -174,22 +176,23 @@ bool same_save(ScriptJob* job, const unsigned char* expected, const unsigned cha
 // kept aside: when the write fails or does not take, it is written back, so the cartridge never
 // keeps a save that is part new and part old.
 bool write_save_verified(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
+  const ScriptKind& reader = *s.reader;
   // Refused before anything is written: a save write that cannot be read back is never a success.
-  if (!has_function(v, kScriptSaveRead.entry)) {
-    job->report("The script has no %1 function to read the written save back.", {kScriptSaveRead.entry});
+  if (!has_function(v, reader.entry)) {
+    job->report("The script has no %1 function to read the written save back.", {reader.entry});
     return false;
   }
   std::vector<unsigned char> before(size_t(job->ram_size)), check(size_t(job->ram_size));
   unsigned char* incoming = job->buffer;
   job->report("Reading the save on the cartridge...");
-  if (!read_save_into(v, job, before.data())) return false;  // nothing written yet
+  if (!read_save_into(v, job, reader, before.data())) return false;  // nothing written yet
 
   job->report(s.start_line);
   bool wrote = call_entry(v, job, s);
   job->report(s.finish_line);
   if (wrote && moved_all(job, s)) {
     job->report("Verifying save...");
-    if (read_save_into(v, job, check.data()) && same_save(job, incoming, check.data())) {
+    if (read_save_into(v, job, reader, check.data()) && same_save(job, incoming, check.data())) {
       job->report("Save verified.");
       return true;
     }
@@ -199,7 +202,7 @@ bool write_save_verified(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
   job->buffer = before.data();
   run_entry(v, job, s);  // judged by what reads back, not by what the write reported
   job->buffer = incoming;
-  bool restored = read_save_into(v, job, check.data()) && same_save(job, before.data(), check.data());
+  bool restored = read_save_into(v, job, reader, check.data()) && same_save(job, before.data(), check.data());
   job->report(restored ? "The cartridge keeps its previous save." : "The previous save could not be written back.");
   return false;
 }
@@ -210,22 +213,56 @@ const ScriptNative kSaveWriteNatives[] = {{"cpu_write", real_n64_cpu_buffer_writ
 const ScriptNative kFlashNatives[] = {
     {"cpu_write", real_gb_cpu_write}, {"rom_write", real_gb_rom_write}, {"rom_flash_cfg", real_gb_flash_cfg}};
 const char kScriptReadShort[] = "The script read %1 of %2 bytes.";
+const char kScriptWriteShort[] = "The script wrote %1 of %2 bytes.";
+
+// A FlashRAM save is read in read-array mode; its status and silicon ID are peeked and its command
+// register is written with word writes.
+const ScriptNative kFlashRamReadNatives[] = {
+    {"cpu_read", real_n64_cpu_read}, {"cpu_write_words", real_n64_cpu_write}, {"cpu_peek", real_n64_cpu_peek}};
+const ScriptNative kFlashRamWriteNatives[] = {{"cpu_write", real_n64_cpu_buffer_write},
+                                              {"cpu_read", real_n64_cpu_read},
+                                              {"cpu_write_words", real_n64_cpu_write},
+                                              {"cpu_peek", real_n64_cpu_peek}};
+
+// A script written for SRAM alone is refused on a FlashRAM cartridge before anything is sent.
+bool has_flashram_functions(HSQUIRRELVM v, ScriptJob* job, std::initializer_list<const char*> entries) {
+  for (const char* entry : entries) {
+    if (has_function(v, entry)) continue;
+    job->report("The script has no %1 function: it cannot transfer a FlashRAM save.", {entry});
+    return false;
+  }
+  return true;
+}
+
+bool run_flashram_read(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
+  return has_flashram_functions(v, job, {s.entry}) && run_transfer(v, job, s);
+}
+
+bool run_flashram_write(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
+  return has_flashram_functions(v, job, {s.reader->entry, s.entry}) && write_save_verified(v, job, s);
+}
 }  // namespace
 
 // Each: natives, their count, runner, entry function, start and finish lines, size, short line.
 const ScriptKind kScriptRomDump{
     kReadNatives, 1, run_transfer, "cpu_dump", "Start dump rom...", "Dump rom finish.", &ScriptJob::data_size,
-    kScriptReadShort};
+    kScriptReadShort, nullptr};
 const ScriptKind kScriptSaveRead{
     kReadNatives, 1, run_transfer, "save_dump", "Start dump save...", "Dump save finish.", &ScriptJob::ram_size,
-    kScriptReadShort};
+    kScriptReadShort, nullptr};
 const ScriptKind kScriptSaveWrite{
     kSaveWriteNatives, 2, write_save_verified, "save_write", "Start write save...", "Write save finish.",
-    &ScriptJob::ram_size, "The script wrote %1 of %2 bytes."};
+    &ScriptJob::ram_size, kScriptWriteShort, &kScriptSaveRead};
 // The flash runner logs its own lines around "cpu_erase" and "cpu_flash".
 const ScriptKind kScriptFlashRom{
     kFlashNatives, 3, flash_rom_execute, "cpu_flash", "Start flash ROM...", "Flash ROM finish.",
-    &ScriptJob::data_size, nullptr};
+    &ScriptJob::data_size, nullptr, nullptr};
+const ScriptKind kScriptFlashRamRead{
+    kFlashRamReadNatives, 3, run_flashram_read, "flashram_dump", "Start dump save...", "Dump save finish.",
+    &ScriptJob::ram_size, kScriptReadShort, nullptr};
+const ScriptKind kScriptFlashRamWrite{
+    kFlashRamWriteNatives, 4, run_flashram_write, "flashram_write", "Start write save...", "Write save finish.",
+    &ScriptJob::ram_size, kScriptWriteShort, &kScriptFlashRamRead};
 
 bool script_dump_execute(ScriptJob* job, const ScriptKind& kind, const std::string& script_path) {
   HSQUIRRELVM v = qr_open(job);

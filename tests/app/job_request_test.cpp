@@ -189,7 +189,7 @@ TEST_F(JobRequestTest, DumpUsesTheRomSizeOfTheSettings) {
   EXPECT_TRUE(rom == bytes(z64test::demo_rom()).left(262144));
 }
 
-TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilSramIsPicked) {
+TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilAnotherTypeIsPicked) {
   {
     FakeDevice eeprom(n64_header(0xC9176D39, 0xEA4779D1));  // 16 Kbit EEPROM
     page.push_info();
@@ -205,14 +205,61 @@ TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilSramIsPicked) {
   EXPECT_EQ(separators(&page), 1);  // only Info's
   EXPECT_TRUE(save_asked.isEmpty());
   EXPECT_TRUE(open_asked.isEmpty());
+  // Picking FLASH RAM or SRAM by hand lets the request through to its dialog.
+  reply.clear();
   settings()->_setItem2(2);
   click("Read RAM");
-  EXPECT_TRUE(save_asked.isEmpty());
-  // Picking SRAM by hand lets the request through to its dialog.
-  QMetaObject::invokeMethod(settings()->findChildren<QComboBox*>()[2], "activated", Q_ARG(int, 0));
-  reply.clear();
-  click("Read RAM");
   EXPECT_EQ(save_asked.size(), 1);
+  QMetaObject::invokeMethod(settings()->findChildren<QComboBox*>()[2], "activated", Q_ARG(int, 0));
+  click("Read RAM");
+  EXPECT_EQ(save_asked.size(), 2);
+}
+
+// A FlashRAM cartridge as Info identifies it: Read RAM and Write RAM move its 128 KiB save through
+// the chip, the write read back; a write whose erase fails leaves the whole save it found.
+TEST_F(JobRequestTest, FlashRamCartridgeSaveReadAndWrite) {
+  const std::vector<char> header = n64_header(0xBD8E206D, 0x98C35E1C);  // a FlashRAM row of the table
+  QByteArray saves[3];
+  for (int n = 0; n < 3; ++n) {
+    saves[n] = QByteArray(131072, char(0x11 * (n + 1)));
+    for (int i = 0; i < saves[n].size(); i += 61) saves[n][i] = char(i / 61 + n);
+  }
+  const QString cart = dir.filePath("cart.sav");
+  auto put = [](const QString& path, const QByteArray& data) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+  };
+  ASSERT_TRUE(put(dir.filePath("cart.z64"), QByteArray(header.data(), int(header.size()))));
+  ASSERT_TRUE(put(cart, saves[0]) && put(dir.filePath("1.sav"), saves[1]) && put(dir.filePath("2.sav"), saves[2]));
+  // The ninth erase is the first of the second write.
+  if (!mount({"--rom", dir.filePath("cart.z64").toStdString(), "--flashram", "--save", cart.toStdString(),
+              "--flash-fault", "erase:9"}))
+    GTEST_SKIP() << z64test::SimVolume::unavailable();
+  page.push_info();
+  ASSERT_EQ(settings()->getEEPType(), 2);
+  ASSERT_EQ(settings()->getRamSize(), 131072);
+  // Clicks a job button answering its dialog with a file of the folder; the job's log lines.
+  auto job = [&](const char* text, const char* name) {
+    reply = dir.filePath(name);
+    const int before = log_lines(&page).size();
+    click(text);
+    EXPECT_TRUE(finished());
+    return since(before).join("\n");
+  };
+  QString lines = job("Read RAM", "read.sav");
+  EXPECT_TRUE(lines.contains("FlashRAM silicon ID 11118001 00C2001E (29L1100)"));
+  EXPECT_TRUE(lines.contains("\n>Success!")) << lines.toStdString();
+  EXPECT_TRUE(read(reply) == saves[0]);
+
+  lines = job("Write RAM", "1.sav");
+  EXPECT_TRUE(lines.contains("Save verified.\n>Success!")) << lines.toStdString();
+  EXPECT_TRUE(read(cart) == saves[1]);
+
+  lines = job("Write RAM", "2.sav");
+  EXPECT_TRUE(lines.contains("FlashRAM erase of sector 0 failed (status 0x02)"));
+  EXPECT_TRUE(lines.contains("The cartridge keeps its previous save.")) << lines.toStdString();
+  EXPECT_TRUE(lines.contains("\n>Operation failure."));
+  EXPECT_TRUE(read(cart) == saves[1]);
 }
 
 TEST_F(JobRequestTest, CancelledDialogChangesNothing) {

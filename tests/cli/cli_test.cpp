@@ -221,6 +221,30 @@ TEST_F(CliTest, SaveTransfersOfAnEepromCartridgeAreRefused) {
   EXPECT_EQ(r.lines.last(), "Not enabled (EEP/FRAM Write) in this client");
 }
 
+// A FlashRAM cartridge: its 128 KiB save is read, written (and read back) and read again exactly.
+TEST_F(CliTest, FlashRamSaveRoundTrip) {
+  constexpr int kFlash = 131072;
+  ASSERT_TRUE(write_bytes(file("image.z64"), make_rom(0x100000, kFlashRamCrc1, kFlashRamCrc2)));
+  const QByteArray old_save = make_rom(kFlash, 0, 0, 21), new_save = make_rom(kFlash, 0, 0, 22);
+  ASSERT_TRUE(write_bytes(file("cart.sav"), old_save) && write_bytes(file("in.sav"), new_save));
+  if (!mount({"--rom", file("image.z64").toStdString(), "--flashram", "--save", file("cart.sav").toStdString()}))
+    return;
+  CliRun r = cli({"read-save", "out.sav"});
+  EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString();
+  EXPECT_TRUE(r.lines.contains("RAM Type: FRAM"));
+  EXPECT_TRUE(r.lines.contains("Save size: 131072 bytes (from the cartridge)."));
+  EXPECT_TRUE(r.lines.contains("FlashRAM silicon ID 11118001 00C2001E (29L1100)"));
+  EXPECT_TRUE(read_bytes(file("out.sav")) == old_save);
+
+  r = cli({"write-save", "in.sav"});
+  EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString();
+  EXPECT_TRUE(r.lines.contains("Save verified."));
+  EXPECT_TRUE(read_bytes(file("cart.sav")) == new_save);
+  r = cli({"read-save", "again.sav"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(read_bytes(file("again.sav")) == new_save);
+}
+
 TEST_F(CliTest, FailuresExitNonZero) {
   if (!mount({"--demo"})) return;
   ASSERT_TRUE(write_bytes(file("bad.nut"), "function cpu_dump(job, a, b) { throw \"no\"; }"));

@@ -332,6 +332,31 @@ TEST_F(FaultMatrix, KilledOutrightLeavesNothingVisible) {
   }
 }
 
+// A second signal during a reading job ends z64cli at once; the hidden file of a file system
+// without unnamed files goes with it.
+TEST_F(FaultMatrix, ASecondSignalEndsAReadAtOnce) {
+  ASSERT_TRUE(write_bytes(file("out"), kOldFile));
+  if (!mount_with({"--rate", "2000000"})) return;
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "hidden");
+    if (!unnamed) qputenv("Z64_NO_TMPFILE", "1");
+    QProcess p;
+    start_cli(p, dir.path(), {"dump", "out"});
+    QByteArray seen = wait_for(p, "Start dump rom...");
+    EXPECT_EQ(stray_files().size(), unnamed ? 0 : 1);
+    kill(pid_t(p.processId()), SIGINT);
+    QByteArray err;
+    while (!err.contains("Interrupted:") && p.waitForReadyRead(5000)) err += p.readAllStandardError();
+    kill(pid_t(p.processId()), SIGINT);
+    CliRun r = finish_after(p, seen);
+    EXPECT_EQ(r.code, -1);
+    EXPECT_FALSE(r.lines.join('\n').contains("Interrupted by")) << "waited for the job";
+    EXPECT_EQ(read_bytes(file("out")), kOldFile);
+    EXPECT_EQ(stray_files(), QStringList());
+    qunsetenv("Z64_NO_TMPFILE");
+  }
+}
+
 // The hidden name has a length of its own: every name the file system takes can be written.
 TEST_F(FaultMatrix, LongTargetNames) {
   if (!mount_with({})) return;

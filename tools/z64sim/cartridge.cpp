@@ -111,7 +111,9 @@ std::vector<uint8_t> demo_save() {
   return save;
 }
 
-SaveMemory::SaveMemory() : data_(kSize, 0xFF) {}
+SaveMemory::SaveMemory(size_t size) : data_(size, 0xFF) {}
+
+void SaveMemory::resize(size_t size) { data_.assign(size, 0xFF); }
 
 SaveMemory::~SaveMemory() {
   if (fd_ >= 0) close(fd_);
@@ -119,7 +121,7 @@ SaveMemory::~SaveMemory() {
 
 void SaveMemory::fill(const std::vector<uint8_t>& image) {
   std::fill(data_.begin(), data_.end(), 0xFF);
-  std::copy_n(image.begin(), std::min(image.size(), kSize), data_.begin());
+  std::copy_n(image.begin(), std::min(image.size(), data_.size()), data_.begin());
 }
 
 bool SaveMemory::attach(const std::string& path, std::string& error) {
@@ -129,14 +131,15 @@ bool SaveMemory::attach(const std::string& path, std::string& error) {
     return false;
   }
   std::fill(data_.begin(), data_.end(), 0xFF);
-  ssize_t n = pread(fd, data_.data(), kSize, 0);
+  const size_t size = data_.size();
+  ssize_t n = pread(fd, data_.data(), size, 0);
   if (n < 0) {
     error = "cannot read save file " + path + ": " + strerror(errno);
     close(fd);
     return false;
   }
   // A missing or short file is completed with the erased bytes, so the file always mirrors SRAM.
-  if (size_t(n) < kSize && pwrite(fd, data_.data() + n, kSize - size_t(n), n) != ssize_t(kSize - size_t(n))) {
+  if (size_t(n) < size && pwrite(fd, data_.data() + n, size - size_t(n), n) != ssize_t(size - size_t(n))) {
     error = "cannot write save file " + path + ": " + strerror(errno);
     close(fd);
     return false;

@@ -5,8 +5,8 @@
 
 namespace z64sim {
 
-N64Unit::N64Unit(const std::vector<uint8_t>& rom, SaveMemory& save, bool inserted, bool mirror)
-    : rom_(rom), save_(save), inserted_(inserted), mirror_(mirror) {}
+N64Unit::N64Unit(const std::vector<uint8_t>& rom, SaveMemory& save, bool inserted, bool mirror, FlashRam* flash)
+    : rom_(rom), save_(save), inserted_(inserted), mirror_(mirror), flash_(flash) {}
 
 void N64Unit::execute(const Sector& sector, Answer&, Trace& trace) {
   switch (sector.op) {
@@ -31,19 +31,22 @@ void N64Unit::write(const Sector& sector, Trace& trace) {
     return;
   }
   uint64_t begin = sector.address, end = begin + sector.length;
-  uint64_t sram_end = uint64_t(n64_protocol::kSaveStart) + SaveMemory::kSize;
-  uint64_t from = std::max<uint64_t>(begin, n64_protocol::kSaveStart), to = std::min(end, sram_end);
+  uint64_t save_end = uint64_t(n64_protocol::kSaveStart) + save_.size();
+  uint64_t from = std::max<uint64_t>(begin, n64_protocol::kSaveStart), to = std::min(end, save_end);
   if (!inserted_ || from >= to) {
     trace.line("reject: write of %u bytes at 0x%08X outside SRAM ignored", sector.length, sector.address);
     return;
   }
   if (from != begin || to != end)
     trace.line("reject: bytes of the write at 0x%08X outside SRAM ignored", sector.address);
-  if (!save_.write(size_t(from - n64_protocol::kSaveStart), sector.bytes + n64_protocol::kDataAt + (from - begin), size_t(to - from)))
+  const uint8_t* data = sector.bytes + n64_protocol::kDataAt + (from - begin);
+  const auto offset = uint32_t(from - n64_protocol::kSaveStart);
+  if (flash_) return flash_->write(offset, data, size_t(to - from), trace);
+  if (!save_.write(offset, data, size_t(to - from)))
     trace.line("error: save file write failed");
 }
 
-size_t N64Unit::read_region(uint32_t address, uint8_t* out, size_t length) const {
+size_t N64Unit::read_region(uint32_t address, uint8_t* out, size_t length) {
   uint64_t a = address;
   if (inserted_ && a >= n64_protocol::kRomStart && a < n64_protocol::kRomStart + rom_.size()) {
     size_t n = std::min<uint64_t>(length, n64_protocol::kRomStart + rom_.size() - a);
@@ -56,9 +59,12 @@ size_t N64Unit::read_region(uint32_t address, uint8_t* out, size_t length) const
     memcpy(out, rom_.data() + at, n);
     return n;
   }
-  if (inserted_ && a >= n64_protocol::kSaveStart && a < n64_protocol::kSaveStart + SaveMemory::kSize) {
-    size_t n = std::min<uint64_t>(length, n64_protocol::kSaveStart + SaveMemory::kSize - a);
-    memcpy(out, save_.data() + (a - n64_protocol::kSaveStart), n);
+  if (inserted_ && a >= n64_protocol::kSaveStart && a < n64_protocol::kSaveStart + save_.size()) {
+    size_t n = std::min<uint64_t>(length, n64_protocol::kSaveStart + save_.size() - a);
+    if (flash_)
+      flash_->read(uint32_t(a - n64_protocol::kSaveStart), out, n);
+    else
+      memcpy(out, save_.data() + (a - n64_protocol::kSaveStart), n);
     return n;
   }
   // Open bus up to the next region (or the end of the address space).

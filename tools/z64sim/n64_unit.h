@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cartridge.h"
+#include "flashram.h"
 #include "n64_protocol.h"
 #include "unit.h"
 
@@ -19,8 +20,10 @@ inline uint8_t n64_open_bus(uint32_t address) {
 class N64Unit : public CartridgeUnit {
  public:
   // rom is in cartridge order; with inserted false every cartridge read gives open-bus data. Past
-  // the ROM's end the bus is open, or with mirror the ROM repeats to the end of its window.
-  N64Unit(const std::vector<uint8_t>& rom, SaveMemory& save, bool inserted, bool mirror = false);
+  // the ROM's end the bus is open, or with mirror the ROM repeats to the end of its window. With
+  // flash, the save memory is that chip's array and the chip answers at the save address.
+  N64Unit(const std::vector<uint8_t>& rom, SaveMemory& save, bool inserted, bool mirror = false,
+          FlashRam* flash = nullptr);
 
   void execute(const Sector& sector, Answer& answer, Trace& trace) override;
   // The offset is not used: reads deliver the bytes at the read position and move it on.
@@ -30,12 +33,13 @@ class N64Unit : public CartridgeUnit {
  private:
   void write(const Sector& sector, Trace& trace);
   // Copies from the region that holds address; returns how many bytes it delivered (at least 1).
-  size_t read_region(uint32_t address, uint8_t* out, size_t length) const;
+  size_t read_region(uint32_t address, uint8_t* out, size_t length);
 
   const std::vector<uint8_t>& rom_;
   SaveMemory& save_;
   bool inserted_;
   bool mirror_;
+  FlashRam* flash_;
   uint32_t position_ = n64_protocol::kRomStart;
 };
 
