@@ -3,8 +3,6 @@
 // a fraction of its time and start once the last byte is there: during the transfer they would
 // only take the processor from it, while the output file's write and sync leave it free.
 #pragma once
-#include <QStringList>
-
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -25,8 +23,6 @@ class N64ImageCheck {
 
   // Waits until every byte is hashed; all of them count as arrived from now on.
   N64ImageHashes hashes();
-  // The hash and verdict lines of the whole image, checked against the known good dumps.
-  QStringList lines();
 
   // The first `length` bytes of the image hold their final values; a smaller count than an
   // earlier one (as a job's closing progress) changes nothing.
