@@ -10,10 +10,12 @@
 #include "blowfish.h"
 #include "info_request.h"
 #include "job_files.h"
+#include "job_verdict.h"
 #include "n64_bus.h"
 #include "n64_byte_order.h"
 #include "n64_header.h"
 #include "n64_image_check.h"
+#include "n64_verify.h"
 #include "slots.h"
 #include "script.h"
 #include "sys_cmd.h"
@@ -64,6 +66,18 @@ class JobBuffer {
   unsigned char* data_ = nullptr;
   size_t length_ = 0;
 };
+
+JobVerdictLevel verdict_level(N64DumpLevel level) {
+  switch (level) {
+    case N64DumpLevel::kGood:
+      return kVerdictGood;
+    case N64DumpLevel::kUnverified:
+      return kVerdictUnverified;
+    case N64DumpLevel::kBad:
+      break;
+  }
+  return kVerdictBad;
+}
 
 // Flash payloads are enciphered under the device key: the first 8 bytes of the serial number
 // answer. The answer's success is not looked at.
@@ -125,14 +139,17 @@ void FamicomThread::run() {
   buffer = nullptr;
   JobBuffer owned;
   std::unique_ptr<N64ImageCheck> check_sums;  // a dump is hashed while its bytes arrive
+  const JobKindRow* kind = job_kind(type);
   auto finish = [&](bool ok) {
     check_sums.reset();  // its threads read the buffer
+    if (!ok && kind && kind->rom_image)
+      emit verdict(kVerdictBad, tr("Verdict: no dump was made and no file was written; mend what the lines above "
+                                   "say and dump again."));
     emit set_progress(1, 1);
     emit error(ok ? 1 : 0);
     buffer = nullptr;
     owned.release();
   };
-  const JobKindRow* kind = job_kind(type);
   if (!kind) {
     emit log(tr("Unknow operate!"));
     return finish(false);
@@ -214,19 +231,32 @@ void FamicomThread::run() {
     return finish(false);
   }
 
-  // The sums are of the image as delivered: they must be done before the buffer is put in
-  // another order. Otherwise they go on while the file is written.
+  // The sums are of the image as delivered: it is checked before the buffer is put in another
+  // order. Otherwise the check goes on while the file is written.
   QStringList check_lines;
+  JobVerdictLevel level = kVerdictGood;
+  QString verdict_line;
+  auto check_image = [&] {
+    N64DumpDatabase database;
+    std::vector<std::string> extra;
+    for (const QByteArray& path : dat_paths) extra.push_back(path.toStdString());
+    check_lines = n64_dat_problem_lines(n64_add_user_dats(database, extra));
+    const N64Verification v = n64_verify(buffer, size_t(size), check_sums->hashes(), database);
+    check_lines += n64_verification_lines(v);
+    level = verdict_level(v.level());
+    verdict_line = n64_verdict_line(v);
+  };
   const auto order = N64ByteOrder(byte_order);
-  if (kind->rom_image && order != N64ByteOrder::kBigEndian) {
-    check_lines = check_sums->lines();
+  if (check_sums && order != N64ByteOrder::kBigEndian) {
+    check_image();
     n64_reorder(buffer, size_t(size), order);
   }
   if (output_file && !output.commit(buffer, size_t(size), reason)) {
     emit log(tr("Save file error.") + path_text + " (" + reason + ")");
     return finish(false);
   }
-  if (check_sums && check_lines.isEmpty()) check_lines = check_sums->lines();
+  if (check_sums && verdict_line.isEmpty()) check_image();
   for (const QString& line : check_lines) emit log(line);
+  if (check_sums) emit verdict(level, verdict_line);
   finish(true);
 }

@@ -1,6 +1,7 @@
 // The job thread of the N64 page: the job record, its three signals, the cancel slot and the job.
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QThread>
 
@@ -42,6 +43,7 @@ class FamicomThread : public QThread, public ScriptJob {
   int32_t ram_type = 0;  // SaveType: which script functions a save transfer runs
   uint8_t check = 0;     // the settings' verify flag; not consulted by the job
   int32_t byte_order = 0;  // the order a ROM dump's file is written in (N64ByteOrder); 0 as delivered
+  QList<QByteArray> dat_paths;  // DATs a ROM dump's check reads besides the user's DAT directory
 
   // ScriptJob: the lines and progress of the script layer reach the three signals.
   using ScriptJob::report;
@@ -54,6 +56,9 @@ class FamicomThread : public QThread, public ScriptJob {
   void log(QString);
   void set_progress(int ile, int max);
   void error(int err);
+  // The job's verdict line (level: JobVerdictLevel), sent once, just before its result; the front
+  // end shows it after the result line.
+  void verdict(int level, QString text);
 
  public slots:
   void canceled();

@@ -30,6 +30,7 @@ void start_job(FamicomThread& job, const JobRequest& request) {
   job.ram_size = request.ram_size;
   job.check = request.check;
   job.byte_order = int32_t(request.byte_order);
+  job.dat_paths = request.dat_paths;
   job.start_job();
 }
 

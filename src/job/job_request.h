@@ -21,6 +21,7 @@ struct JobRequest {
   int32_t ram_size = 0;
   bool check = false;  // the settings' verify flag; the job does not consult it
   N64ByteOrder byte_order = N64ByteOrder::kBigEndian;
+  QList<QByteArray> dat_paths;  // a ROM dump's check reads these DATs besides the user's DAT directory
 };
 
 // Lines that end a request before a job starts, and whether a separator closes them.

@@ -1,6 +1,7 @@
 // The N64 page's job requests, end to end against the simulated dumper. This binary has the
 // dump script beside it in mapper/n64.nut.
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "app_test_util.h"
+#include "n64_images.h"
 #include "fake_device.h"
 #include "main_tab.h"
 #include "settings.h"
@@ -341,5 +343,68 @@ TEST_F(JobRequestTest, ClosingTheWindowDuringAJobWaitsForTheJob) {
   EXPECT_FALSE(window.isVisible());
   EXPECT_TRUE(log_lines(tab).contains(">Success!"));
   EXPECT_TRUE(read(reply) == bytes(z64test::demo_rom()));
+}
+}  // namespace
+
+namespace {
+// A dump in the window ends with its verdict after the result line, in the verdict's colour: a
+// dump a DAT in the user's directory lists (good), one no database lists with a sound boot checksum
+// (unverified), one whose boot checksum fails (bad).
+TEST_F(JobRequestTest, ADumpEndsWithItsVerdictInItsColour) {
+  if (!z64test::SimVolume::unavailable().empty()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  constexpr size_t kSize = 4 << 20;  // the settings' 32 Mbit
+  const n64test::Bytes listed = n64test::make_image(n64test::cic("6102"), kSize, 21);
+  n64test::Bytes broken = n64test::make_image(n64test::cic("6102"), kSize, 22);
+  broken[0x80000] ^= 1;
+  QTemporaryDir data_home;
+  ASSERT_TRUE(QDir(data_home.path()).mkpath("z64aradad/dat"));
+  QFile dat(data_home.path() + "/z64aradad/dat/mine.dat");
+  ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
+  dat.write(n64test::dat_listing(listed, "Window Synth (USA)").c_str());
+  dat.close();
+  const QByteArray saved_home = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", data_home.path().toLocal8Bit());
+
+  const struct {
+    const char* name;
+    n64test::Bytes image;
+    QString verdict;  // its start
+    const char* colour;
+  } cases[] = {
+      {"listed", listed, "Verdict: good dump: it is No-Intro's \"Window Synth (USA)\".", "#1b7a2e"},
+      {"unlisted", n64test::make_image(n64test::cic("6102"), kSize, 23), "Verdict: unverified: ", "#ffbf00"},
+      {"broken", broken, "Verdict: bad dump: the boot checksum fails", "#c62828"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString rom = dir.filePath(QString(c.name) + ".z64");
+    QFile f(rom);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(c.image.data()), qint64(c.image.size()));
+    f.close();
+    if (!mount({"--rom", rom.toStdString()})) break;
+    QMetaObject::invokeMethod(settings()->findChildren<QComboBox*>()[1], "activated", Q_ARG(int, 1));
+    ASSERT_EQ(settings()->getRomSize(), int(kSize));
+    reply = dir.filePath(QString(c.name) + ".n64");
+    const int before = log_lines(&page).size();
+    const int rules = separators(&page);
+    click("Dump");
+    ASSERT_TRUE(finished());
+    const QStringList lines = since(before);
+    const int success = int(lines.indexOf(">Success!"));
+    ASSERT_GE(success, 0) << lines.join("\n").toStdString();
+    ASSERT_GT(lines.size(), success + 1);
+    EXPECT_TRUE(lines[success + 1].startsWith(c.verdict)) << lines[success + 1].toStdString();
+    EXPECT_EQ(separators(&page), rules + 1);
+    // The verdict is the last paragraph before the rule, on its colour.
+    const QString html = page.findChild<QTextEdit*>()->toHtml();
+    const int at = int(html.lastIndexOf(lines[success + 1].left(20).toHtmlEscaped()));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(html.lastIndexOf("background-color:", at), html.lastIndexOf(QString("background-color:") + c.colour, at))
+        << html.mid(html.lastIndexOf("background-color:", at), 40).toStdString();
+    EXPECT_GE(html.lastIndexOf(c.colour, at), 0);
+    sim.stop();
+  }
+  qputenv("XDG_DATA_HOME", saved_home);
 }
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "famicom_thread.h"
 #include "job_images.h"
+#include "job_verdict.h"
+#include "n64_images.h"
 #include "n64_verify.h"
 #include "sim_fixture.h"
 #include "text_print.h"
@@ -29,6 +31,7 @@ class JobTest : public ::testing::Test {
     QObject::connect(&job, &FamicomThread::log, [this](const QString& t) { logs << t; });
     QObject::connect(&job, &FamicomThread::set_progress, [this](int ile, int max) { progress.append({ile, max}); });
     QObject::connect(&job, &FamicomThread::error, [this](int err) { results.append(err); });
+    QObject::connect(&job, &FamicomThread::verdict, [this](int level, const QString& t) { verdicts.append({level, t}); });
     job.script_path = QByteArray(getenv("Z64_SOURCE")) + "/mapper/n64.nut";
   }
 
@@ -46,6 +49,7 @@ class JobTest : public ::testing::Test {
 
   void run(int32_t type, const QString& path, int32_t size) {
     logs.clear();
+    verdicts.clear();
     progress.clear();
     results.clear();
     job.type = type;
@@ -66,6 +70,7 @@ class JobTest : public ::testing::Test {
   z64test::SimVolume sim;
   FamicomThread job;
   QStringList logs;
+  QVector<QPair<int, QString>> verdicts;  // level, line
   QVector<QPair<int, int>> progress;
   QVector<int> results;
 };
@@ -84,8 +89,10 @@ TEST_F(JobTest, RomDumpIsTheImage) {
     run(kJobDumpRom, file("out.n64"), c.size);
     expect_end(1);
     // The image's checks follow the script's lines, over the image as the dumper delivers it.
-    QStringList checks = n64_check_lines(reinterpret_cast<const uint8_t*>(rom.constData()), size_t(rom.size()));
-    EXPECT_EQ(logs, QStringList({"Start dump rom...", "Dump rom finish."}) + checks);
+    const auto* image = reinterpret_cast<const uint8_t*>(rom.constData());
+    EXPECT_EQ(logs, QStringList({"Start dump rom...", "Dump rom finish."}) + n64test::check_lines(image, size_t(rom.size())));
+    // Its verdict comes once, before the result: no database lists the image, its boot code is no chip's.
+    EXPECT_EQ(verdicts, (QVector<QPair<int, QString>>{{kVerdictUnverified, n64test::verdict_line(image, size_t(rom.size()))}}));
     EXPECT_TRUE(read_bytes(file("out.n64")) == rom);
     EXPECT_EQ(progress.size(), (c.size + 0xFFFFF) / 0x100000 + 1);  // 1 MiB pieces, then the end
     sim.stop();
@@ -190,6 +197,10 @@ TEST_F(JobTest, NoDeviceMeansOneLineAndNoFile) {
   EXPECT_EQ(progress, (QVector<QPair<int, int>>{{1, 1}}));
   EXPECT_EQ(results, QVector<int>{0});
   EXPECT_FALSE(QFile::exists(file("none.n64")));
+  // A failed dump, too, ends with a verdict: a bad one that says to dump again.
+  ASSERT_EQ(verdicts.size(), 1);
+  EXPECT_EQ(verdicts[0].first, kVerdictBad);
+  EXPECT_TRUE(verdicts[0].second.contains("dump again")) << verdicts[0].second.toStdString();
 }
 
 TEST_F(JobTest, CablePulledMidDumpFailsWithoutAFile) {

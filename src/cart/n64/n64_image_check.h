@@ -4,7 +4,6 @@
 // only take the processor from it, while the output file's write and sync leave it free.
 #pragma once
 #include <QObject>
-#include <QStringList>
 
 #include <condition_variable>
 #include <cstddef>
@@ -25,8 +24,6 @@ class N64ImageCheck : public QObject {
 
   // Waits until every byte is hashed; all of them count as arrived from now on.
   N64ImageHashes hashes();
-  // The hash and verdict lines of the whole image, checked against the known good dumps.
-  QStringList lines();
 
  public slots:
   // The first `length` bytes of the image hold their final values; a smaller count than an
