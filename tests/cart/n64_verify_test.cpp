@@ -194,6 +194,11 @@ TEST(N64Verify, VerdictsOfEveryKindOfImage) {
       {"homebrew whose header fits no rule", unfit_homebrew, &database, N64BootVerdict::kNotNintendo,
        "Boot checksum: boot code not made by Nintendo (homebrew?): the header checksum cannot be checked",
        "Not a known good dump: no database lists this image", N64DumpLevel::kUnverified, "Verdict: unverified"},
+      {"a made-up boot code under a known title's header", changed(good, 0x800), &database,
+       N64BootVerdict::kNotNintendo, "Boot checksum: boot code not made by Nintendo (homebrew?), but the header fits",
+       "Not a known good dump: its header names Synth (USA), but its boot code is not Nintendo's, so it is none of "
+       "that title's known dumps",
+       N64DumpLevel::kUnverified, "Verdict: unverified: its header names Synth (USA), but the boot code is not Nintendo's"},
       {"listed homebrew", homebrew, &with_other, N64BootVerdict::kNotNintendo, "Boot checksum: boot code not made by Nintendo",
        "Known good dump: Homebrew (World) (Unl)", N64DumpLevel::kGood, "Verdict: good dump"},
       {"an image that ends inside the boot code", Bytes(good.begin(), good.begin() + 0x800), &database,
