@@ -164,6 +164,10 @@ void FamicomThread::run() {
     emit log(QCoreApplication::translate("MainTab", kind->refusal));
     return finish(false);
   }
+  if (script == kind->flashram_script && ram_size != kFlashRamSize) {
+    emit log(tr("A FlashRAM save is %1 bytes, not %2: choose 128 K as the save size.").arg(kFlashRamSize).arg(ram_size));
+    return finish(false);
+  }
   const bool output_file = kind->file == JobFile::kOutput;
 
   if (!usb_open_port("c:")) {

@@ -237,9 +237,6 @@ TEST_F(JobRequestTest, FlashRamCartridgeSaveReadAndWrite) {
   if (!mount({"--rom", dir.filePath("cart.z64").toStdString(), "--flashram", "--save", cart.toStdString(),
               "--flash-fault", "erase:9"}))
     GTEST_SKIP() << z64test::SimVolume::unavailable();
-  page.push_info();
-  ASSERT_EQ(settings()->getEEPType(), 2);
-  ASSERT_EQ(settings()->getRamSize(), 131072);
   // Clicks a job button answering its dialog with a file of the folder; the job's log lines.
   auto job = [&](const char* text, const char* name) {
     reply = dir.filePath(name);
@@ -248,7 +245,18 @@ TEST_F(JobRequestTest, FlashRamCartridgeSaveReadAndWrite) {
     EXPECT_TRUE(finished());
     return since(before).join("\n");
   };
-  QString lines = job("Read RAM", "read.sav");
+  // FLASH RAM chosen by hand with a save size of 2 K: refused, the chip untouched.
+  QMetaObject::invokeMethod(settings()->findChildren<QComboBox*>()[2], "activated", Q_ARG(int, 2));
+  QMetaObject::invokeMethod(settings()->findChildren<QComboBox*>()[3], "activated", Q_ARG(int, 0));
+  QString lines = job("Write RAM", "1.sav");
+  EXPECT_TRUE(lines.contains("A FlashRAM save is 131072 bytes, not 2048: choose 128 K as the save size.\n"
+                             ">Operation failure.")) << lines.toStdString();
+  EXPECT_TRUE(read(cart) == saves[0]);
+
+  page.push_info();
+  ASSERT_EQ(settings()->getEEPType(), 2);
+  ASSERT_EQ(settings()->getRamSize(), 131072);
+  lines = job("Read RAM", "read.sav");
   EXPECT_TRUE(lines.contains("FlashRAM silicon ID 11118001 00C2001E (29L1100)"));
   EXPECT_TRUE(lines.contains("\n>Success!")) << lines.toStdString();
   EXPECT_TRUE(read(reply) == saves[0]);
