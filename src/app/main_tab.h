@@ -77,6 +77,7 @@ class MainTab : public QWidget {
   QVBoxLayout* m_main_layout;
   // Created once without a parent and reused for every job; released with the page at exit.
   FamicomThread* m_job;
+  QString m_cartridge_title;  // of the cartridge Info identified last; empty when none
   JobProgress m_meter;  // the running transfer's bytes, speed and time left
   FileQuestion m_ask_save;
   FileQuestion m_ask_open;

@@ -127,7 +127,10 @@ void FamicomThread::report(const char* text, const std::vector<std::string>& arg
 
 void FamicomThread::print(const std::string& text) { emit log(QString::fromStdString(text)); }
 
-void FamicomThread::progress(int32_t done, int32_t total) { emit set_progress(done, total); }
+void FamicomThread::progress(int32_t done, int32_t total) {
+  if (image_check_) image_check_->arrived(done);
+  emit set_progress(done, total);
+}
 
 void request_job_cancel_from_signal() { g_process_cancel.store(1); }
 
@@ -141,6 +144,7 @@ void FamicomThread::run() {
   std::unique_ptr<N64ImageCheck> check_sums;  // a dump is hashed while its bytes arrive
   const JobKindRow* kind = job_kind(type);
   auto finish = [&](bool ok) {
+    image_check_ = nullptr;
     check_sums.reset();  // its threads read the buffer
     if (!ok && kind && kind->rom_image)
       emit verdict(kVerdictBad, tr("Verdict: no dump was made and no file was written; mend what the lines above "
@@ -158,6 +162,10 @@ void FamicomThread::run() {
   const ScriptKind* script = job_script(*kind, ram_type);
   if (!script) {
     emit log(QCoreApplication::translate("MainTab", kind->refusal));
+    return finish(false);
+  }
+  if (script == kind->flashram_script && ram_size != kFlashRamSize) {
+    emit log(tr("A FlashRAM save is %1 bytes, not %2: choose 128 K as the save size.").arg(kFlashRamSize).arg(ram_size));
     return finish(false);
   }
   const bool output_file = kind->file == JobFile::kOutput;
@@ -204,7 +212,7 @@ void FamicomThread::run() {
   }
   if (kind->rom_image) {
     check_sums = std::make_unique<N64ImageCheck>(buffer, size_t(size));
-    connect(this, &FamicomThread::set_progress, check_sums.get(), &N64ImageCheck::arrived, Qt::DirectConnection);
+    image_check_ = check_sums.get();
   }
   if (kind->device_key) key_cipher_with_device_serial();
 

@@ -11,6 +11,8 @@
 #include "job_kind.h"
 #include "script_job.h"
 
+class N64ImageCheck;
+
 // The job record is the data members here and those of ScriptJob (buffer, data_size, ram_size,
 // erase_param, position). Who writes what:
 // - the front end, before start_job (fill_job of job_request.h): file_path, script_path, type,
@@ -65,4 +67,7 @@ class FamicomThread : public QThread, public ScriptJob {
 
  protected:
   void run() override;
+
+ private:
+  N64ImageCheck* image_check_ = nullptr;  // the running dump's sums, fed by progress(); run() owns it
 };

@@ -217,10 +217,15 @@ TEST_F(CliTest, SizeAutoFindsTheEndOfAnUnknownCartridge) {
     const char* name;
     int rom_size;
     std::vector<std::string> sim_args;
+    int probed;  // the size found; the image's own when 0
   } cases[] = {
-      {"open bus past the end", 0x500000, {}},
-      {"mirror past the end", 0xC00000, {"--mirror"}},
+      {"open bus past the end", 0x500000, {}, 0},
+      {"mirror past the end", 0xC00000, {"--mirror"}, 0},
+      {"mirror of 16 + 4 MiB chips", 0x1400000, {"--mirror"}, 0},
+      {"no end up to the limit", 0x4100000, {}, 0x4000000},
   };
+  const QString limit_line =
+      "ROM size probe: the cartridge shows no end up to 64 MiB, the largest N64 ROM; the dump takes 64 MiB.";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QByteArray rom = make_rom(c.rom_size, kUnknownCrc1, kUnknownCrc2, 3);
@@ -230,8 +235,10 @@ TEST_F(CliTest, SizeAutoFindsTheEndOfAnUnknownCartridge) {
     if (!mount(args)) return;
     CliRun r = cli({"dump", "out.n64", "--size", "auto"});
     EXPECT_EQ(r.code, 0);
-    EXPECT_TRUE(r.lines.contains(QString("ROM size: %1 bytes (probed on the bus).").arg(c.rom_size)));
-    EXPECT_TRUE(read_bytes(file("out.n64")) == rom);
+    const int size = c.probed ? c.probed : c.rom_size;
+    EXPECT_TRUE(r.lines.contains(QString("ROM size: %1 bytes (probed on the bus).").arg(size)));
+    EXPECT_EQ(r.lines.contains(limit_line), c.probed != 0);
+    EXPECT_TRUE(read_bytes(file("out.n64")) == rom.left(size));
     sim.stop();
   }
   if (!mount({"--no-cart"})) return;
@@ -292,6 +299,33 @@ TEST_F(CliTest, FlashRamSaveRoundTrip) {
   r = cli({"read-save", "again.sav"});
   EXPECT_EQ(r.code, 0);
   EXPECT_TRUE(read_bytes(file("again.sav")) == new_save);
+}
+
+// A FlashRAM cartridge the table does not know: --save-type flashram says what it is; its one size
+// is taken, and no other is accepted.
+TEST_F(CliTest, FlashRamChosenByHand) {
+  ASSERT_TRUE(write_bytes(file("image.z64"), make_rom(0x100000, kUnknownCrc1, kUnknownCrc2)));
+  const QByteArray old_save = make_rom(131072, 0, 0, 23);
+  ASSERT_TRUE(write_bytes(file("cart.sav"), old_save) && write_bytes(file("in.sav"), make_rom(131072, 0, 0, 24)));
+  if (!mount({"--rom", file("image.z64").toStdString(), "--flashram", "--save", file("cart.sav").toStdString()}))
+    return;
+  CliRun r = cli({"read-save", "out.sav", "--save-type", "flashram"});
+  EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString();
+  EXPECT_TRUE(r.lines.contains("Save size: 131072 bytes (of a FlashRAM)."));
+  EXPECT_TRUE(read_bytes(file("out.sav")) == old_save);
+
+  r = cli({"write-save", "in.sav", "--save-type", "flashram", "--size", "2K"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.lines.contains("A FlashRAM save is 131072 bytes, not 2048: choose 128 K as the save size."))
+      << r.lines.join('\n').toStdString();
+  EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save);
+
+  for (const QStringList& args : {QStringList{"dump", "x.n64", "--save-type", "flashram"},
+                                  QStringList{"read-save", "x.sav", "--save-type", "eeprom"}}) {
+    r = cli(args);
+    EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains("--save-type")) << r.err.toStdString();
+  }
 }
 
 TEST_F(CliTest, FailuresExitNonZero) {
