@@ -75,5 +75,7 @@ extern const ScriptKind kScriptFlashRom;
 // Job script runner: one VM with the kind's natives, the script at script_path (local 8-bit
 // bytes) loaded into it and the kind's runner; true when the script's work succeeded.
 bool script_dump_execute(ScriptJob* job, const ScriptKind& kind, const std::string& script_path);
+// Whether the loaded script defines the entry function; when not, a line that names it.
+bool script_has_entry(HSQUIRRELVM v, ScriptJob* job, const char* entry);
 // Loads the script into the VM and runs the kind's runner.
 bool script_dump_execute_helper(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& kind, const std::string& script_path);

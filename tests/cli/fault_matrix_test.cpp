@@ -132,11 +132,12 @@ TEST_F(FaultMatrix, NoCartridgeOrUnknownSizeTransfersNothing) {
     int code;
     QString line;
   } cases[] = {
-      {"empty slot", {"--no-cart"}, {"dump", "out"}, 2, "The cartridge was not identified; give its size with --size BYTES."},
+      {"empty slot", {"--no-cart"}, {"dump", "out"}, 2,
+       "The cartridge was not identified; give its size with --size BYTES or --size auto."},
       {"empty slot, size given", {"--no-cart"}, {"dump", "out", "--size", "1048576"}, 1, "No cartridge."},
       {"empty slot, save write", {"--no-cart"}, {"write-save", "new.sav", "--size", "32768"}, 1, "No cartridge."},
       {"unknown cartridge", {"--rom", file("unknown.z64").toStdString()}, {"read-save", "out"}, 2,
-       "The cartridge was not identified; give its size with --size BYTES."},
+       "The cartridge was not identified; give its save size with --size BYTES."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
