@@ -2,6 +2,9 @@
 // dump script beside it in mapper/n64.nut.
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "fake_device.h"
 #include "job_request_fixture.h"
@@ -221,6 +224,26 @@ TEST_F(JobRequestTest, CancelDuringASaveWriteLeavesTheOldSave) {
                                 "The job was cancelled.", ">Operation failure."}))
       << lines.join('\n').toStdString();
   EXPECT_TRUE(read(file("cart.sav")) == old_save);
+}
+
+// Another program holds the dumper, caught in the middle of reading its identity block: Info and
+// every job button get the busy line and nothing else, and no dialog is shown.
+TEST_F(JobRequestTest, ADumperHeldByAnotherProgramIsBusyForInfoAndEveryJob) {
+  if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  int held[2];
+  const char* files[2] = {"CMD.CMD", "V-DRIVER.DMP"};
+  for (int i = 0; i < 2; ++i) {
+    held[i] = open(sim.path(files[i]).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held[i], LOCK_EX | LOCK_NB), 0) << files[i];
+  }
+  for (const char* text : {"Info", "Dump", "Read RAM", "Write RAM"}) {
+    const int before = log_lines(&page).size();
+    click(text);
+    EXPECT_EQ(since(before), QStringList{"The dumper is busy with another job."}) << text;
+  }
+  EXPECT_TRUE(save_asked.isEmpty());
+  EXPECT_TRUE(open_asked.isEmpty());
+  for (int fd : held) close(fd);
 }
 
 TEST_F(JobRequestTest, FailuresOfTheJobComeBackToAnIdlePage) {
