@@ -1,7 +1,7 @@
 #include "main_tab.h"
 
+#include <QFile>
 #include <QFileDialog>
-#include <QFontMetrics>
 #include <QTextDocument>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -17,12 +17,15 @@
 #include "settings.h"
 
 namespace {
-// What the log shows without scrolling: the greeting (five lines) and the longest Info block
-// (device five, a cartridge with every field and a save nine, the separator three with its
-// margins), and a line for fonts a little taller than ours.
-constexpr int kLogLines = 25;
+// What the log shows without scrolling: the longest Info block (device five lines, a cartridge
+// with every field and a save nine, the separator four: its rule, the break and their margins).
+// The greeting scrolls away; a taller log would not fit a laptop screen.
+constexpr int kLogLines = 18;
 // Columns of the log's font: the greeting's longest line and cartridge titles fit unwrapped.
 constexpr int kLogColumns = 48;
+// Margins and spacing of the page, tighter than the style's so that the window fits a laptop
+// screen of 768 lines with room for the log.
+constexpr int kMargin = 2;
 
 const MainTab::FileQuestion kSaveDialog = [](QWidget* parent, const QString& caption, const QString& dir,
                                              const QString& filter) {
@@ -66,6 +69,9 @@ MainTab::MainTab(QWidget* parent) : QWidget(parent), m_ask_save(kSaveDialog), m_
   m_main_layout->addLayout(m_top_row);
   m_main_layout->addLayout(m_log_layout);
   m_main_layout->addLayout(m_progress_row);
+  m_main_layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+  m_main_layout->setSpacing(kMargin);
+  m_button_column->setSpacing(kMargin);
   setLayout(m_main_layout);
 
   connect(m_info_button, SIGNAL(clicked(bool)), this, SLOT(push_info()));
@@ -84,6 +90,7 @@ MainTab::MainTab(QWidget* parent) : QWidget(parent), m_ask_save(kSaveDialog), m_
   setEnabledButtons(true);
   m_log->add_line(tr("Varno Driver Series for N64 3.0 started."));
   m_log->add_line(tr("Not all functions support all dumper device.\r\n"));
+  m_log->add_line(tr("To begin, plug the dumper in, insert a cartridge and press Info."));
   m_log->add_line(tr("\r\n"));
 }
 
@@ -94,10 +101,15 @@ MainTab::~MainTab() {
 }
 
 QSize MainTab::sizeHint() const {
-  const QFontMetrics metrics(m_log->font());
-  const int margins = 2 * (m_log->frameWidth() + int(m_log->document()->documentMargin()));
-  const QSize wanted(metrics.horizontalAdvance(QLatin1Char('M')) * kLogColumns + margins,
-                     metrics.lineSpacing() * kLogLines + margins);
+  // The lines laid out as the log lays them out: a font's line spacing alone is not the step.
+  QTextDocument lines;
+  lines.setDefaultFont(m_log->font());
+  lines.setDocumentMargin(m_log->document()->documentMargin());
+  QString text = QString(QString(kLogColumns, QLatin1Char('M')) + QLatin1Char('\n')).repeated(kLogLines);
+  text.chop(1);
+  lines.setPlainText(text);
+  const int frame = 2 * m_log->frameWidth();
+  const QSize wanted = lines.size().toSize() + QSize(frame, frame);
   const QSize growth = (wanted - m_log->sizeHint()).expandedTo(QSize(0, 0));
   return QWidget::sizeHint() + growth;
 }
@@ -144,7 +156,7 @@ bool MainTab::ended(const RequestEnd& end) {
 void MainTab::request_job(int32_t kind) {
   JobRequest request;
   request.kind = job_kind(kind);
-  request.script_path = default_script_path();
+  request.script_path = QFile::encodeName(default_script_path());
   if (ended(check_script(request))) return;
   // The cartridge first, as Info shows it: the sizes follow from it, and the dumper stays
   // claimed from here to the job's end.
@@ -170,7 +182,8 @@ void MainTab::request_job(int32_t kind) {
   m_log->add_line(sizes);
 
   const FileQuestion& ask = request.kind->file == JobFile::kOutput ? m_ask_save : m_ask_open;
-  request.file_path = ask(this, tr(request.kind->caption), QStringLiteral("."), tr(request.kind->filter));
+  // The name the dialog gives, in the bytes the system knows it by.
+  request.file_path = QFile::encodeName(ask(this, tr(request.kind->caption), QStringLiteral("."), tr(request.kind->filter)));
   if (request.file_path.isEmpty()) return;
 
   request.check = m_settings->getCheckType();
@@ -184,7 +197,16 @@ void MainTab::push_write_flash() { m_log->add_line(tr("Not enabled in this clien
 
 void MainTab::info(QString text) { m_log->add_line(text); }
 
-void MainTab::setProgress(int ile, int max) { page_set_progress(m_progress, ile, max); }
+void MainTab::setProgress(int ile, int max) {
+  page_set_progress(m_progress, ile, max);
+  // At rest (and at a job's closing 1 of 1) the bar shows its percentage; a transfer its bytes.
+  if (max <= 1) {
+    m_meter = JobProgress();
+    m_progress->setFormat(QStringLiteral("%p%"));
+  } else {
+    m_progress->setFormat(m_meter.text(ile, max));
+  }
+}
 
 void MainTab::setEnabledButtons(bool stan) {
   for (QPushButton* button : {m_info_button, m_dump_button, m_read_ram_button, m_flash_button, m_write_ram_button})

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "job_progress.h"
+
 class Console;
 class FamicomThread;
 class QHBoxLayout;
@@ -74,6 +76,7 @@ class MainTab : public QWidget {
   QVBoxLayout* m_main_layout;
   // Created once without a parent and reused for every job; released with the page at exit.
   FamicomThread* m_job;
+  JobProgress m_meter;  // the running transfer's bytes, speed and time left
   FileQuestion m_ask_save;
   FileQuestion m_ask_open;
   bool m_job_running = false;

@@ -39,6 +39,9 @@ Settings::Settings(QWidget* parent) : QGroupBox(parent) {
   m_check_row->addWidget(m_check_box);
   m_main_layout->addLayout(m_columns_row);
   m_main_layout->addLayout(m_check_row);
+  // Tighter than the style's: the box sets the height of the page's top row.
+  for (QBoxLayout* layout : {m_label_column, m_combo_column, m_main_layout}) layout->setSpacing(1);
+  m_main_layout->setContentsMargins(6, 0, 6, 2);
   setLayout(m_main_layout);
 
   connect(m_rom_combo, SIGNAL(activated(int)), this, SLOT(setItem1(int)));

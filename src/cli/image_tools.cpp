@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <memory>
+
+#include "job_files.h"
 #include "n64_size_probe.h"
 #include "n64_verify.h"
 #include "usb.h"
@@ -12,19 +15,19 @@ QString tr(const char* text) { return QCoreApplication::translate("MainTab", tex
 
 uint8_t* bytes(QByteArray& data) { return reinterpret_cast<uint8_t*>(data.data()); }
 
-std::optional<QByteArray> read_whole(const QString& path) {
-  QFile in(path);
-  if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
-  QByteArray data = in.readAll();
-  if (data.size() != in.size()) return std::nullopt;
+std::optional<QByteArray> read_whole(const QByteArray& path) {
+  std::unique_ptr<QFile, void (*)(QFile*)> in(open_file_read(path.constData()), close_file_read);
+  if (!in) return std::nullopt;
+  QByteArray data = in->readAll();
+  if (data.size() != in->size()) return std::nullopt;
   return data;
 }
 }  // namespace
 
-int verify_image_file(const QString& path, const LinePrinter& print) {
+int verify_image_file(const QByteArray& path, const LinePrinter& print) {
   std::optional<QByteArray> image = read_whole(path);
   if (!image) {
-    print(tr("Open File error.") + " " + path);
+    print(tr("Open File error.") + " " + QFile::decodeName(path));
     return 1;
   }
   size_t length = size_t(image->size());

@@ -13,7 +13,7 @@ using LinePrinter = std::function<void(const QString&)>;
 
 // Checks an image file in any byte order and prints the hash and verdict lines; the exit code:
 // 0 when the boot checksum holds and the dump is a known good one, else 1.
-int verify_image_file(const QString& path, const LinePrinter& print);
+int verify_image_file(const QByteArray& path, const LinePrinter& print);
 
 // "z64", "v64" or "n64".
 std::optional<N64ByteOrder> parse_byte_order(const QString& text);

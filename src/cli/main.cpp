@@ -1,17 +1,19 @@
 // z64cli: the N64 page's information request and cartridge jobs without a window.
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "famicom_thread.h"
 #include "image_tools.h"
 #include "info_request.h"
-#include "job_files.h"
+#include "interruption.h"
 #include "job_request.h"
 #include "progress_bar.h"
 #include "script_location.h"
@@ -20,9 +22,9 @@
 namespace {
 const char kUsage[] =
     "usage: z64cli info\n"
-    "       z64cli dump FILE [--size BYTES|auto] [--byte-order z64|v64|n64] [--script PATH]\n"
-    "       z64cli read-save FILE [--size BYTES] [--script PATH]\n"
-    "       z64cli write-save FILE [--size BYTES] [--script PATH]\n"
+    "       z64cli dump FILE [--size SIZE|auto] [--byte-order z64|v64|n64] [--script PATH]\n"
+    "       z64cli read-save FILE [--size SIZE] [--script PATH]\n"
+    "       z64cli write-save FILE [--size SIZE] [--script PATH]\n"
     "       z64cli verify FILE\n"
     "       z64cli --help | --version\n";
 const char kHelp[] =
@@ -32,9 +34,11 @@ const char kHelp[] =
     "under the directory named by Z64_MOUNT_ROOT.\n"
     "  info         the device's and the cartridge's information\n"
     "  dump         the cartridge ROM into FILE (size: the identified cartridge's, else --size)\n"
-    "  read-save    the SRAM save into FILE\n"
-    "  write-save   FILE into the SRAM save\n"
+    "  read-save    the save (SRAM or FlashRAM) into FILE\n"
+    "  write-save   FILE into the save (SRAM or FlashRAM)\n"
     "  verify       the checks a dump ends with, on an image FILE in any byte order\n"
+    "  --size SIZE  the size of a cartridge the table does not know: bytes (8388608), hex\n"
+    "               (0x800000), K or M for KiB or MiB (512K, 8M), Kbit or Mbit (64Mbit)\n"
     "  --script     another dump script than mapper/n64.nut beside the program (or installed)\n"
     "  --size auto  dump: find the ROM size of an unidentified cartridge on the bus\n"
     "  --byte-order z64|v64|n64   dump: the image big-endian (as delivered), byte- or word-swapped\n"
@@ -48,47 +52,84 @@ QString tr(const char* text) { return QCoreApplication::translate("MainTab", tex
 
 struct Options {
   QString command;
-  QString file;
+  QByteArray file;  // as the command line gives it: bytes, whatever their encoding
   std::optional<int32_t> size;
   bool size_auto = false;  // dump: probe the size of a cartridge nothing identifies
   std::optional<N64ByteOrder> byte_order;
-  QString script;
+  QByteArray script;  // bytes, as file
 };
 
+// A byte count as a user writes it: bytes, hex, K or M (KiB, MiB), Kbit or Mbit (the unit of
+// cartridge sizes): 8388608, 0x800000, 8M, 64Mbit, 512K.
 std::optional<int32_t> parse_size(const QString& text) {
+  static const QRegularExpression form(QStringLiteral("^(?:0x([0-9a-f]+)|([0-9]+)(k|kib|m|mib|kbit|mbit)?)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = form.match(text);
+  if (!m.hasMatch()) return std::nullopt;
+  struct Unit {
+    const char* suffix;
+    qint64 bytes;
+  };
+  static const Unit kUnits[] = {{"", 1},           {"k", 1024},          {"kib", 1024},    {"m", 1 << 20},
+                                {"mib", 1 << 20}, {"kbit", 1024 / 8}, {"mbit", (1 << 20) / 8}};
   bool ok = false;
-  qlonglong value = text.toLongLong(&ok, 0);
-  if (!ok || value <= 0 || value > INT32_MAX) return std::nullopt;
-  return int32_t(value);
+  const qint64 number = m.capturedLength(1) ? m.captured(1).toLongLong(&ok, 16) : m.captured(2).toLongLong(&ok, 10);
+  const QString suffix = m.captured(3).toLower();
+  for (const Unit& unit : kUnits) {
+    if (suffix != QLatin1String(unit.suffix)) continue;
+    if (!ok || number <= 0 || number > INT32_MAX / unit.bytes) return std::nullopt;
+    return int32_t(number * unit.bytes);
+  }
+  return std::nullopt;
 }
 
-std::optional<Options> parse(const QStringList& args) {
+// The options, or what was wrong with them.
+struct Parsed {
+  std::optional<Options> options;
+  QString error;
+};
+
+Parsed parse(const std::vector<QByteArray>& words) {
+  QStringList args;
+  for (const QByteArray& word : words) args << QString::fromLocal8Bit(word);
+  auto wrong = [](const QString& why) { return Parsed{std::nullopt, why}; };
+  if (args.size() < 2) return wrong(QStringLiteral("no command given"));
   Options o;
-  if (args.size() < 2) return std::nullopt;
   o.command = args[1];
+  const bool job = job_kind_named(o.command) != nullptr;
+  if (!job && o.command != "info" && o.command != "verify")
+    return wrong(QStringLiteral("unknown command '%1'").arg(o.command));
   for (int i = 2; i < args.size(); ++i) {
     const QString& a = args[i];
-    if ((a == "--size" || a == "--script" || a == "--byte-order") && i + 1 < args.size()) {
+    if (a == "--size" || a == "--script" || a == "--byte-order") {
+      if (!job) return wrong(QStringLiteral("%1 is for the jobs (dump, read-save, write-save), not %2").arg(a, o.command));
+      if (i + 1 == args.size()) return wrong(QStringLiteral("%1 needs a value").arg(a));
       const QString& value = args[++i];
       if (a == "--script") {
-        o.script = value;
+        o.script = words[size_t(i)];
       } else if (a == "--byte-order") {
-        if (!(o.byte_order = parse_byte_order(value))) return std::nullopt;
+        if (!(o.byte_order = parse_byte_order(value)))
+          return wrong(QStringLiteral("--byte-order %1: give z64, v64 or n64").arg(value));
       } else if (value == "auto") {
         o.size_auto = true;
       } else if (!(o.size = parse_size(value))) {
-        return std::nullopt;
+        return wrong(QStringLiteral("--size %1 is not a size: give bytes (8388608), hex (0x800000), K or M "
+                                    "(512K, 8M), Mbit (64Mbit) or auto")
+                         .arg(value));
       }
-    } else if (o.file.isEmpty() && !a.startsWith("--")) {
-      o.file = a;
+    } else if (a.startsWith("-")) {
+      return wrong(QStringLiteral("unknown option %1").arg(a));
+    } else if (!o.file.isEmpty()) {
+      return wrong(QStringLiteral("one FILE only: '%1' is a second one").arg(a));
     } else {
-      return std::nullopt;
+      o.file = words[size_t(i)];
     }
   }
-  bool wants_file = o.command != "info";
-  if (wants_file == o.file.isEmpty()) return std::nullopt;
-  if ((o.size_auto || o.byte_order) && o.command != "dump") return std::nullopt;
-  return o;
+  if (o.command == "info" && !o.file.isEmpty()) return wrong(QStringLiteral("info takes no FILE"));
+  if (o.command != "info" && o.file.isEmpty()) return wrong(QStringLiteral("%1 needs a FILE").arg(o.command));
+  for (const auto& [given, option] : {std::pair{o.size_auto, "--size auto"}, std::pair{bool(o.byte_order), "--byte-order"}})
+    if (given && o.command != "dump") return wrong(QStringLiteral("%1 is for dump only").arg(option));
+  return {o, {}};
 }
 
 // One log message as lines: line breaks of its own are kept, a trailing one is not doubled.
@@ -96,8 +137,10 @@ void print_log(const QString& text) {
   QString t = text;
   t.replace("\r\n", "\n");
   if (t.endsWith('\n')) t.chop(1);
-  printf("%s\n", t.toUtf8().constData());
-  fflush(stdout);
+  const QByteArray line = t.toUtf8() + '\n';
+  // A closed output (z64cli ... | head) is a hangup: nobody reads what the job says any more.
+  if (fwrite(line.constData(), 1, size_t(line.size()), stdout) != size_t(line.size()) || fflush(stdout) != 0)
+    interrupt_for_closed_output();
 }
 
 void print_report(const InfoReport& report) {
@@ -111,13 +154,6 @@ int info() {
   return report.closed ? 0 : 1;
 }
 
-// An interrupted job leaves no partial output file behind.
-void on_interrupt(int signal_number) {
-  discard_pending_output();
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
-}
-
 // Logs the lines that end a request; true when there were any.
 bool ended(const RequestEnd& end) {
   for (const QString& line : end.lines) print_log(line);
@@ -125,10 +161,35 @@ bool ended(const RequestEnd& end) {
   return end.ended();
 }
 
+// What an interruption did, said once the job has ended.
+QString interruption_line(const JobKindRow& kind, int signal_number, bool succeeded, const QString& file) {
+  const QString by = QString::fromLatin1(interruption_name(signal_number));
+  if (kind.file == JobFile::kInput)
+    return succeeded ? tr("Interrupted by %1: the save write was finished and read back equal; the cartridge holds "
+                          "the new save.").arg(by)
+                     : tr("Interrupted by %1: the save write did not complete; the lines above say which save the "
+                          "cartridge holds.").arg(by);
+  return succeeded ? tr("Interrupted by %1 after the job was done: %2 is complete.").arg(by, file)
+                   : tr("Interrupted by %1: the job stopped. %2 was not written; a file that was there under that "
+                        "name is untouched.").arg(by, file);
+}
+
+// Said where it can still be read: standard error when standard output is closed.
+void print_last_word(const QString& line) {
+  print_log(line);
+  if (interruption_signal() == SIGPIPE) fprintf(stderr, "%s\n", line.toUtf8().constData());
+}
+
 int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
+  const bool save_write = kind.file == JobFile::kInput;
+  watch_interruptions(save_write,
+                      save_write ? tr("\nInterrupted: the save write is finished and read back, or the previous save "
+                                      "written back, before z64cli ends.\n").toUtf8()
+                                 : tr("\nInterrupted: the job stops; its file is not written.\n").toUtf8(),
+                      tr("Still finishing the save write: the cartridge must not keep half a save.\n").toUtf8());
   JobRequest request;
   request.kind = &kind;
-  request.script_path = o.script.isEmpty() ? default_script_path() : o.script;
+  request.script_path = o.script.isEmpty() ? QFile::encodeName(default_script_path()) : o.script;
   if (ended(check_script(request))) return 1;
 
   // What is in the slot, as the page's Info shows it, and the sizes that follow from it. The
@@ -137,37 +198,50 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
   print_report(report);
   if (!report.closed) return 1;
   HandSizes hand;
+  hand.source = QT_TRANSLATE_NOOP("MainTab", "from --size");
   if (kind.size == JobSize::kSave) hand.ram_size = o.size;
   if (kind.size == JobSize::kRom) hand.rom_size = o.size;
   if (kind.size == JobSize::kRom && !o.size && o.size_auto && !report.detected) {
     const int32_t probed = probe_rom_size(print_log);
     if (probed == 0) return 1;
     hand.rom_size = probed;
-    hand.rom_source = QT_TRANSLATE_NOOP("MainTab", "probed on the bus");
+    hand.source = QT_TRANSLATE_NOOP("MainTab", "probed on the bus");
   }
   QString sizes;
   const SizeGap gap = choose_sizes(request, hand, sizes);
   if (gap != SizeGap::kNone) {
-    print_log(gap == SizeGap::kNoSave ? tr("The cartridge has no save memory; give a save size with --size BYTES.")
+    // --size auto probes ROM sizes only; a save's size must be given.
+    print_log(gap == SizeGap::kNoSave
+                  ? tr("The cartridge has no save memory; give a save size with --size (32K, 256Kbit).")
               : kind.size == JobSize::kSave
-                  ? tr("The cartridge was not identified; give its save size with --size BYTES.")
-                  : tr("The cartridge was not identified; give its size with --size BYTES or --size auto."));
+                  ? tr("The cartridge was not identified; give its save size with --size (32K, 256Kbit).")
+                  : tr("The cartridge was not identified; give its size with --size (8M, 64Mbit, 0x800000) "
+                       "or let --size auto find it on the bus."));
     return kExitUsage;
   }
   if (ended(check_save_type(request))) return 1;
   print_log(sizes);
+  if (int s = interruption_signal()) {
+    print_last_word(tr("Interrupted by %1 before the job started: nothing was sent.").arg(interruption_name(s)));
+    end_by_interruption();
+  }
 
   request.file_path = o.file;
   request.byte_order = o.byte_order.value_or(N64ByteOrder::kBigEndian);
 
   FamicomThread job;
-  ProgressBar bar(stderr);
+  ProgressBar bar(stderr, stdout);
   int result = 0;
+  // A reader that went away stops the job at its next step, before a write to it fails.
   QObject::connect(&job, &FamicomThread::log, &app, [&](const QString& text) {
+    check_output_open();
     bar.clear();
     print_log(text);
   });
-  QObject::connect(&job, &FamicomThread::set_progress, &app, [&](int ile, int max) { bar.update(ile, max); });
+  QObject::connect(&job, &FamicomThread::set_progress, &app, [&](int ile, int max) {
+    check_output_open();
+    bar.update(ile, max);
+  });
   QObject::connect(&job, &FamicomThread::error, &app, [&](int err) {
     bar.clear();
     if (err == 1) print_log(tr(">Success!"));
@@ -177,28 +251,34 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
     app.quit();
   });
 
-  std::signal(SIGINT, on_interrupt);
-  std::signal(SIGTERM, on_interrupt);
-  bar.start();
-  start_job(job, request);
+  {
+    InterruptionsBlocked on_the_job_thread;
+    start_job(job, request);
+  }
   print_log(start_line(request));
   app.exec();
   job.wait();
+  if (int s = interruption_signal()) {
+    print_last_word(interruption_line(kind, s, result == 1, QFile::decodeName(o.file)));
+    if (result != 1) end_by_interruption();
+  }
   return result == 1 ? 0 : 1;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   if (answer_standard_option(argc, argv, "z64cli", (std::string(kUsage) + kHelp).c_str())) return 0;
+  ignore_broken_pipe();
+  // The arguments as bytes: a file name that is not text in the locale's encoding stays itself.
+  const std::vector<QByteArray> words(argv, argv + argc);
   QCoreApplication app(argc, argv);
-  std::optional<Options> o = parse(QCoreApplication::arguments());
+  const Parsed parsed = parse(words);
+  const std::optional<Options>& o = parsed.options;
   if (!o) {
-    fputs(kUsage, stderr);
+    fprintf(stderr, "z64cli: %s\n%s", parsed.error.toUtf8().constData(), kUsage);
     return kExitUsage;
   }
   if (o->command == "info") return info();
   if (o->command == "verify") return verify_image_file(o->file, print_log);
-  if (const JobKindRow* kind = job_kind_named(o->command)) return run_job(app, *o, *kind);
-  fputs(kUsage, stderr);
-  return kExitUsage;
+  return run_job(app, *o, *job_kind_named(o->command));
 }

@@ -1,33 +1,44 @@
 #include "progress_bar.h"
 
+#include <QCoreApplication>
 #include <unistd.h>
 
 namespace {
-constexpr int kWidth = 40;
-constexpr double kMiB = 1024.0 * 1024.0;
+constexpr int kWidth = 30;
 }  // namespace
 
-ProgressBar::ProgressBar(FILE* out) : out_(out), enabled_(isatty(fileno(out))) {}
+ProgressBar::ProgressBar(FILE* bar_out, FILE* log_out)
+    : bar_out_(bar_out), log_out_(log_out), draws_(isatty(fileno(bar_out))), writes_lines_(!isatty(fileno(log_out))) {}
 
-void ProgressBar::start() { clock_.start(); }
-
-void ProgressBar::update(int done, int total) {
-  if (!enabled_ || total <= 0) return;
-  double part = done > total ? 1.0 : double(done) / total;
-  int filled = int(part * kWidth);
-  double seconds = clock_.isValid() ? double(clock_.elapsed()) / 1000.0 : 0.0;
-  double speed = seconds > 0 ? done / kMiB / seconds : 0.0;
+void ProgressBar::update(int64_t done, int64_t total) {
+  // The job's closing report (1 of 1) is no transfer.
+  if (total <= 1 || (!draws_ && !writes_lines_)) return;
+  if (total != total_) {
+    total_ = total;
+    lines_at_ = 0;
+  }
+  const QByteArray text = meter_.text(done, total).toUtf8();
+  const int tenths = JobProgress::tenths(done, total);
+  if (writes_lines_ && tenths > lines_at_) {
+    lines_at_ = tenths;
+    clear();
+    fprintf(log_out_, "%s%s\n", QCoreApplication::translate("JobProgress", "Progress: ").toUtf8().constData(),
+            text.constData());
+    fflush(log_out_);
+  }
+  if (!draws_) return;
+  const int filled = int(done * kWidth / total);
   char bar[kWidth + 1];
   for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';
   bar[kWidth] = 0;
-  fprintf(out_, "\r[%s] %3d%% %7.2f MiB/s", bar, int(part * 100), speed);
-  fflush(out_);
+  fprintf(bar_out_, "\r[%s] %s\033[K", bar, text.constData());
+  fflush(bar_out_);
   drawn_ = true;
 }
 
 void ProgressBar::clear() {
   if (!drawn_) return;
-  fprintf(out_, "\r\033[K");
-  fflush(out_);
+  fprintf(bar_out_, "\r\033[K");
+  fflush(bar_out_);
   drawn_ = false;
 }

@@ -1,21 +1,26 @@
-// A one-line progress bar with the transfer speed, redrawn in place on a terminal.
+// z64cli's progress: a one-line bar redrawn in place on a terminal, and where the log is not a
+// terminal (a pipe, a file) a progress line at every tenth of the transfer.
 #pragma once
-#include <QElapsedTimer>
-
+#include <cstdint>
 #include <cstdio>
+
+#include "job_progress.h"
 
 class ProgressBar {
  public:
-  // Draws only when out is a terminal; elsewhere every call does nothing.
-  explicit ProgressBar(FILE* out);
-  void start();
-  void update(int done, int total);
+  // bar_out gets the bar when it is a terminal; log_out the lines when it is not one.
+  ProgressBar(FILE* bar_out, FILE* log_out);
+  void update(int64_t done, int64_t total);
   // Wipes the bar so a log line can take its place; the next update draws it again.
   void clear();
 
  private:
-  FILE* out_;
-  bool enabled_;
+  FILE* bar_out_;
+  FILE* log_out_;
+  bool draws_;
+  bool writes_lines_;
   bool drawn_ = false;
-  QElapsedTimer clock_;
+  int64_t total_ = -1;
+  int lines_at_ = 0;  // the tenth of the transfer last reported by a line
+  JobProgress meter_;
 };

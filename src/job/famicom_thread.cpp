@@ -1,7 +1,8 @@
 #include "famicom_thread.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QFileInfo>
+#include <QFile>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <optional>
 
 #include "blowfish.h"
+#include "info_request.h"
 #include "job_files.h"
 #include "n64_bus.h"
 #include "n64_byte_order.h"
@@ -138,13 +140,14 @@ namespace {
 // be the job's input is refused before anything is sent. A save file must be exactly the save's
 // size. Empty after a line saying why.
 std::optional<QByteArray> read_input(FamicomThread* job, const JobKindRow& kind) {
-  if (kind.size == JobSize::kInputFile && QFileInfo(job->file_path).size() == 0) {
+  const QString path_text = QFile::decodeName(job->file_path);
+  if (kind.size == JobSize::kInputFile && file_size_at(job->file_path.constData()) == 0) {
     // A missing file has size 0 too.
-    emit job->log(FamicomThread::tr("Read ROM file (") + job->file_path + FamicomThread::tr(") error."));
+    emit job->log(FamicomThread::tr("Read ROM file (") + path_text + FamicomThread::tr(") error."));
     return std::nullopt;
   }
-  QFile* in = open_file_read(job->file_path.toUtf8().constData());
-  emit job->log(FamicomThread::tr("Read file :") + job->file_path);
+  QFile* in = open_file_read(job->file_path.constData());
+  emit job->log(FamicomThread::tr("Read file :") + path_text);
   if (!in) {
     emit job->log(FamicomThread::tr("Open File error."));
     return std::nullopt;
@@ -181,7 +184,7 @@ std::shared_ptr<DeviceClaim> claim_device(FamicomThread* job) {
   }
   if (!found) {
     emit job->log(FamicomThread::tr("Can not found device."));
-    for (const std::string& why : usb_get_unusable()) emit job->log(QString::fromStdString(why));
+    for (const QString& line : device_not_found_lines()) emit job->log(line);
     return nullptr;
   }
   if (!claim->held()) {
@@ -222,7 +225,15 @@ void FamicomThread::run() {
     emit log(tr("Unknow operate!"));
     return finish(false);
   }
+  // The front ends refuse a save type first; a record filled otherwise is refused here.
+  const ScriptKind* script = job_script(*kind, ram_type);
+  if (!script) {
+    emit log(QCoreApplication::translate("MainTab", kind->refusal));
+    return finish(false);
+  }
   const bool output_file = kind_file == JobFile::kOutput;
+  // The path as bytes reaches the system; its text is for the log only.
+  const QString path_text = QFile::decodeName(file_path);
   std::optional<QByteArray> input;
   if (!output_file && !(input = read_input(this, *kind))) return finish(false);
 
@@ -230,7 +241,7 @@ void FamicomThread::run() {
   OutputFile output(file_path);
   QString reason;
   if (output_file && !output.create(reason)) {
-    emit log(tr("Save file error.") + file_path + " (" + reason + ")");
+    emit log(tr("Save file error.") + path_text + " (" + reason + ")");
     return finish(false);
   }
   if (f_n64_init() == 0) {
@@ -253,7 +264,7 @@ void FamicomThread::run() {
   }
   if (kind->device_key) key_cipher_with_device_serial();
 
-  if (!script_dump_execute(this, *kind->script, script_path.toLocal8Bit().toStdString())) return finish(false);
+  if (!script_dump_execute(this, *script, script_path.toStdString())) return finish(false);
   // A cancel that came after the last piece still keeps the file from being written.
   if (output_file && cancel_requested()) return finish(false);
 
@@ -266,7 +277,7 @@ void FamicomThread::run() {
     n64_reorder(buffer, size_t(size), order);
   }
   if (output_file && !output.commit(buffer, size_t(size), reason)) {
-    emit log(tr("Save file error.") + file_path + " (" + reason + ")");
+    emit log(tr("Save file error.") + path_text + " (" + reason + ")");
     return finish(false);
   }
   if (check_sums && check_lines.isEmpty()) check_lines = check_sums->lines();
@@ -275,6 +286,6 @@ void FamicomThread::run() {
   if (!m_backup.isEmpty())
     emit log(tr("The save was written and read back equal; the previous save is kept in %1.").arg(m_backup));
   else if (kind->size == JobSize::kSave)
-    emit log(tr("The save was read whole: %1 bytes in %2.").arg(size).arg(file_path));
+    emit log(tr("The save was read whole: %1 bytes in %2.").arg(size).arg(path_text));
   finish(true);
 }

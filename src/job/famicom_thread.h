@@ -1,5 +1,6 @@
 // The job thread of the N64 page: the job record, its three signals, the cancel slot and the job.
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QThread>
 
@@ -41,10 +42,10 @@ class FamicomThread : public QThread, public ScriptJob {
   void start_job();
 
   std::atomic<int32_t> cancel_flag{0};
-  QString file_path;
-  QString script_path;
+  QByteArray file_path;  // the user's file: bytes, handed to the system unchanged
+  QByteArray script_path;  // bytes, as file_path
   int32_t type = 0;
-  int32_t ram_type = 0;  // not consulted by the job
+  int32_t ram_type = 0;  // SaveType: which script functions a save transfer runs
   uint8_t check = 0;     // the settings' verify flag; not consulted by the job
   int32_t byte_order = 0;  // the order a ROM dump's file is written in (N64ByteOrder); 0 as delivered
   QString title;           // the identified cartridge's title, for the name of a save's backup

@@ -21,3 +21,7 @@ struct InfoReport {
 };
 
 InfoReport n64_info_request();
+
+// What follows a failed search for the dumper: why a volume that looked like it could not be
+// used, where the search looked and how to point it elsewhere.
+QStringList device_not_found_lines();

@@ -1,24 +1,33 @@
 #include "job_files.h"
 
 #include <QRandomGenerator>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
-QFile* open_with(const char* path, QIODevice::OpenMode mode) {
-  auto* file = new QFile(QString::fromUtf8(path));
-  if (file->open(mode)) return file;
+QFile* open_with(const char* path, int flags, QIODevice::OpenMode mode) {
+  int fd = open(path, flags | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  auto* file = new QFile;
+  if (file->open(fd, mode, QFileDevice::AutoCloseHandle)) return file;
+  close(fd);
   delete file;
   return nullptr;
 }
 }  // namespace
 
-QFile* open_file(const char* path) { return open_with(path, QIODevice::WriteOnly); }
-QFile* open_file_read(const char* path) { return open_with(path, QIODevice::ReadOnly); }
+QFile* open_file(const char* path) { return open_with(path, O_WRONLY | O_CREAT | O_TRUNC, QIODevice::WriteOnly); }
+QFile* open_file_read(const char* path) { return open_with(path, O_RDONLY, QIODevice::ReadOnly); }
 
 qint64 read_file(QFile* file, unsigned char* destination, uint32_t length) {
   return file->read(reinterpret_cast<char*>(destination), length);
@@ -30,6 +39,11 @@ qint64 write_file(QFile* file, const unsigned char* source, uint32_t length) {
 
 qint64 file_size_read(QFile* file) { return file->size(); }
 
+qint64 file_size_at(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 ? qint64(st.st_size) : 0;
+}
+
 void close_file(QFile* file) {
   file->close();
   delete file;
@@ -38,15 +52,77 @@ void close_file(QFile* file) {
 void close_file_read(QFile* file) { close_file(file); }
 
 namespace {
-// The temporary of the output being written, for discard_pending_output; one job at a time.
-constexpr size_t kPendingPathSize = 4096;
-char g_pending_output[kPendingPathSize];
+// Hidden names are ".z64aradad-PPPPPPPP-RRRRRRRR.part": the writer's process id and a random
+// number, in hex. Their length is fixed, so any target name the file system takes can be written.
+constexpr char kHiddenPrefix[] = ".z64aradad-";
+constexpr char kHiddenSuffix[] = ".part";
+constexpr size_t kHexDigits = 8;
+constexpr size_t kPrefixLength = sizeof kHiddenPrefix - 1;
+constexpr size_t kSuffixLength = sizeof kHiddenSuffix - 1;
+constexpr size_t kHiddenLength = kPrefixLength + kHexDigits + 1 + kHexDigits + kSuffixLength;
+constexpr int kNameAttempts = 100;
 
-void set_pending(const QByteArray& path) {
-  g_pending_output[0] = 0;  // no path while it changes
-  if (path.isEmpty() || size_t(path.size()) >= kPendingPathSize) return;
-  memcpy(g_pending_output + 1, path.constData() + 1, size_t(path.size()));  // with the terminator
-  g_pending_output[0] = path[0];
+QByteArray hidden_name() {
+  char name[kHiddenLength + 1];
+  snprintf(name, sizeof name, "%s%08x-%08x%s", kHiddenPrefix, unsigned(getpid()),
+           unsigned(QRandomGenerator::global()->generate()), kHiddenSuffix);
+  return QByteArray(name, int(kHiddenLength));
+}
+
+bool is_hex(const char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (!((text[i] >= '0' && text[i] <= '9') || (text[i] >= 'a' && text[i] <= 'f'))) return false;
+  return true;
+}
+
+// The process id in a name of our pattern, 0 for any other name.
+pid_t hidden_owner(const char* name) {
+  if (strlen(name) != kHiddenLength || memcmp(name, kHiddenPrefix, kPrefixLength) != 0) return 0;
+  const char* pid = name + kPrefixLength;
+  const char* random = pid + kHexDigits + 1;
+  if (!is_hex(pid, kHexDigits) || pid[kHexDigits] != '-' || !is_hex(random, kHexDigits) ||
+      memcmp(random + kHexDigits, kHiddenSuffix, kSuffixLength) != 0)
+    return 0;
+  char digits[kHexDigits + 1] = {};
+  memcpy(digits, pid, kHexDigits);
+  return pid_t(strtoul(digits, nullptr, 16));
+}
+
+// Removes the hidden files that writers which are gone left in the directory. A file is taken only
+// when its process is dead here and nobody holds its lock: a writer on another machine sharing
+// the directory keeps its own.
+void remove_stale_hidden(int dir) {
+  int listing = dup(dir);
+  DIR* d = listing < 0 ? nullptr : fdopendir(listing);
+  if (!d) {
+    if (listing >= 0) close(listing);
+    return;
+  }
+  while (dirent* entry = readdir(d)) {
+    pid_t owner = hidden_owner(entry->d_name);
+    if (owner <= 0 || kill(owner, 0) == 0 || errno != ESRCH) continue;
+    int fd = openat(dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlinkat(dir, entry->d_name, 0);
+    close(fd);
+  }
+  closedir(d);
+}
+
+bool tmpfile_switched_off() {
+  const char* off = getenv("Z64_NO_TMPFILE");
+  return off && *off;
+}
+
+// The hidden file of the output being written, for discard_pending_output; one job at a time.
+std::atomic<int> g_pending_dir{-1};
+char g_pending_name[kHiddenLength + 1];
+
+void set_pending(int dir, const QByteArray& name) {
+  g_pending_dir.store(-1);  // no name while it changes
+  if (name.isEmpty()) return;
+  memcpy(g_pending_name, name.constData(), kHiddenLength + 1);
+  g_pending_dir.store(dir);
 }
 
 QString errno_text(int error) { return QString::fromLocal8Bit(strerror(error)); }
@@ -65,61 +141,97 @@ bool write_all(int fd, const unsigned char* data, size_t length) {
   return true;
 }
 
-// The rename is on the disk only once the directory holding it is.
-void sync_directory_of(const QByteArray& path) {
-  int slash = path.lastIndexOf('/');
-  QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-  int fd = open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+// Runs a system call, and on failure keeps its errno in reason.
+bool succeeded(bool ok, QString& reason) {
+  if (!ok) reason = errno_text(errno);
+  return ok;
 }
 }  // namespace
 
 OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::create(QString& reason) {
-  const QByteArray target = target_.toLocal8Bit();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_ = target + "." + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".part";
-    fd_ = open(temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0 || errno != EEXIST) break;
+  discard();
+  int slash = target_.lastIndexOf('/');
+  QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target_.left(slash);
+  name_ = target_.mid(slash + 1);
+  dir_ = open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!succeeded(dir_ >= 0, reason)) return false;
+  // The name is tried now: the unnamed file gets it only at the end, after the whole transfer.
+  struct stat st;
+  bool exists = fstatat(dir_, name_.constData(), &st, 0) == 0;
+  if (!exists && errno != ENOENT && !name_.isEmpty()) return succeeded(false, reason);
+  if (name_.isEmpty() || name_ == "." || name_ == ".." || (exists && S_ISDIR(st.st_mode))) {
+    errno = EISDIR;
+    return succeeded(false, reason);
+  }
+  remove_stale_hidden(dir_);
+
+  if (!tmpfile_switched_off()) {
+    fd_ = openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR) return succeeded(false, reason);
+  }
+  for (int attempt = 0; fd_ < 0 && attempt < kNameAttempts; ++attempt) {
+    hidden_ = hidden_name();
+    fd_ = openat(dir_, hidden_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno != EEXIST) break;
   }
   if (fd_ < 0) {
-    reason = errno_text(errno);
-    temp_.clear();
-    return false;
+    hidden_.clear();
+    return succeeded(false, reason);
   }
-  set_pending(temp_);
+  // Held while the file is written: it tells a later run that the hidden name is still in use.
+  flock(fd_, LOCK_EX | LOCK_NB);
+  set_pending(dir_, hidden_);
   return true;
+}
+
+// Gives the unnamed file a hidden name. Through /proc, which needs no privilege; AT_EMPTY_PATH
+// where /proc is missing.
+bool OutputFile::link_hidden() {
+  char self[64];
+  snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    hidden_ = hidden_name();
+    int linked = linkat(AT_FDCWD, self, dir_, hidden_.constData(), AT_SYMLINK_FOLLOW);
+    if (linked != 0 && errno == ENOENT) linked = linkat(fd_, "", dir_, hidden_.constData(), AT_EMPTY_PATH);
+    if (linked == 0) {
+      set_pending(dir_, hidden_);
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  hidden_.clear();
+  return false;
 }
 
 bool OutputFile::commit(const unsigned char* data, size_t length, QString& reason) {
   if (fd_ < 0) return false;
-  bool ok = write_all(fd_, data, length) && fsync(fd_) == 0;
-  int error = errno;
-  ok = close(fd_) == 0 && ok;
-  fd_ = -1;
-  if (ok && rename(temp_.constData(), target_.toLocal8Bit().constData()) != 0) ok = false, error = errno;
+  bool ok = succeeded(write_all(fd_, data, length) && fsync(fd_) == 0, reason) &&
+            succeeded(!hidden_.isEmpty() || link_hidden(), reason) &&
+            succeeded(renameat(dir_, hidden_.constData(), dir_, name_.constData()) == 0, reason);
   if (!ok) {
-    reason = errno_text(error);
     discard();
     return false;
   }
-  set_pending(QByteArray());
-  temp_.clear();
-  sync_directory_of(target_.toLocal8Bit());
+  set_pending(-1, QByteArray());
+  hidden_.clear();
+  // The new name is on the disk only once the directory holding it is.
+  fsync(dir_);
+  discard();
   return true;
 }
 
 void OutputFile::discard() {
+  set_pending(-1, QByteArray());
+  if (!hidden_.isEmpty()) unlinkat(dir_, hidden_.constData(), 0);
+  hidden_.clear();
   if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-  if (!temp_.isEmpty()) unlink(temp_.constData());
-  temp_.clear();
-  set_pending(QByteArray());
+  if (dir_ >= 0) close(dir_);
+  fd_ = dir_ = -1;
 }
 
 void discard_pending_output() {
-  if (g_pending_output[0]) unlink(g_pending_output);
+  int dir = g_pending_dir.load();
+  if (dir >= 0) unlinkat(dir, g_pending_name, 0);
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <unistd.h>
 
 #include "famicom_thread.h"
 
@@ -23,8 +24,8 @@ QString size_line(const char* what, int32_t size, std::optional<int32_t> table, 
 }  // namespace
 
 RequestEnd check_script(const JobRequest& request) {
-  if (QFile::exists(request.script_path)) return {};
-  return {{tr("Not exists script file :"), request.script_path}, true};
+  if (access(request.script_path.constData(), F_OK) == 0) return {};
+  return {{tr("Not exists script file :"), QFile::decodeName(request.script_path)}, true};
 }
 
 InfoReport identify(JobRequest& request) {
@@ -40,7 +41,7 @@ SizeGap choose_sizes(JobRequest& request, const HandSizes& hand, QString& line) 
   const std::optional<int32_t> table_rom = request.identified ? std::optional<int32_t>(table.rom_size) : std::nullopt;
   const bool table_save = request.identified && table.has_save;
   const std::optional<int32_t> table_ram = table_save ? std::optional<int32_t>(table.ram_size) : std::nullopt;
-  const char* set_by_hand = QT_TRANSLATE_NOOP("MainTab", "set by hand");
+  const char* by_hand = hand.source ? hand.source : QT_TRANSLATE_NOOP("MainTab", "set by hand");
 
   const std::optional<int32_t> rom = hand.rom_size ? hand.rom_size : table_rom;
   const std::optional<int32_t> ram = hand.ram_size ? hand.ram_size : table_ram;
@@ -48,11 +49,11 @@ SizeGap choose_sizes(JobRequest& request, const HandSizes& hand, QString& line) 
   if (request.kind->size == JobSize::kRom) {
     if (!rom) return SizeGap::kNotIdentified;
     line = size_line(QT_TRANSLATE_NOOP("MainTab", "ROM size: %1 bytes (%2)."), *rom, table_rom,
-                     hand.rom_size ? (hand.rom_source ? hand.rom_source : set_by_hand) : nullptr);
+                     hand.rom_size ? by_hand : nullptr);
   } else if (request.kind->size == JobSize::kSave) {
     if (!ram) return request.identified ? SizeGap::kNoSave : SizeGap::kNotIdentified;
     line = size_line(QT_TRANSLATE_NOOP("MainTab", "Save size: %1 bytes (%2)."), *ram, table_ram,
-                     hand.ram_size ? set_by_hand : nullptr);
+                     hand.ram_size ? by_hand : nullptr);
   }
   request.rom_size = rom.value_or(0);
   request.ram_size = ram.value_or(0);
@@ -62,7 +63,7 @@ SizeGap choose_sizes(JobRequest& request, const HandSizes& hand, QString& line) 
 }
 
 RequestEnd check_save_type(const JobRequest& request) {
-  if (!request.kind->refusal || request.ram_type == 0) return {};
+  if (job_script(*request.kind, request.ram_type)) return {};
   return {{tr(request.kind->refusal)}, false};
 }
 
@@ -82,5 +83,5 @@ void start_job(FamicomThread& job, JobRequest& request) {
 }
 
 QString start_line(const JobRequest& request) {
-  return tr(request.kind->start_line) + QStringLiteral("\n") + request.file_path;
+  return tr(request.kind->start_line) + QStringLiteral("\n") + QFile::decodeName(request.file_path);
 }

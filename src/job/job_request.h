@@ -3,6 +3,7 @@
 // with the front end's own advice), check_save_type, then the file (the window's dialog, z64cli's
 // argument), start_job and start_line.
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +21,8 @@ class FamicomThread;
 
 struct JobRequest {
   const JobKindRow* kind = nullptr;
-  QString script_path;  // the dump script
-  QString file_path;    // the user's file (the job's output or input, as the kind says)
+  QByteArray script_path;  // the dump script, as bytes
+  QByteArray file_path;  // the user's file (the job's output or input, as the kind says), as bytes
   int32_t rom_size = 0;
   int32_t ram_type = 0;
   int32_t ram_size = 0;
@@ -56,7 +57,7 @@ struct HandSizes {
   std::optional<int32_t> rom_size;
   std::optional<int32_t> ram_type;
   std::optional<int32_t> ram_size;
-  const char* rom_source = nullptr;  // how the hand ROM size came; null: "set by hand"
+  const char* source = nullptr;  // where the values come from, for the size line; null: "set by hand"
 };
 
 // What keeps a job from having its size: nothing, a cartridge that was not identified, or an
@@ -68,7 +69,7 @@ enum class SizeGap { kNone, kNotIdentified, kNoSave };
 // a ROM or save size); on a gap nothing is set and the front end says how to give the size.
 SizeGap choose_sizes(JobRequest& request, const HandSizes& hand, QString& line);
 
-// A save transfer refuses save types other than SRAM.
+// A save transfer refuses the save types it has no script for (EEPROM).
 RequestEnd check_save_type(const JobRequest& request);
 
 // Fills the job record from the request, hands it the claim and starts the job once the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <initializer_list>
 #include <vector>
 
 #include "flash_job.h"
@@ -166,11 +167,12 @@ bool run_transfer(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
   return ok && moved_all(job, s);
 }
 
-// Runs the script's save reader into dest (ram_size bytes) instead of the job's buffer.
-bool read_save_into(HSQUIRRELVM v, ScriptJob* job, unsigned char* dest) {
+// Runs the script's save reader (the write kind's reader) into dest (ram_size bytes) instead of
+// the job's buffer.
+bool read_save_into(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& reader, unsigned char* dest) {
   unsigned char* own = job->buffer;
   job->buffer = dest;
-  bool read = run_entry(v, job, kScriptSaveRead);
+  bool read = run_entry(v, job, reader);
   job->buffer = own;
   return read;
 }
@@ -191,10 +193,10 @@ bool write_save(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s, const std::v
   return call_entry(v, job, s) && moved_all(job, s);
 }
 
-// Whether the cartridge's save reads back as save.
-bool reads_back(HSQUIRRELVM v, ScriptJob* job, const std::vector<unsigned char>& save) {
+// Whether the cartridge's save reads back, through reader, as save.
+bool reads_back(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& reader, const std::vector<unsigned char>& save) {
   std::vector<unsigned char> check(save.size());
-  return read_save_into(v, job, check.data()) && same_save(job, save, check);
+  return read_save_into(v, job, reader, check.data()) && same_save(job, save, check);
 }
 
 // Writes the file's bytes as the cartridge's save and reads them back. The save found before is
@@ -202,9 +204,10 @@ bool reads_back(HSQUIRRELVM v, ScriptJob* job, const std::vector<unsigned char>&
 // job is cancelled meanwhile, it is written back, so the cartridge never keeps a save that is part
 // new and part old. A cancel request waits from the first byte written to the last byte checked.
 bool write_save_verified(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
+  const ScriptKind& reader = *s.reader;
   // Refused before anything is written: a save write that cannot be read back is never a success.
-  if (!has_function(v, kScriptSaveRead.entry)) {
-    job->report("The script has no %1 function to read the written save back.", {kScriptSaveRead.entry});
+  if (!has_function(v, reader.entry)) {
+    job->report("The script has no %1 function to read the written save back.", {reader.entry});
     return false;
   }
   if (!script_has_entry(v, job, s.entry)) return false;
@@ -212,7 +215,7 @@ bool write_save_verified(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
   const std::vector<unsigned char> wanted(job->buffer, job->buffer + job->ram_size);
   std::vector<unsigned char> before(wanted.size());
   job->report("Reading the save on the cartridge...");
-  if (!read_save_into(v, job, before.data())) return false;  // nothing written yet
+  if (!read_save_into(v, job, reader, before.data())) return false;  // nothing written yet
   if (!job->keep_old_save(before.data(), before.size())) return false;
 
   job->hold_cancel = true;
@@ -222,7 +225,7 @@ bool write_save_verified(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
   bool verified = false;
   if (wrote) {
     job->report("Verifying save...");
-    verified = reads_back(v, job, wanted);
+    verified = reads_back(v, job, reader, wanted);
     if (verified) job->report("Save verified.");
   }
   if (verified && !job->cancel_requested()) {
@@ -232,7 +235,7 @@ bool write_save_verified(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
 
   job->report("Writing the previous save back...");
   write_save(v, job, s, before);  // judged by what reads back, not by what the write reported
-  bool restored = reads_back(v, job, before);
+  bool restored = reads_back(v, job, reader, before);
   job->report(restored ? "The cartridge keeps its previous save." : "The previous save could not be written back.");
   job->hold_cancel = false;
   return false;
@@ -244,22 +247,56 @@ const ScriptNative kSaveWriteNatives[] = {{"cpu_write", real_n64_cpu_buffer_writ
 const ScriptNative kFlashNatives[] = {
     {"cpu_write", real_gb_cpu_write}, {"rom_write", real_gb_rom_write}, {"rom_flash_cfg", real_gb_flash_cfg}};
 const char kScriptReadShort[] = "The script read %1 of %2 bytes.";
+const char kScriptWriteShort[] = "The script wrote %1 of %2 bytes.";
+
+// A FlashRAM save is read in read-array mode; its status and silicon ID are peeked and its command
+// register is written with word writes.
+const ScriptNative kFlashRamReadNatives[] = {
+    {"cpu_read", real_n64_cpu_read}, {"cpu_write_words", real_n64_cpu_write}, {"cpu_peek", real_n64_cpu_peek}};
+const ScriptNative kFlashRamWriteNatives[] = {{"cpu_write", real_n64_cpu_buffer_write},
+                                              {"cpu_read", real_n64_cpu_read},
+                                              {"cpu_write_words", real_n64_cpu_write},
+                                              {"cpu_peek", real_n64_cpu_peek}};
+
+// A script written for SRAM alone is refused on a FlashRAM cartridge before anything is sent.
+bool has_flashram_functions(HSQUIRRELVM v, ScriptJob* job, std::initializer_list<const char*> entries) {
+  for (const char* entry : entries) {
+    if (has_function(v, entry)) continue;
+    job->report("The script has no %1 function: it cannot transfer a FlashRAM save.", {entry});
+    return false;
+  }
+  return true;
+}
+
+bool run_flashram_read(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
+  return has_flashram_functions(v, job, {s.entry}) && run_transfer(v, job, s);
+}
+
+bool run_flashram_write(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
+  return has_flashram_functions(v, job, {s.reader->entry, s.entry}) && write_save_verified(v, job, s);
+}
 }  // namespace
 
 // Each: natives, their count, runner, entry function, start and finish lines, size, short line.
 const ScriptKind kScriptRomDump{
     kReadNatives, 1, run_transfer, "cpu_dump", "Start dump rom...", "Dump rom finish.", &ScriptJob::data_size,
-    kScriptReadShort};
+    kScriptReadShort, nullptr};
 const ScriptKind kScriptSaveRead{
     kReadNatives, 1, run_transfer, "save_dump", "Start dump save...", "Dump save finish.", &ScriptJob::ram_size,
-    kScriptReadShort};
+    kScriptReadShort, nullptr};
 const ScriptKind kScriptSaveWrite{
     kSaveWriteNatives, 2, write_save_verified, "save_write", "Start write save...", "Write save finish.",
-    &ScriptJob::ram_size, "The script wrote %1 of %2 bytes."};
+    &ScriptJob::ram_size, kScriptWriteShort, &kScriptSaveRead};
 // The flash runner logs its own lines around "cpu_erase" and "cpu_flash".
 const ScriptKind kScriptFlashRom{
     kFlashNatives, 3, flash_rom_execute, "cpu_flash", "Start flash ROM...", "Flash ROM finish.",
-    &ScriptJob::data_size, nullptr};
+    &ScriptJob::data_size, nullptr, nullptr};
+const ScriptKind kScriptFlashRamRead{
+    kFlashRamReadNatives, 3, run_flashram_read, "flashram_dump", "Start dump save...", "Dump save finish.",
+    &ScriptJob::ram_size, kScriptReadShort, nullptr};
+const ScriptKind kScriptFlashRamWrite{
+    kFlashRamWriteNatives, 4, run_flashram_write, "flashram_write", "Start write save...", "Write save finish.",
+    &ScriptJob::ram_size, kScriptWriteShort, &kScriptFlashRamRead};
 
 bool script_has_entry(HSQUIRRELVM v, ScriptJob* job, const char* entry) {
   if (has_function(v, entry)) return true;

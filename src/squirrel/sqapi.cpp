@@ -845,6 +845,7 @@ SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx) {
         else if (self._type == OT_CLASS) found = self._unVal.pClass->get(key, r);
         else found = v->get(self, key, r, true, false);
         if (!found) v->raise("the index doesn't exist");
+        if (r._type == OT_WEAKREF) r = SQObjectPtr(r._unVal.pWeakRef->obj); // read as its target, like any read
         v->push(r);
     });
 }

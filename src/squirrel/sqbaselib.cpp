@@ -491,7 +491,8 @@ SQInteger array_slice(HSQUIRRELVM v) {
 void heapsort(SQVM *v, std::vector<SQObjectPtr> &a, const SQObjectPtr &cmp) {
     auto compare = [&](const SQObjectPtr &x, const SQObjectPtr &y) -> SQInteger {
         if (cmp._type == OT_NULL) return v->compare(x, y);
-        SQObjectPtr args[2] = {x, y}, r;
+        SQObject args[2] = {x, y}; // the copy being sorted holds them
+        SQObjectPtr r;
         try {
             r = v->callvalue(cmp, v->roottable, args, 2);
         } catch (SQException &e) {
@@ -514,13 +515,6 @@ void heapsort(SQVM *v, std::vector<SQObjectPtr> &a, const SQObjectPtr &cmp) {
     };
     SQInteger n = (SQInteger)a.size();
     if (n < 2) return;
-    // integers alone order the same whichever way, and equal ones cannot be told apart: sort them fast
-    if (cmp._type == OT_NULL && std::all_of(a.begin(), a.end(), [](const SQObjectPtr &o) { return o._type == OT_INTEGER; })) {
-        std::sort(a.begin(), a.end(), [](const SQObjectPtr &x, const SQObjectPtr &y) {
-            return x._unVal.nInteger < y._unVal.nInteger;
-        });
-        return;
-    }
     for (SQInteger i = n / 2; i >= 0; i--) siftdown(i, n - 1);
     for (SQInteger i = n - 1; i >= 1; i--) {
         std::swap(a[0], a[(size_t)i]);
@@ -530,11 +524,21 @@ void heapsort(SQVM *v, std::vector<SQObjectPtr> &a, const SQObjectPtr &cmp) {
 
 SQInteger array_sort(HSQUIRRELVM v) {
     return guarded(v, [&] {
-        std::vector<SQObjectPtr> copy = self_array(v);
+        std::vector<SQObjectPtr> &a = self_array(v);
         // Squirrel 3.1 uses the comparator only when it is the sole argument
         SQObjectPtr cmp = nargs(v) == 2 ? arg(v, 2) : SQObjectPtr();
+        // integers alone order the same whichever way, equal ones cannot be told apart, and nothing runs
+        // meanwhile that could see the array: sort them fast, in place
+        if (cmp._type == OT_NULL &&
+            std::all_of(a.begin(), a.end(), [](const SQObjectPtr &o) { return o._type == OT_INTEGER; })) {
+            std::sort(a.begin(), a.end(), [](const SQObjectPtr &x, const SQObjectPtr &y) {
+                return x._unVal.nInteger < y._unVal.nInteger;
+            });
+            return (SQInteger)0;
+        }
+        std::vector<SQObjectPtr> copy = a;
         heapsort(v, copy, cmp);
-        self_array(v) = copy;
+        self_array(v).swap(copy);
         return (SQInteger)0;
     });
 }

@@ -974,9 +974,10 @@ class Compiler {
                 emit(OP_LOADNULL);
             } else {
                 commaexpr();
-                // 'return f(x)' reuses the frame, so deep tail recursion runs in constant space
+                // 'return f(x)' reuses the frame, so deep tail recursion runs in constant space; not in a
+                // script's main chunk, whose frame stays in error reports, as in Squirrel 3.1
                 std::vector<SQInstruction> &code = fs->proto->code;
-                if (!yield && fs->ntraps == 0 && !code.empty() && code.back().op == OP_CALL)
+                if (!yield && fs->parent && fs->ntraps == 0 && !code.empty() && code.back().op == OP_CALL)
                     code.back().op = OP_TAILCALL;
             }
             emit(yield ? OP_YIELD : OP_RETURN);
@@ -1207,11 +1208,10 @@ class Compiler {
         lex.next();
         if (accept(TK_FUNCTION)) {
             std::string fname = identifier();
-            emit(OP_LOADNULL);
-            SQInteger slot = addlocal(fname); // visible inside its own body for recursion
+            // declared after its body, as in Squirrel 3.1: inside it the name is a global
             function(fname, false);
-            emit(OP_SETLOCAL, slot);
-            emit(OP_POP);
+            adjust(-1);
+            addlocal(fname);
             return;
         }
         do {
@@ -1229,7 +1229,10 @@ class Compiler {
     void functionstatement() {
         lex.next();
         std::string fname = identifier();
-        Exp e = name(fname);
+        // the first name is looked up in 'this' (then the root), never among locals, as in Squirrel 3.1
+        Exp e;
+        e.kind = EK_VAR;
+        e.idx = strliteral(fname);
         bool dotted = false;
         while (lex.tok == TK_DOUBLECOLON) {
             lex.next();

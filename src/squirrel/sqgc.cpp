@@ -8,72 +8,27 @@
 
 #include "sqvm.h"
 
-static bool sq_iscollectable(SQObjectType t) {
-    switch (t) {
-    case OT_TABLE:
-    case OT_ARRAY:
-    case OT_USERDATA:
-    case OT_CLOSURE:
-    case OT_NATIVECLOSURE:
-    case OT_GENERATOR:
-    case OT_CLASS:
-    case OT_INSTANCE:
-    case OT_OUTER:
-    case OT_THREAD: return true;
-    default: return false;
-    }
-}
-
-static SQCollectable *sq_collectable(const SQObject &o) {
-    return sq_iscollectable(o._type) ? static_cast<SQCollectable *>(o._unVal.pRefCounted) : nullptr;
-}
-
-namespace {
-constexpr SQInteger kMarked = INT64_MAX;
-
-struct Subtract : SQGCVisitor {
-    void visit(const SQObject &o) override {
-        if (SQCollectable *c = sq_collectable(o)) c->gcrefs--;
-    }
-};
-
-struct Mark : SQGCVisitor {
-    std::vector<SQCollectable *> work;
-    void visit(const SQObject &o) override {
-        SQCollectable *c = sq_collectable(o);
-        if (c && c->gcrefs != kMarked) {
-            c->gcrefs = kMarked;
-            work.push_back(c);
-        }
-    }
-};
-} // namespace
-
 SQInteger SQSharedState::collect(std::vector<SQObjectPtr> *resurrect) {
     if (collecting) return 0;
     collecting = true;
-    std::vector<SQCollectable *> all;
-    for (SQCollectable *c = gclist; c; c = c->gcnext) {
-        c->gcrefs = (SQInteger)c->refs;
-        all.push_back(c);
-    }
-    Subtract sub;
-    for (SQCollectable *c : all) c->gcvisit(sub);
-    Mark mark;
-    for (SQCollectable *c : all)
+    for (SQCollectable *c = gclist; c; c = c->gcnext) c->gcrefs = (SQInteger)c->refs;
+    SQGCVisitor v;
+    for (SQCollectable *c = gclist; c; c = c->gcnext) c->gcvisit(v);
+    v.marking = true;
+    for (SQCollectable *c = gclist; c; c = c->gcnext)
         // A fresh object nobody holds yet is being built by the engine: keep it.
         if (c->gcrefs > 0 || c->refs == 0) {
-            c->gcrefs = kMarked;
-            mark.work.push_back(c);
+            c->gcrefs = kGCMarked;
+            v.work.push_back(c);
         }
-    while (!mark.work.empty()) {
-        SQCollectable *c = mark.work.back();
-        mark.work.pop_back();
-        c->gcvisit(mark);
+    while (!v.work.empty()) {
+        SQCollectable *c = v.work.back();
+        v.work.pop_back();
+        c->gcvisit(v);
     }
     std::vector<SQCollectable *> garbage;
-    for (SQCollectable *c : all)
-        if (c->gcrefs != kMarked) {
+    for (SQCollectable *c = gclist; c; c = c->gcnext)
+        if (c->gcrefs != kGCMarked) {
             c->refs++;
             garbage.push_back(c);
         }

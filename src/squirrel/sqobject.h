@@ -16,10 +16,14 @@
 struct SQSharedState;
 struct SQObjectPtr;
 
-// Visitor over the references a container holds; the cycle collector walks objects with it.
+struct SQCollectable;
+
+// The cycle collector's walk over the references a container holds: first taking each reference off its
+// target's count, then marking what is reachable. One concrete visitor, inlined into every container's walk.
 struct SQGCVisitor {
-    virtual ~SQGCVisitor() = default;
-    virtual void visit(const SQObject &o) = 0;
+    bool marking = false;
+    std::vector<SQCollectable *> work; // marked, their references not walked yet
+    inline void visit(const SQObject &o);
 };
 
 struct SQRefCounted {
@@ -44,6 +48,24 @@ struct SQCollectable : SQRefCounted {
     virtual SQObjectType objtype() const = 0;
 };
 
+// The value types whose objects are SQCollectable.
+constexpr SQUnsignedInteger kCollectableTypes = _RT_TABLE | _RT_ARRAY | _RT_USERDATA | _RT_CLOSURE |
+                                                _RT_NATIVECLOSURE | _RT_GENERATOR | _RT_CLASS | _RT_INSTANCE |
+                                                _RT_OUTER | _RT_THREAD;
+// gcrefs of an object the collector found reachable.
+constexpr SQInteger kGCMarked = INT64_MAX;
+
+inline void SQGCVisitor::visit(const SQObject &o) {
+    if (!(o._type & kCollectableTypes)) return;
+    SQCollectable *c = static_cast<SQCollectable *>(o._unVal.pRefCounted);
+    if (!marking) {
+        c->gcrefs--;
+    } else if (c->gcrefs != kGCMarked) {
+        c->gcrefs = kGCMarked;
+        work.push_back(c);
+    }
+}
+
 // Reference counting runs on every value move: always inline, even inside the interpreter's big loop.
 #define SQ_HOT inline __attribute__((always_inline))
 
@@ -56,10 +78,18 @@ SQ_HOT void sq_objrelease(const SQObject &o) {
 }
 
 struct SQObjectPtr : SQObject {
+    static SQ_HOT SQObject copyof(const SQObject &o) {
+        SQObject c;
+        c._type = o._type;
+        c._unVal = o._unVal;
+        return c;
+    }
     SQObjectPtr() { _type = OT_NULL; _unVal.raw = 0; }
-    SQObjectPtr(const SQObjectPtr &o) : SQObject(o) { sq_objaddref(*this); }
-    SQObjectPtr(SQObjectPtr &&o) noexcept : SQObject(o) { o._type = OT_NULL; o._unVal.raw = 0; }
-    SQObjectPtr(const SQObject &o) : SQObject(o) { sq_objaddref(*this); }
+    // Copies go field by field, as they are written: a 16-byte copy of a value just stored as its two
+    // fields would wait for both stores to reach the cache (no store forwarding), stalling every hand-over.
+    SQObjectPtr(const SQObjectPtr &o) : SQObject(copyof(o)) { sq_objaddref(*this); }
+    SQObjectPtr(SQObjectPtr &&o) noexcept : SQObject(copyof(o)) { o._type = OT_NULL; o._unVal.raw = 0; }
+    SQObjectPtr(const SQObject &o) : SQObject(copyof(o)) { sq_objaddref(*this); }
     SQObjectPtr(SQInteger i) { _type = OT_INTEGER; _unVal.nInteger = i; }
     SQObjectPtr(int i) { _type = OT_INTEGER; _unVal.nInteger = i; }
     SQObjectPtr(SQFloat f) { _type = OT_FLOAT; _unVal.raw = 0; _unVal.fFloat = f; }
@@ -87,7 +117,7 @@ struct SQObjectPtr : SQObject {
     SQ_HOT SQObjectPtr &operator=(const SQObject &o) { return assign(o); }
     SQObjectPtr &operator=(SQObjectPtr &&o) noexcept {
         if (this != &o) {
-            SQObject old = *this;
+            SQObject old = copyof(*this);
             _type = o._type;
             _unVal = o._unVal;
             o._type = OT_NULL;
@@ -97,7 +127,7 @@ struct SQObjectPtr : SQObject {
         return *this;
     }
     SQ_HOT SQObjectPtr &assign(const SQObject &o) {
-        SQObject old = *this;
+        SQObject old = copyof(*this);
         _type = o._type;
         _unVal = o._unVal;
         sq_objaddref(*this);
@@ -105,7 +135,7 @@ struct SQObjectPtr : SQObject {
         return *this;
     }
     SQ_HOT void null() {
-        SQObject old = *this;
+        SQObject old = copyof(*this);
         _type = OT_NULL;
         _unVal.raw = 0;
         sq_objrelease(old);

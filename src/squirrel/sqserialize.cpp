@@ -116,9 +116,11 @@ struct Reader {
     SQVM *v;
     SQREADFUNC fn;
     SQUserPointer up;
-    [[noreturn]] void bad() { v->raise("invalid or corrupt compiled script"); }
+    // Squirrel 3.1's texts: one for a stream that ends early, one for anything else wrong in it.
+    [[noreturn]] void bad() { v->raise("invalid or corrupted closure stream"); }
     void bytes(void *p, SQInteger n) {
-        if (n > 0 && fn(up, p, n) != n) bad();
+        if (n > 0 && fn(up, p, n) != n)
+            v->raise("io error, read function failure, the origin stream could be corrupted/trucated");
     }
     uint32_t u32() {
         uint32_t x;
@@ -388,14 +390,13 @@ SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC readf, SQUserPointer up) {
         r.bytes(&tag, 2);
         char sig[sizeof kSignature];
         r.bytes(sig, sizeof sig);
-        if (tag != SQ_BYTECODE_STREAM_TAG || memcmp(sig, kSignature, sizeof sig) != 0)
-            v->raise("the file is not a compiled script of this engine");
+        if (tag != SQ_BYTECODE_STREAM_TAG || memcmp(sig, kSignature, sizeof sig) != 0) r.bad();
         uint32_t version = r.u32();
         uint8_t sizes[3];
         r.bytes(sizes, 3);
         if (version != kFormatVersion || sizes[0] != sizeof(SQInteger) || sizes[1] != sizeof(SQFloat) ||
             sizes[2] != sizeof(SQInstruction))
-            v->raise("the compiled script was written by an incompatible version");
+            r.bad();
         SQObjectPtr p = r.proto(0, 0, 0);
         if (!p._unVal.pFunctionProto->outers.empty()) r.bad();
         SQObjectPtr c(new SQClosure(v->ss, p._unVal.pFunctionProto, v->roottable));

@@ -4,6 +4,9 @@
 
 namespace {
 
+// Levels 1 to 9: the handler's level 0 and nine more.
+constexpr SQInteger kLocalsLevels = 10;
+
 // One local variable of one frame, as "[name] value", through the VM's error function.
 void print_local(HSQUIRRELVM v, SQPRINTFUNCTION pf, const SQChar *name)
 {
@@ -71,7 +74,8 @@ void sqstd_printcallstack(HSQUIRRELVM v)
         pf(v, "*FUNCTION [%s()] %s line [%lld]\n", fn, src, (long long)si.line);
     }
     pf(v, "\nLOCALS\n");
-    for (SQInteger level = 1; SQ_SUCCEEDED(sq_stackinfos(v, level, &si)); level++) {
+    // only the innermost levels' locals, as Squirrel 3.1 lists them: a deep stack's would run to megabytes
+    for (SQInteger level = 1; level < kLocalsLevels && SQ_SUCCEEDED(sq_stackinfos(v, level, &si)); level++) {
         const SQChar *name;
         for (SQUnsignedInteger seq = 0; (name = sq_getlocal(v, level, seq)) != nullptr; seq++) {
             print_local(v, pf, name);

@@ -120,10 +120,17 @@ SQInteger file_typeof(HSQUIRRELVM v)
     return 1;
 }
 
+// A file's handle has one owner: a clone would share it.
+SQInteger file_cloned(HSQUIRRELVM v)
+{
+    return sq_throwerror(v, "this object cannot be cloned");
+}
+
 const SQRegFunction file_methods[] = {
     {"constructor", file_constructor, 3, "x"},
     {"close", file_close, 1, "x"},
     {"_typeof", file_typeof, 1, "x"},
+    {"_cloned", file_cloned, 2, "xx"},
     {nullptr, nullptr, 0, nullptr}};
 
 SQRESULT create_file_class(HSQUIRRELVM v)

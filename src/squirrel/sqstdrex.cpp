@@ -25,6 +25,7 @@ enum : int {
     OP_EOL,
     OP_BOL,
     OP_WB,           // \b or \B: left is 'b' or 'B'
+    OP_MB,           // \mXY: a balanced run from X to its matching Y; left X, right Y
 };
 
 constexpr int kUnbounded = 0xFFFF;
@@ -142,6 +143,19 @@ struct SQRex {
                 p++;
                 int n = NewNode(OP_CCLASS);
                 nodes[(size_t)n].left = c;
+                return n;
+            }
+            case 'm': {
+                // also inside a class, where it takes its two characters and matches nothing
+                p++;
+                if (!p[0] || !p[1])
+                    Error("balanced chars expected");
+                if (p[0] == p[1])
+                    Error("open/close char can't be the same");
+                int n = NewNode(OP_MB);
+                nodes[(size_t)n].left = p[0];
+                nodes[(size_t)n].right = p[1];
+                p += 2;
                 return n;
             }
             case 'b':
@@ -448,6 +462,22 @@ struct SQRex {
                (!is_space(At(str)) && is_space(At(str + 1))) || (is_space(At(str)) && !is_space(At(str + 1)));
     }
 
+    // From an opening character at str to the closing one that balances it; null when the text ends first.
+    const char *Balanced(const Node *node, const char *str) const
+    {
+        if (str == eol || *str != node->left)
+            return nullptr;
+        for (int depth = 1; ++str < eol;) {
+            if (*str == node->right) {
+                if (--depth == 0)
+                    return str + 1;
+            } else if (*str == node->left) {
+                depth++;
+            }
+        }
+        return nullptr;
+    }
+
     const char *Match(const Node *node, const char *str, const Node *next)
     {
         if (++steps > kMaxSteps)
@@ -458,6 +488,7 @@ struct SQRex {
         case OP_EXPR:
         case OP_NOCAPEXPR: return Group(node, str, next);
         case OP_WB: return Boundary(str) == (node->left == 'b') ? str : nullptr;
+        case OP_MB: return Balanced(node, str);
         case OP_BOL: return str == bol ? str : nullptr;
         case OP_EOL: return str == eol ? str : nullptr;
         case OP_DOT: return str == eol ? nullptr : str + 1;

@@ -11,7 +11,7 @@
 namespace {
 constexpr SQInteger kMaxFrames = 20000;
 constexpr SQInteger kMaxStack = 1 << 21;
-constexpr SQInteger kMaxNativeDepth = 120;
+constexpr SQInteger kMaxNativeDepth = 100; // nested native calls and execute()s, as Squirrel 3.1 allows
 constexpr SQInteger kHandlerReserve = 64; // frames and native calls kept for the error handler
 } // namespace
 
@@ -55,12 +55,8 @@ SQObjectPtr sq_roottable(SQVM *v) { return v->roottable; }
 
 // ---------------------------------------------------------------- stack
 
-SQInteger SQVM::apibase() const { return frames.empty() ? 0 : frames.back().base; }
 
-SQObjectPtr &SQVM::at(SQInteger idx) { return stack[(size_t)absindex(idx)]; }
-
-void SQVM::reserve(SQInteger n) {
-    if (top + n <= (SQInteger)stack.size()) return;
+void SQVM::grow(SQInteger n) {
     if (top + n > kMaxStack) raise("stack overflow");
     size_t size = stack.size();
     while ((SQInteger)size < top + n) size *= 2;
@@ -363,7 +359,7 @@ bool SQVM::tryset(const SQObject &self, const SQObject &key, const SQObject &val
     if (!raw) {
         SQObjectPtr fn;
         if (metamethod(self, MT_SET, fn)) {
-            SQObjectPtr args[2] = {SQObjectPtr(key), SQObjectPtr(val)};
+            SQObject args[2] = {key, val};
             try {
                 callvalue(fn, self, args, 2);
                 return true;
@@ -556,24 +552,25 @@ SQObjectPtr SQVM::clone(const SQObject &o) {
 
 SQObjectPtr SQVM::callvalue(const SQObject &fn, const SQObject &self, const SQObject *args, SQInteger nargs,
                              bool raise) {
-    // the arguments may live on this stack, which can move when it grows
-    std::vector<SQObjectPtr> vals;
-    vals.reserve((size_t)nargs + 2);
-    vals.emplace_back(fn);
-    vals.emplace_back(self);
-    for (SQInteger i = 0; i < nargs; i++) vals.emplace_back(args[i]);
-    reserve(nargs + 2);
     SQInteger base = top + 1;
-    for (SQObjectPtr &v : vals) push(v);
-    bool saved = raiseerror;
-    raiseerror = raise;
-    try {
-        call(base, nargs + 1, true);
-    } catch (...) {
-        raiseerror = saved;
-        throw;
+    if (base + nargs + 1 > (SQInteger)stack.size()) {
+        // the values may live on this stack, which moves when it grows: hold them while it does
+        SQObjectPtr f(fn), s(self);
+        std::vector<SQObjectPtr> vals(args, args + nargs);
+        reserve(nargs + 2);
+        return callvalue(f, s, vals.data(), nargs, raise);
     }
-    raiseerror = saved;
+    // room is made: pushing moves nothing
+    push(fn);
+    push(self);
+    for (SQInteger i = 0; i < nargs; i++) push(args[i]);
+    struct RaiseScope {
+        bool &flag;
+        bool saved;
+        ~RaiseScope() { flag = saved; }
+    } scope{raiseerror, raiseerror};
+    raiseerror = raise;
+    call(base, nargs + 1, true);
     SQObjectPtr r = std::move(stack[(size_t)top - 1]);
     pop();
     return r;
@@ -612,12 +609,12 @@ void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQIn
     reserve((SQInteger)nc->outers.size() + 20);
     for (SQObjectPtr &o : nc->outers) push(o);
     if (nc->env._type == OT_WEAKREF) stack[(size_t)base] = nc->env._unVal.pWeakRef->obj;
-    SQCallInfo ci;
+    frames.emplace_back();
+    SQCallInfo &ci = frames.back();
     ci.closure = SQObjectPtr(nc);
     ci.base = base;
     ci.target = target;
     ci.ntraps = (SQInteger)traps.size();
-    frames.push_back(ci);
     nativedepth++;
     SQInteger r;
     try {
@@ -709,15 +706,20 @@ bool SQVM::enterconstructor(SQInteger base, SQInteger nargs) {
 }
 
 void SQVM::call(SQInteger base, SQInteger nargs, bool wantresult, bool inlined) {
-    SQObjectPtr fn = stack[(size_t)base - 1];
-    switch (fn._type) {
-    case OT_CLOSURE: {
+    // functions are called straight from their slot: the callee's frame holds them from its start
+    const SQObjectPtr &callee = stack[(size_t)base - 1];
+    if (callee._type == OT_CLOSURE) {
         size_t depth = frames.size();
-        enterclosure(base, nargs, fn._unVal.pClosure, base - 1, wantresult, true);
+        enterclosure(base, nargs, callee._unVal.pClosure, base - 1, wantresult, true);
         if (frames.size() > depth) execute((SQInteger)frames.size() - 1, inlined);
         return;
     }
-    case OT_NATIVECLOSURE: callnative(base, nargs, fn._unVal.pNativeClosure, base - 1, wantresult); return;
+    if (callee._type == OT_NATIVECLOSURE) {
+        callnative(base, nargs, callee._unVal.pNativeClosure, base - 1, wantresult);
+        return;
+    }
+    SQObjectPtr fn = callee;
+    switch (fn._type) {
     case OT_CLASS: {
         SQClass *c = fn._unVal.pClass;
         SQObjectPtr inst(new SQInstance(ss, c));
@@ -1151,6 +1153,24 @@ static inline SQTable::Node *tableslot(SQClosure *cl, const SQInstruction *ip, S
         c.handle = n - t->nodes.begin();
     }
     return n;
+}
+
+// The default delegate a method name of a value of type t is read from, when nothing else is asked first
+// (these types have no members or _get of their own, and a name is no index); else null.
+SQTable *SQVM::plaindelegate(SQObjectType t, const SQObject &key) const {
+    if (key._type != OT_STRING) return nullptr;
+    SQDelegateKind k;
+    switch (t) {
+    case OT_INTEGER:
+    case OT_FLOAT:
+    case OT_BOOL: k = DL_NUMBER; break;
+    case OT_STRING: k = DL_STRING; break;
+    case OT_ARRAY: k = DL_ARRAY; break;
+    case OT_CLOSURE:
+    case OT_NATIVECLOSURE: k = DL_CLOSURE; break;
+    default: return nullptr;
+    }
+    return ss->delegates[k]._type == OT_TABLE ? ss->delegates[k]._unVal.pTable : nullptr;
 }
 
 SQObjectPtr SQVM::binopslow(int op, const SQObject &a, const SQObject &b) {
@@ -1810,7 +1830,7 @@ op_CALL: {
     if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->fp()->generator) {
         enterclosure(cbase, cur->arg, fn._unVal.pClosure, cbase - 1, true, false);
         REFRESH();
-    } else if (enterconstructor(cbase, cur->arg)) {
+    } else if (fn._type != OT_NATIVECLOSURE && enterconstructor(cbase, cur->arg)) {
         REFRESH();
     } else {
         call(cbase, cur->arg, true, true);
@@ -1856,6 +1876,13 @@ op_PREPCALLK:
         if (SQObjectPtr *m = instancemember(cl, ip, TOP(1)._unVal.pInstance, K[cur->arg])) {
             *sp = TOP(1); // the receiver becomes 'this'; it keeps the instance alive
             GETMEMBER(TOP(1), *m);
+            sp++;
+            NEXT();
+        }
+    } else if (SQTable *d = plaindelegate(TOP(1)._type, K[cur->arg])) {
+        if (SQTable::Node *n = tableslot(cl, ip, d, K[cur->arg])) {
+            *sp = TOP(1); // the receiver becomes 'this'
+            GETMEMBER(TOP(1), n->val);
             sp++;
             NEXT();
         }

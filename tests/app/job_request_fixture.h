@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,11 +48,17 @@ class JobRequestTest : public AppTest {
     return mount(more);
   }
   void click(const char* text) { QTest::mouseClick(button(&page, text), Qt::LeftButton); }
-  // Waits, with the event loop running, until the job's result has come back.
+  // Waits, with the event loop running, until the job's result has come back; keeps the texts
+  // the progress bar showed meanwhile.
   bool finished() {
     QElapsedTimer clock;
     clock.start();
-    while (!button(&page, "Dump")->isEnabled() && clock.elapsed() < kDeadlineMs) QTest::qWait(20);
+    bar_texts.clear();
+    while (!button(&page, "Dump")->isEnabled() && clock.elapsed() < kDeadlineMs) {
+      QTest::qWait(20);
+      const QString text = page.findChild<QProgressBar*>()->text();
+      if (bar_texts.isEmpty() || bar_texts.last() != text) bar_texts << text;
+    }
     return button(&page, "Dump")->isEnabled();
   }
   // Waits until the log shows line.
@@ -90,7 +97,7 @@ class JobRequestTest : public AppTest {
   z64test::SimVolume sim;
   MainTab page;
   QString reply;
-  QStringList save_asked, open_asked;
+  QStringList save_asked, open_asked, bar_texts;
 };
 
 inline QByteArray bytes(const std::vector<uint8_t>& v) {

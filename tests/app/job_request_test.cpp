@@ -1,7 +1,9 @@
 // The N64 page's job requests, end to end against the simulated dumper. This binary has the
 // dump script beside it in mapper/n64.nut.
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTextCodec>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -29,9 +31,95 @@ TEST_F(JobRequestTest, DumpFromTheWindowWritesTheRomAndReportsProgress) {
   ASSERT_TRUE(finished());
   EXPECT_TRUE(since(before).contains(">Success!")) << since(before).join("\n").toStdString();
   EXPECT_GT(progress.count(), 2);  // moved by the transfers, then rested
+  // The bar shows the bytes, the speed and the time left while it moves.
+  const QRegularExpression moving(R"(^\d+\.\d of 16\.0 MiB \(\d+%\), [\d.]+ [KM]iB/s, \d+:\d\d left$)");
+  EXPECT_GE(bar_texts.filter(moving).size(), 3) << bar_texts.join("\n").toStdString();
   EXPECT_EQ(page.findChild<QProgressBar*>()->value(), 0);
+  EXPECT_EQ(page.findChild<QProgressBar*>()->text(), "0%");
   EXPECT_FALSE(button(&page, "Cancel")->isEnabled());
   EXPECT_TRUE(read(reply) == bytes(z64test::demo_rom()));
+}
+
+TEST_F(JobRequestTest, SaveReadAndWriteWithTheSettingsAtStartUp) {
+  if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  // Without Info the save selections start at SRAM and 2 K; take the demo's 32 K by hand.
+  pick(3, 4);
+  reply = dir.filePath("game.sav");
+  int before = log_lines(&page).size();
+  click("Read RAM");
+  EXPECT_EQ(save_asked, QStringList{"Read save to... | N64 save (*.sav)"});
+  EXPECT_EQ(from(since(before), "Save size: 32768 bytes (set by hand).").mid(0, 3),
+            QStringList({"Save size: 32768 bytes (set by hand).", "Reading data from save to file:", reply}));
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(since(before).contains(">Success!"));
+  const QByteArray save = read(reply);
+  EXPECT_TRUE(save == bytes(z64test::demo_save()));
+
+  // Write a changed save back and read it again: two more jobs on the same thread.
+  QByteArray changed = save;
+  for (int i = 0; i < changed.size(); i += 97) changed[i] = char(~changed[i]);
+  QFile out(dir.filePath("changed.sav"));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(changed);
+  out.close();
+  reply = out.fileName();
+  before = log_lines(&page).size();
+  click("Write RAM");
+  EXPECT_EQ(open_asked, QStringList{"Get Save File. | N64 Save (*.sav)"});
+  EXPECT_EQ(from(since(before), "Writing save to cartridge from file:").mid(0, 2),
+            QStringList({"Writing save to cartridge from file:", reply}));
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(since(before).contains(">Success!"));
+
+  reply = dir.filePath("again.sav");
+  click("Read RAM");
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(read(reply) == changed);
+}
+
+// The name the dialog answers reaches the file system in the bytes the system knows it by. Qt
+// holds names as text: in a UTF-8 locale a name that is not UTF-8 cannot come out of a dialog at
+// all (Qt shows its bad bytes as U+FFFD), in an 8-bit locale every byte can. Under Latin-1,
+// "café.sav" is the four bytes "caf\xe9" and ".sav", for the file the job writes and the one
+// it reads alike.
+TEST_F(JobRequestTest, FileNamesAreTheBytesOfTheLocale) {
+  if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  page.push_info();
+  QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+  const QByteArray raw = QFile::encodeName(dir.path()) + "/caf\xe9.sav";
+  auto raw_contents = [&raw] {
+    QByteArray data;
+    int fd = open(raw.constData(), O_RDONLY);
+    if (fd < 0) return data;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) data.append(chunk, int(n));
+    close(fd);
+    return data;
+  };
+  reply = dir.path() + QString::fromUtf8("/caf\u00e9.sav");
+  click("Read RAM");
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(since(0).contains(">Success!"));
+  const QByteArray save = raw_contents();
+  EXPECT_TRUE(save == bytes(z64test::demo_save())) << "not written under the locale's bytes";
+
+  // Written back from the same name: the job reads the file those bytes name.
+  QByteArray changed = save;
+  for (int i = 0; i < changed.size(); i += 89) changed[i] = char(~changed[i]);
+  int fd = open(raw.constData(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, changed.constData(), size_t(changed.size())), changed.size());
+  close(fd);
+  const int before = log_lines(&page).size();
+  click("Write RAM");
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(since(before).contains(">Success!")) << since(before).join("\n").toStdString();
+  QTextCodec::setCodecForLocale(nullptr);
+  reply = dir.filePath("again.sav");
+  click("Read RAM");
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(read(reply) == changed);
+  unlink(raw.constData());  // QTemporaryDir, going by text, could not remove it
 }
 
 // Before Info the box holds defaults nobody chose (2 Mbit, 2 K): a job takes the identified sizes.
@@ -145,7 +233,7 @@ TEST_F(JobRequestTest, WriteRamRefusesAFileOfAnotherSize) {
   EXPECT_TRUE(backups().isEmpty());
 }
 
-TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilSramIsPicked) {
+TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilAnotherTypeIsPicked) {
   FakeDevice eeprom(n64_header(0xC9176D39, 0xEA4779D1));  // 16 Kbit EEPROM
   page.push_info();
   ASSERT_EQ(settings()->getEEPType(), 1);
@@ -162,13 +250,64 @@ TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilSramIsPicked) {
   settings()->_setItem2(2);  // a selection by program is no pick of the user's
   click("Read RAM");
   EXPECT_TRUE(save_asked.isEmpty());
-  // Picking SRAM by hand lets the request through to its dialog.
-  pick(2, 0);
+  // Picking FLASH RAM or SRAM by hand lets the request through to its dialog.
   reply.clear();
-  before = log_lines(&page).size();
+  pick(2, 2);
   click("Read RAM");
   EXPECT_EQ(save_asked.size(), 1);
+  pick(2, 0);
+  before = log_lines(&page).size();
+  click("Read RAM");
+  EXPECT_EQ(save_asked.size(), 2);
   EXPECT_TRUE(since(before).contains("Save size: 2048 bytes (from the cartridge)."));
+}
+
+// A FlashRAM cartridge as Info identifies it: Read RAM and Write RAM move its 128 KiB save through
+// the chip, the write read back; a write whose erase fails leaves the whole save it found.
+TEST_F(JobRequestTest, FlashRamCartridgeSaveReadAndWrite) {
+  const std::vector<char> header = n64_header(0xBD8E206D, 0x98C35E1C);  // a FlashRAM row of the table
+  QByteArray saves[3];
+  for (int n = 0; n < 3; ++n) {
+    saves[n] = QByteArray(131072, char(0x11 * (n + 1)));
+    for (int i = 0; i < saves[n].size(); i += 61) saves[n][i] = char(i / 61 + n);
+  }
+  const QString cart = dir.filePath("cart.sav");
+  auto put = [](const QString& path, const QByteArray& data) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+  };
+  ASSERT_TRUE(put(dir.filePath("cart.z64"), QByteArray(header.data(), int(header.size()))));
+  ASSERT_TRUE(put(cart, saves[0]) && put(dir.filePath("1.sav"), saves[1]) && put(dir.filePath("2.sav"), saves[2]));
+  // The ninth erase is the first of the second write.
+  if (!mount({"--rom", dir.filePath("cart.z64").toStdString(), "--flashram", "--save", cart.toStdString(),
+              "--flash-fault", "erase:9"}))
+    GTEST_SKIP() << z64test::SimVolume::unavailable();
+  page.push_info();
+  ASSERT_EQ(settings()->getEEPType(), 2);
+  ASSERT_EQ(settings()->getRamSize(), 131072);
+  // Clicks a job button answering its dialog with a file of the folder; the job's log lines.
+  auto job = [&](const char* text, const char* name) {
+    reply = dir.filePath(name);
+    const int before = log_lines(&page).size();
+    click(text);
+    EXPECT_TRUE(finished());
+    return since(before).join("\n");
+  };
+  QString lines = job("Read RAM", "read.sav");
+  EXPECT_TRUE(lines.contains("FlashRAM silicon ID 11118001 00C2001E (29L1100)"));
+  EXPECT_TRUE(lines.contains("\n>Success!")) << lines.toStdString();
+  EXPECT_TRUE(read(reply) == saves[0]);
+
+  lines = job("Write RAM", "1.sav");
+  EXPECT_TRUE(lines.contains("Save verified.\nThe save was written and read back equal")) << lines.toStdString();
+  EXPECT_TRUE(lines.contains("\n>Success!"));
+  EXPECT_TRUE(read(cart) == saves[1]);
+
+  lines = job("Write RAM", "2.sav");
+  EXPECT_TRUE(lines.contains("FlashRAM erase of sector 0 failed (status 0x02)"));
+  EXPECT_TRUE(lines.contains("The cartridge keeps its previous save.")) << lines.toStdString();
+  EXPECT_TRUE(lines.contains("\n>Operation failure."));
+  EXPECT_TRUE(read(cart) == saves[1]);
 }
 
 TEST_F(JobRequestTest, CancelledDialogChangesNothing) {
@@ -254,7 +393,10 @@ TEST_F(JobRequestTest, FailuresOfTheJobComeBackToAnIdlePage) {
     reply = file("none.n64");
     const int before = log_lines(&page).size();
     click("Dump");
-    EXPECT_EQ(since(before), QStringList{"Can not found dump device."});
+    const QStringList lines = since(before);
+    EXPECT_EQ(lines.value(0), "Can not found dump device.");
+    EXPECT_EQ(lines.value(1), "Looked for the dumper's volume under " + empty.path() + "/ (from Z64_MOUNT_ROOT).");
+    EXPECT_TRUE(lines.value(2).startsWith("Plug the dumper in, or set Z64_MOUNT_ROOT"));
     EXPECT_TRUE(save_asked.isEmpty());
     EXPECT_FALSE(QFile::exists(reply));
     qunsetenv("Z64_MOUNT_ROOT");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -32,7 +33,10 @@ TEST_F(CliTest, InfoShowsTheDeviceAndTheDemoCartridge) {
   r = cli({"info"});
   qunsetenv("Z64_MOUNT_ROOT");
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.lines, QStringList{"Can not found dump device."});
+  EXPECT_EQ(r.lines, QStringList({"Can not found dump device.",
+                                  "Looked for the dumper's volume under " + empty.path() + "/ (from Z64_MOUNT_ROOT).",
+                                  "Plug the dumper in, or set Z64_MOUNT_ROOT to the directory that holds its volume "
+                                  "(for example Z64_MOUNT_ROOT=/mnt/usb)."}));
 }
 
 TEST_F(CliTest, DumpReadSaveAndWriteSaveSucceed) {
@@ -40,6 +44,19 @@ TEST_F(CliTest, DumpReadSaveAndWriteSaveSucceed) {
   if (!mount({"--demo", "--save", backing.toStdString()})) return;
   CliRun r = cli({"dump", "out.n64"});
   EXPECT_EQ(r.code, 0);
+  // Away from a terminal the transfer reports each tenth as a line of the log, between the
+  // script's start and end.
+  const QStringList progress = r.lines.filter(QRegularExpression("^Progress: "));
+  ASSERT_GE(progress.size(), 5) << r.lines.join('\n').toStdString();
+  const QRegularExpression percent(R"( of 16\.0 MiB \((\d+)%\))");
+  for (int i = 1; i < progress.size(); ++i)
+    EXPECT_GT(percent.match(progress[i]).captured(1).toInt(), percent.match(progress[i - 1]).captured(1).toInt())
+        << progress.join('\n').toStdString();
+  EXPECT_TRUE(progress.last().startsWith("Progress: 16.0 of 16.0 MiB (100%), "));
+  EXPECT_TRUE(progress.last().endsWith(" 0:00 left"));
+  EXPECT_EQ(r.lines.indexOf(progress.first()) - 1, r.lines.indexOf("Start dump rom..."));
+  EXPECT_EQ(r.lines.indexOf(progress.last()) + 1, r.lines.indexOf("Dump rom finish."));
+  for (const QString& line : progress) r.lines.removeOne(line);
   // What is in the slot comes first, as Info shows it, then the size the job uses; the image's
   // checks follow the job's own lines (the demo cartridge carries no known boot code).
   ASSERT_GE(r.lines.size(), 7);
@@ -94,13 +111,15 @@ TEST_F(CliTest, SizeComesFromTheCartridgeThenTheOptionAndIsNeverGuessed) {
       {"identified cartridge", kEepCrc1, kEepCrc2, {"dump", "out.n64"}, 0,
        "ROM size: 12582912 bytes (from the cartridge).", 0xC00000},
       {"a size given wins, and says so", kEepCrc1, kEepCrc2, {"dump", "out.n64", "--size", "1048576"}, 0,
-       "ROM size: 1048576 bytes (set by hand; the cartridge's table row says 12582912).", 0x100000},
+       "ROM size: 1048576 bytes (from --size; the cartridge's table row says 12582912).", 0x100000},
       {"unknown cartridge, size given", kUnknownCrc1, kUnknownCrc2, {"dump", "out.n64", "--size", "0x100000"}, 0,
-       "ROM size: 1048576 bytes (set by hand).", 0x100000},
+       "ROM size: 1048576 bytes (from --size).", 0x100000},
       {"unknown cartridge, no size", kUnknownCrc1, kUnknownCrc2, {"dump", "out.n64"}, 2,
-       "The cartridge was not identified; give its size with --size BYTES or --size auto.", 0},
+       "The cartridge was not identified; give its size with --size (8M, 64Mbit, 0x800000) or let --size auto "
+       "find it on the bus.",
+       0},
       {"unknown cartridge, save without size", kUnknownCrc1, kUnknownCrc2, {"read-save", "out.n64"}, 2,
-       "The cartridge was not identified; give its save size with --size BYTES.", 0},
+       "The cartridge was not identified; give its save size with --size (32K, 256Kbit).", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,6 +223,30 @@ TEST_F(CliTest, SaveTransfersOfAnEepromCartridgeAreRefused) {
   EXPECT_EQ(r.lines.last(), "Not enabled (EEP/FRAM Write) in this client");
 }
 
+// A FlashRAM cartridge: its 128 KiB save is read, written (and read back) and read again exactly.
+TEST_F(CliTest, FlashRamSaveRoundTrip) {
+  constexpr int kFlash = 131072;
+  ASSERT_TRUE(write_bytes(file("image.z64"), make_rom(0x100000, kFlashRamCrc1, kFlashRamCrc2)));
+  const QByteArray old_save = make_rom(kFlash, 0, 0, 21), new_save = make_rom(kFlash, 0, 0, 22);
+  ASSERT_TRUE(write_bytes(file("cart.sav"), old_save) && write_bytes(file("in.sav"), new_save));
+  if (!mount({"--rom", file("image.z64").toStdString(), "--flashram", "--save", file("cart.sav").toStdString()}))
+    return;
+  CliRun r = cli({"read-save", "out.sav"});
+  EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString();
+  EXPECT_TRUE(r.lines.contains("RAM Type: FRAM"));
+  EXPECT_TRUE(r.lines.contains("Save size: 131072 bytes (from the cartridge)."));
+  EXPECT_TRUE(r.lines.contains("FlashRAM silicon ID 11118001 00C2001E (29L1100)"));
+  EXPECT_TRUE(read_bytes(file("out.sav")) == old_save);
+
+  r = cli({"write-save", "in.sav"});
+  EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString();
+  EXPECT_TRUE(r.lines.contains("Save verified."));
+  EXPECT_TRUE(read_bytes(file("cart.sav")) == new_save);
+  r = cli({"read-save", "again.sav"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(read_bytes(file("again.sav")) == new_save);
+}
+
 TEST_F(CliTest, FailuresExitNonZero) {
   if (!mount({"--demo"})) return;
   ASSERT_TRUE(write_bytes(file("bad.nut"), "function cpu_dump(job, a, b) { throw \"no\"; }"));
@@ -216,13 +259,61 @@ TEST_F(CliTest, FailuresExitNonZero) {
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.lines, (QStringList{"Not exists script file :", file("missing.nut"), kDashes}));
 
-  for (const QStringList& args : {QStringList{}, QStringList{"dump"}, QStringList{"info", "x"},
-                                  QStringList{"dump", "a", "--size", "big"}, QStringList{"flash", "a"},
-                                  QStringList{"read-save", "a", "--size", "auto"}, QStringList{"dump", "a", "--byte-order", "x"},
-                                  QStringList{"write-save", "a", "--byte-order", "v64"}, QStringList{"verify"}}) {
-    r = cli(args);
-    EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
-    EXPECT_TRUE(r.err.startsWith("usage:"));
+}
+
+TEST(CliUsage, EachMistakeIsNamedOnALineBeforeTheUsage) {
+  const QString kSizeForms = " is not a size: give bytes (8388608), hex (0x800000), K or M (512K, 8M), Mbit (64Mbit) or auto";
+  const struct {
+    QStringList args;
+    QString reason;
+  } cases[] = {
+      {{}, "no command given"},
+      {{"flash", "a"}, "unknown command 'flash'"},
+      {{"dump"}, "dump needs a FILE"},
+      {{"info", "x"}, "info takes no FILE"},
+      {{"dump", "a", "b"}, "one FILE only: 'b' is a second one"},
+      {{"dump", "a", "--sise", "8M"}, "unknown option --sise"},
+      {{"dump", "a", "--size"}, "--size needs a value"},
+      {{"verify", "a", "--size", "8M"}, "--size is for the jobs (dump, read-save, write-save), not verify"},
+      {{"read-save", "a", "--size", "auto"}, "--size auto is for dump only"},
+      {{"write-save", "a", "--byte-order", "v64"}, "--byte-order is for dump only"},
+      {{"dump", "a", "--byte-order", "x"}, "--byte-order x: give z64, v64 or n64"},
+      {{"dump", "a", "--size", "big"}, "--size big" + kSizeForms},
+      {{"dump", "a", "--size", "8Q"}, "--size 8Q" + kSizeForms},
+      {{"dump", "a", "--size", "1.5M"}, "--size 1.5M" + kSizeForms},
+      {{"dump", "a", "--size", "0"}, "--size 0" + kSizeForms},
+      {{"dump", "a", "--size", "0x"}, "--size 0x" + kSizeForms},
+      {{"dump", "a", "--size", "0x8M"}, "--size 0x8M" + kSizeForms},
+      {{"dump", "a", "--size", "2048M"}, "--size 2048M" + kSizeForms},  // beyond what a job holds
+  };
+  QTemporaryDir dir;
+  for (const auto& c : cases) {
+    QProcess p;
+    start_cli(p, dir.path(), c.args);
+    const CliRun r = finish_cli(p);
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    EXPECT_EQ(r.code, 2);
+    const QStringList err = r.err.split('\n');
+    ASSERT_GE(err.size(), 2);
+    EXPECT_EQ(err[0], "z64cli: " + c.reason);
+    EXPECT_TRUE(err[1].startsWith("usage: z64cli info"));
+    EXPECT_TRUE(r.lines.isEmpty());
+  }
+}
+
+TEST_F(CliTest, SizeTakesBytesHexAndUnits) {
+  ASSERT_TRUE(write_bytes(file("image.z64"), make_rom(0x200000, kUnknownCrc1, kUnknownCrc2, 3)));
+  if (!mount({"--rom", file("image.z64").toStdString()})) return;
+  const struct {
+    const char* size;
+    int bytes;
+  } cases[] = {{"262144", 262144}, {"0x40000", 262144}, {"0X40000", 262144}, {"256K", 262144}, {"256KiB", 262144},
+               {"2Mbit", 262144},  {"1M", 1048576},     {"1MiB", 1048576},   {"8mbit", 1048576}, {"4096Kbit", 524288}};
+  for (const auto& c : cases) {
+    const CliRun r = cli({"dump", "out.n64", "--size", c.size});
+    EXPECT_EQ(r.code, 0) << c.size;
+    EXPECT_TRUE(r.lines.contains(QString("ROM size: %1 bytes (from --size).").arg(c.bytes))) << c.size;
+    EXPECT_EQ(read_bytes(file("out.n64")).size(), c.bytes) << c.size;
   }
 }
 }  // namespace

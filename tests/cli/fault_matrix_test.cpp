@@ -8,10 +8,13 @@
 #include <QProcess>
 #include <QThread>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "cli_fixture.h"
 #include "job_images.h"
@@ -174,11 +177,12 @@ TEST_F(FaultMatrix, NoCartridgeOrUnknownSizeTransfersNothing) {
     QString line;
   } cases[] = {
       {"empty slot", {"--no-cart"}, {"dump", "out"}, 2,
-       "The cartridge was not identified; give its size with --size BYTES or --size auto."},
+       "The cartridge was not identified; give its size with --size (8M, 64Mbit, 0x800000) or let --size auto "
+       "find it on the bus."},
       {"empty slot, size given", {"--no-cart"}, {"dump", "out", "--size", "1048576"}, 1, "No cartridge."},
       {"empty slot, save write", {"--no-cart"}, {"write-save", "new.sav", "--size", "32768"}, 1, "No cartridge."},
       {"unknown cartridge", {"--rom", file("unknown.z64").toStdString()}, {"read-save", "out"}, 2,
-       "The cartridge was not identified; give its save size with --size BYTES."},
+       "The cartridge was not identified; give its save size with --size (32K, 256Kbit)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -283,23 +287,224 @@ TEST_F(FaultMatrix, ADumperHeldByAnotherProgramIsBusyWhateverItIsDoing) {
   EXPECT_EQ(cli({"info"}).code, 0) << "free again";
 }
 
-// Interrupted during the job: the process goes, its temporary with it; the earlier file stays.
-TEST_F(FaultMatrix, InterruptionLeavesTheEarlierFile) {
+// Reads z64cli's output until text appears; what was read.
+QByteArray wait_for(QProcess& p, const char* text) {
+  QByteArray seen;
+  while (!seen.contains(text) && p.waitForReadyRead(10000)) seen += p.readAllStandardOutput();
+  EXPECT_TRUE(seen.contains(text)) << "never printed: " << text;
+  return seen;
+}
+
+CliRun finish_after(QProcess& p, const QByteArray& seen) {
+  CliRun r = finish_cli(p);
+  QStringList first = QString::fromUtf8(seen).split('\n');
+  if (first.last().isEmpty()) first.removeLast();
+  r.lines = first + r.lines;
+  return r;
+}
+
+// A save written in eight pieces, so an interruption can come between them.
+const char kSaveInPieces[] =
+    "function save_dump(job, size, b) { cpu_read(job, 0x08000000, size); }\n"
+    "function save_write(job, size, b) { for (local at = 0; at < size; at += 4096) "
+    "cpu_write(job, 0x08000000 + at, 4096); }\n";
+
+struct Interruption {
+  int signal_number;
+  const char* name;
+  const char* reading_job;  // the reading job it interrupts besides a save write
+  const char* rate;         // the simulator's speed for that job
+};
+
+void PrintTo(const Interruption& i, std::ostream* os) { *os << i.name << " during " << i.reading_job; }
+
+class Interruptions : public FaultMatrix, public ::testing::WithParamInterface<Interruption> {};
+
+// A reading job stops and leaves no file under any name; a save write is finished and read back
+// (or rolled back), also through a second signal, and the line says which save the cartridge holds.
+TEST_P(Interruptions, StopAReadAndLetASaveWriteFinish) {
+  const Interruption& c = GetParam();
+  const QString by = QString("Interrupted by ") + c.name;
   ASSERT_TRUE(write_bytes(file("out"), kOldFile));
-  if (!mount_with({"--rate", "4000000"})) return;
-  for (int signal_number : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(signal_number);
+  if (!mount_with({"--rate", c.rate})) return;
+  {
+    QProcess p;
+    start_cli(p, dir.path(), {c.reading_job, "out"});
+    QByteArray seen = wait_for(p, "Start dump");
+    EXPECT_EQ(stray_files(), QStringList()) << "the unwritten file has no name";
+    kill(pid_t(p.processId()), c.signal_number);
+    CliRun r = finish_after(p, seen);
+    EXPECT_EQ(r.code, -1) << "ends by the signal";
+    expect_promise(r, false, {}, by + ": the job stopped. out was not written");
+  }
+  sim.stop();
+
+  if (!mount_with({"--rate", "20000"})) return;
+  ASSERT_TRUE(write_bytes(file("script.nut"), kSaveInPieces));
+  QProcess p;
+  start_cli(p, dir.path(), {"write-save", "new.sav", "--script", file("script.nut")});
+  QByteArray seen = wait_for(p, "Start write save...");
+  kill(pid_t(p.processId()), c.signal_number);
+  QByteArray err;
+  while (!err.contains("Interrupted:") && p.waitForReadyRead(5000)) err += p.readAllStandardError();
+  EXPECT_TRUE(err.contains("before z64cli ends"));
+  kill(pid_t(p.processId()), c.signal_number);  // a second one does not cut the write short
+  CliRun r = finish_after(p, seen);
+  const bool is_new = read_bytes(file("cart.sav")) == new_save;
+  SCOPED_TRACE(r.lines.join('\n').toStdString());
+  EXPECT_TRUE(r.lines.join('\n').contains(by + ": the save write ")) << "ended before the job";
+  EXPECT_EQ(r.lines.join('\n').contains("the cartridge holds the new save."), is_new);
+  EXPECT_EQ(r.code == 0, is_new);
+  expect_promise(r, is_new, {}, {});
+}
+
+INSTANTIATE_TEST_SUITE_P(FaultMatrix, Interruptions,
+                         ::testing::Values(Interruption{SIGINT, "SIGINT", "dump", "8000000"},
+                                           Interruption{SIGTERM, "SIGTERM", "read-save", "20000"},
+                                           Interruption{SIGHUP, "SIGHUP", "dump", "8000000"},
+                                           Interruption{SIGQUIT, "SIGQUIT", "read-save", "20000"}),
+                         [](const testing::TestParamInfo<Interruption>& i) { return std::string(i.param.name); });
+
+// z64cli dump out | sed ...: the reader goes away while the dump runs; the job stops as on a hangup.
+TEST_F(FaultMatrix, ClosedOutputLeavesNoFile) {
+  ASSERT_TRUE(write_bytes(file("out"), kOldFile));
+  if (!mount_with({"--rate", "8000000"})) return;
+  QProcess p;
+  p.setWorkingDirectory(dir.path());
+  p.start("bash", {"-c", "\"$0\" dump out | sed '/Start dump rom/q'; exit ${PIPESTATUS[0]}", z64cli_path()});
+  CliRun r = finish_cli(p);
+  EXPECT_EQ(r.code, 128 + SIGPIPE) << r.err.toStdString();
+  EXPECT_EQ(r.lines.last(), "Start dump rom...");
+  EXPECT_TRUE(r.err.contains("Interrupted by a closed output: the job stopped. out was not written"))
+      << r.err.toStdString();
+  expect_promise(r, false, {}, {});
+}
+
+// SIGKILL gives no chance to clean up: an unnamed file vanishes with the process; where unnamed
+// files are refused the hidden one stays hidden, and the next job in the directory removes it.
+TEST_F(FaultMatrix, KilledOutrightLeavesNothingVisible) {
+  ASSERT_TRUE(write_bytes(file("out"), kOldFile));
+  if (!mount_with({"--rate", "8000000"})) return;
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "hidden");
+    if (!unnamed) qputenv("Z64_NO_TMPFILE", "1");
     QProcess p;
     start_cli(p, dir.path(), {"dump", "out"});
-    QByteArray seen;
-    while (!seen.contains("Start dump rom...") && p.waitForReadyRead(5000)) seen += p.readAll();
-    ASSERT_TRUE(seen.contains("Start dump rom..."));
-    ASSERT_EQ(stray_files().size(), 1) << "the temporary exists during the transfer";
-    kill(pid_t(p.processId()), signal_number);
-    CliRun r = finish_cli(p);
-    EXPECT_EQ(r.code, -1) << "ended by the signal";
+    wait_for(p, "Start dump rom...");
+    QStringList during = stray_files();
+    kill(pid_t(p.processId()), SIGKILL);
+    finish_cli(p);
+    EXPECT_EQ(read_bytes(file("out")), kOldFile);
+    EXPECT_EQ(stray_files(), during);
+    if (unnamed) {
+      EXPECT_EQ(during, QStringList());
+    } else {
+      ASSERT_EQ(during.size(), 1);
+      EXPECT_TRUE(during[0].startsWith(".z64aradad-")) << during[0].toStdString();
+      CliRun later = cli({"read-save", "later.sav"});
+      EXPECT_EQ(later.code, 0);
+      EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".z64aradad-"), QStringList());
+      QFile::remove(file("later.sav"));
+    }
+    qunsetenv("Z64_NO_TMPFILE");
+  }
+}
+
+// A second signal during a reading job ends z64cli at once; the hidden file of a file system
+// without unnamed files goes with it.
+TEST_F(FaultMatrix, ASecondSignalEndsAReadAtOnce) {
+  ASSERT_TRUE(write_bytes(file("out"), kOldFile));
+  if (!mount_with({"--rate", "2000000"})) return;
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "hidden");
+    if (!unnamed) qputenv("Z64_NO_TMPFILE", "1");
+    QProcess p;
+    start_cli(p, dir.path(), {"dump", "out"});
+    QByteArray seen = wait_for(p, "Start dump rom...");
+    EXPECT_EQ(stray_files().size(), unnamed ? 0 : 1);
+    kill(pid_t(p.processId()), SIGINT);
+    QByteArray err;
+    while (!err.contains("Interrupted:") && p.waitForReadyRead(5000)) err += p.readAllStandardError();
+    kill(pid_t(p.processId()), SIGINT);
+    CliRun r = finish_after(p, seen);
+    EXPECT_EQ(r.code, -1);
+    EXPECT_FALSE(r.lines.join('\n').contains("Interrupted by")) << "waited for the job";
     EXPECT_EQ(read_bytes(file("out")), kOldFile);
     EXPECT_EQ(stray_files(), QStringList());
+    qunsetenv("Z64_NO_TMPFILE");
   }
+}
+
+// The hidden name has a length of its own: every name the file system takes can be written.
+TEST_F(FaultMatrix, LongTargetNames) {
+  if (!mount_with({})) return;
+  for (int length : {242, 255, 256}) {
+    SCOPED_TRACE(length);
+    const QString name(length, QChar('n'));
+    CliRun r = cli({"read-save", name});
+    if (length > 255) {
+      EXPECT_EQ(r.code, 1);
+      EXPECT_TRUE(r.lines.contains("Save file error." + name + " (File name too long)"));
+      EXPECT_FALSE(r.lines.contains("Start dump save..."));
+    } else {
+      EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString();
+      EXPECT_TRUE(read_bytes(file(name.toUtf8().constData())) == old_save);
+      QFile::remove(file(name.toUtf8().constData()));
+    }
+    EXPECT_EQ(stray_files(), QStringList());
+  }
+}
+
+// The names in a directory as the system has them, bytes and all.
+QList<QByteArray> raw_names(const QString& path) {
+  QList<QByteArray> names;
+  if (DIR* d = opendir(QFile::encodeName(path).constData())) {
+    while (dirent* e = readdir(d))
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names << QByteArray(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+// A file name whose bytes are not UTF-8 reaches the file system unchanged, in and out.
+TEST_F(FaultMatrix, FileNamesAreBytes) {
+  if (!mount_with({})) return;
+  const QByteArray name = "caf\xe9.sav";
+  // Each argument goes through bash's printf (\351 is the byte 0xe9): a QProcess argument is
+  // text, and would be encoded.
+  auto run = [this](const QStringList& args) {
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start("bash", QStringList{"-c", "a=(); for w; do a+=(\"$(printf -- \"$w\")\"); done; exec \"$0\" \"${a[@]}\"",
+                                z64cli_path()} + args);
+    return finish_cli(p);
+  };
+  CliRun r = run({"read-save", "caf\\351.sav"});
+  EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString() << r.err.toStdString();
+  const QList<QByteArray> names = raw_names(dir.path());
+  EXPECT_TRUE(names.contains(name));
+  EXPECT_FALSE(names.contains("caf\xef\xbf\xbd.sav"));
+  const QByteArray path = QFile::encodeName(dir.path()) + "/" + name;
+  int fd = open(path.constData(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  QFile written;
+  ASSERT_TRUE(written.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+  EXPECT_TRUE(written.readAll() == old_save);
+  written.close();
+
+  // And the same bytes name the file a save write reads.
+  fd = open(path.constData(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, new_save.constData(), size_t(new_save.size())), new_save.size());
+  close(fd);
+  // The script named by --script too.
+  ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(getenv("Z64_SOURCE")) + "/mapper/n64.nut", file("script.nut")));
+  ASSERT_EQ(rename(QFile::encodeName(file("script.nut")).constData(),
+                   (QFile::encodeName(dir.path()) + "/scr\xefpt.nut").constData()), 0);
+  r = run({"write-save", "caf\\351.sav", "--script", "scr\\357pt.nut"});
+  EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString() << r.err.toStdString();
+  EXPECT_TRUE(read_bytes(file("cart.sav")) == new_save);
+  // QTemporaryDir, going by text, could not remove them.
+  for (const QByteArray& made : {name, QByteArray("scr\xefpt.nut")}) unlink((QFile::encodeName(dir.path()) + "/" + made).constData());
 }
 }  // namespace

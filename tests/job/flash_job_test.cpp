@@ -50,11 +50,11 @@ class FlashJob : public ::testing::Test {
   QString file(const char* name) const { return dir.filePath(name); }
   void use_script(const char* source) {
     ASSERT_TRUE(write_bytes(file("flash.nut"), source));
-    job.script_path = file("flash.nut");
+    job.script_path = QFile::encodeName(file("flash.nut"));
   }
   void run(const QString& path) {
     job.type = kJobFlashRom;
-    job.file_path = path;
+    job.file_path = QFile::encodeName(path);
     job.start_job();
     job.wait();
   }

@@ -31,7 +31,7 @@ class JobTest : public ::testing::Test {
     QObject::connect(&job, &FamicomThread::log, [this](const QString& t) { logs << t; });
     QObject::connect(&job, &FamicomThread::set_progress, [this](int ile, int max) { progress.append({ile, max}); });
     QObject::connect(&job, &FamicomThread::error, [this](int err) { results.append(err); });
-    job.script_path = QString::fromLocal8Bit(getenv("Z64_SOURCE")) + "/mapper/n64.nut";
+    job.script_path = QByteArray(getenv("Z64_SOURCE")) + "/mapper/n64.nut";
   }
 
   bool mount(const std::vector<std::string>& args) {
@@ -51,7 +51,7 @@ class JobTest : public ::testing::Test {
     progress.clear();
     results.clear();
     job.type = type;
-    job.file_path = path;
+    job.file_path = QFile::encodeName(path);
     job.data_size = size;
     job.ram_size = size;
     job.start_job();
@@ -177,7 +177,7 @@ TEST_F(JobTest, FailedScriptsWriteNoFileAndLeaveAnExistingOneAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    job.script_path = script(c.source);
+    job.script_path = QFile::encodeName(script(c.source));
     QFile::remove(file("new.n64"));
     run(kJobDumpRom, file("new.n64"), 0x1000000);
     expect_end(0);
@@ -201,7 +201,7 @@ TEST_F(JobTest, FailedScriptsWriteNoFileAndLeaveAnExistingOneAlone) {
 // Bytes the script never read must not pass for cartridge data.
 TEST_F(JobTest, AScriptThatLeavesBytesUnreadFailsWithoutAFile) {
   if (!mount({"--demo"})) return;
-  job.script_path = script("function cpu_dump(job, a, b) { cpu_read(job, 0x10000000, 4096); }");
+  job.script_path = QFile::encodeName(script("function cpu_dump(job, a, b) { cpu_read(job, 0x10000000, 4096); }"));
   run(kJobDumpRom, file("part.n64"), 0x100000);
   expect_end(0);
   EXPECT_EQ(logs.last(), "The script read 4096 of 1048576 bytes.");
@@ -213,7 +213,10 @@ TEST_F(JobTest, NoDeviceMeansOneLineAndNoFile) {
   qputenv("Z64_MOUNT_ROOT", empty_root.path().toLocal8Bit());
   run(kJobDumpRom, file("none.n64"), 0x1000000);
   qunsetenv("Z64_MOUNT_ROOT");
-  EXPECT_EQ(logs, QStringList{"Can not found device."});
+  ASSERT_EQ(logs.size(), 3);
+  EXPECT_EQ(logs[0], "Can not found device.");
+  EXPECT_EQ(logs[1], "Looked for the dumper's volume under " + empty_root.path() + "/ (from Z64_MOUNT_ROOT).");
+  EXPECT_TRUE(logs[2].startsWith("Plug the dumper in, or set Z64_MOUNT_ROOT"));
   EXPECT_EQ(progress, (QVector<QPair<int, int>>{{1, 1}}));
   EXPECT_EQ(results, QVector<int>{0});
   EXPECT_FALSE(QFile::exists(file("none.n64")));
@@ -266,11 +269,11 @@ TEST_F(JobTest, TwoJobsInARowEvenWhenTheSecondStartsOnTheFirstResult) {
   QObject::connect(&job, &FamicomThread::error, [&](int) { result_seen.release(); });
   job.type = kJobDumpRom;
   job.data_size = 0x400000;
-  job.file_path = file("a.n64");
+  job.file_path = QFile::encodeName(file("a.n64"));
   job.start_job();
   // The result comes a moment before the first run() returns; the next start must not be lost.
   ASSERT_TRUE(result_seen.tryAcquire(1, 20000));
-  job.file_path = file("b.n64");
+  job.file_path = QFile::encodeName(file("b.n64"));
   job.start_job();
   ASSERT_TRUE(result_seen.tryAcquire(1, 20000)) << "the second job never ran";
   job.wait();

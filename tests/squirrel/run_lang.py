@@ -5,6 +5,7 @@
   // expect runtime error[: MSG]  exit status 1 and stderr heading "AN ERROR HAS OCCURED [MSG]"
   // expect compile error[: TXT]  exit status 254 and TXT somewhere in stderr
   // expect stderr: TEXT          next line of stderr (these lines must appear in stderr in this order)
+  // expect no stderr: TEXT       a line that must not appear in stderr
   // expect exit: N               exit status N
   // args: A B ...                arguments given to the script after its name
 """
@@ -14,11 +15,11 @@ import subprocess
 import sys
 import tempfile
 
-DIRECTIVE = re.compile(r"//\s*(expect: ?|expect stderr: ?|expect runtime error|expect compile error|expect exit: |args: )(.*)$")
+DIRECTIVE = re.compile(r"//\s*(expect: ?|expect stderr: ?|expect no stderr: ?|expect runtime error|expect compile error|expect exit: |args: )(.*)$")
 
 
 def parse(path):
-    case = {"out": [], "err": [], "runtime": None, "compile": None, "exit": 0, "args": []}
+    case = {"out": [], "err": [], "noerr": [], "runtime": None, "compile": None, "exit": 0, "args": []}
     with open(path, encoding="utf-8") as f:
         for line in f:
             m = DIRECTIVE.search(line.rstrip("\n"))
@@ -29,6 +30,8 @@ def parse(path):
                 case["out"].append(rest)
             elif kind.startswith("expect stderr:"):
                 case["err"].append(rest)
+            elif kind.startswith("expect no stderr:"):
+                case["noerr"].append(rest)
             elif kind == "expect runtime error":
                 case["runtime"] = rest[1:].strip() if rest.startswith(":") else ""
                 case["exit"] = 1
@@ -72,6 +75,9 @@ def check(sq, path):
             problems.append("stderr lacks %r (in order)" % want)
             break
         at += 1
+    for unwanted in case["noerr"]:
+        if unwanted in errlines:
+            problems.append("stderr has %r" % unwanted)
     if case["compile"] and case["compile"] not in err:
         problems.append("stderr lacks %r" % case["compile"])
     if problems:

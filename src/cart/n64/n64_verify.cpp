@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "byte_order.h"
 #include "crc32.h"
 #include "n64_image_check.h"
 
@@ -24,10 +25,6 @@ namespace {
 // The 6105 boot code keys one sum with a 256-byte window of itself.
 constexpr size_t kBootKeyAt = kN64BootCodeAt + 0x710;
 constexpr size_t kBootKeySize = 0x100;
-
-uint32_t be32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
 
 uint32_t rotl(uint32_t v, uint32_t n) {
   n &= 31;
@@ -82,14 +79,14 @@ bool n64_boot_checksum(const uint8_t* image, size_t length, const N64CicVariant&
   if (length < kN64ChecksumEnd) return false;
   uint32_t t1 = cic.seed, t2 = cic.seed, t3 = cic.seed, t4 = cic.seed, t5 = cic.seed, t6 = cic.seed;
   for (size_t i = kN64ChecksumAt; i < kN64ChecksumEnd; i += 4) {
-    uint32_t d = be32(image + i);
+    uint32_t d = bytes::get_be32(image + i);
     if (t6 + d < t6) ++t4;  // t4 counts the carries out of t6
     t6 += d;
     t3 ^= d;
     uint32_t r = rotl(d, d);
     t5 += r;
     t2 ^= (t2 > d) ? r : (t6 ^ d);
-    t1 += (cic.boot_code_key ? be32(image + kBootKeyAt + (i & (kBootKeySize - 1))) : t5) ^ d;
+    t1 += (cic.boot_code_key ? bytes::get_be32(image + kBootKeyAt + (i & (kBootKeySize - 1))) : t5) ^ d;
   }
   switch (cic.fold) {
     case N64Fold::kXor:
@@ -115,8 +112,8 @@ N64Verification n64_verify(const uint8_t* image, size_t length, const N64ImageHa
   v.good = n64_find_good_dump(table, count, hashes.md5);
   v.cic = n64_find_cic(image, length);
   if (!v.cic) return v;
-  v.header[0] = be32(image + kN64HeaderCrc1At);
-  v.header[1] = be32(image + kN64HeaderCrc2At);
+  v.header[0] = bytes::get_be32(image + kN64HeaderCrc1At);
+  v.header[1] = bytes::get_be32(image + kN64HeaderCrc2At);
   if (!n64_boot_checksum(image, length, *v.cic, v.computed)) {
     v.boot = N64BootVerdict::kTooShort;
     return v;

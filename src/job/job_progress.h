@@ -1,0 +1,25 @@
+// How far a transfer has come, as one text both front ends show: bytes done of the total, the
+// speed and the time left ("4.0 of 16.0 MiB (25%), 1.00 MiB/s, 0:12 left").
+#pragma once
+#include <QElapsedTimer>
+#include <QString>
+
+#include <cstdint>
+
+// The text for done of total bytes after `elapsed_ms` of transfer that moved `moved` bytes:
+// speed and time left appear once some bytes moved in a measurable time.
+QString job_progress_text(int64_t done, int64_t total, int64_t moved, int64_t elapsed_ms);
+
+// Measures a transfer from its first report on: the time before it (finding the dumper, the
+// script starting) is not transfer time. A report with another total starts a new transfer.
+class JobProgress {
+ public:
+  QString text(int64_t done, int64_t total);
+  // The share done in tenths (0 to 10), for front ends that report at steps.
+  static int tenths(int64_t done, int64_t total);
+
+ private:
+  QElapsedTimer clock_;
+  int64_t total_ = -1;
+  int64_t first_done_ = 0;
+};
