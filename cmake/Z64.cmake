@@ -38,6 +38,6 @@ function(z64_test area name)
   # The environment goes in front of the test command, for discovery and every run alike
   # (a list given as the ENVIRONMENT property would be cut to its first entry on its way through).
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
-    "env;Z64_BIN=${CMAKE_RUNTIME_OUTPUT_DIRECTORY};Z64_SOURCE=${CMAKE_SOURCE_DIR};QT_QPA_PLATFORM=offscreen")
+    "env;Z64_BIN=${CMAKE_RUNTIME_OUTPUT_DIRECTORY};Z64_SOURCE=${CMAKE_SOURCE_DIR};QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/tests/xdg-data")
   gtest_discover_tests(${target} TEST_PREFIX "${area}." DISCOVERY_TIMEOUT 60)
 endfunction()

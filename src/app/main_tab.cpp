@@ -84,6 +84,7 @@ MainTab::MainTab(QWidget* parent) : QWidget(parent), m_ask_save(kSaveDialog), m_
   connect(m_job, SIGNAL(set_progress(int, int)), this, SLOT(setProgress(int, int)));
   connect(m_job, SIGNAL(error(int)), this, SLOT(print_error(int)));
   connect(m_job, SIGNAL(log(QString)), this, SLOT(info(QString)));
+  connect(m_job, SIGNAL(verdict(int, QString)), this, SLOT(verdict(int, QString)));
   connect(m_cancel_button, SIGNAL(clicked()), m_job, SLOT(canceled()));
 
   setProgress(0, 1);
@@ -214,8 +215,11 @@ void MainTab::setEnabledButtons(bool stan) {
   m_cancel_button->setEnabled(!stan);
 }
 
+void MainTab::verdict(int level, QString text) { m_verdict = {level, text}; }
+
 void MainTab::print_error(int err) {
-  page_show_result(staticMetaObject.className(), m_log, m_progress, err);
+  page_show_result(staticMetaObject.className(), m_log, m_progress, err, m_verdict);
+  m_verdict = {};
   setEnabledButtons(true);
   m_job_running = false;
   if (m_close_waiting) emit jobEnded();

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "job_progress.h"
+#include "page.h"
 
 class Console;
 class FamicomThread;
@@ -51,6 +52,8 @@ class MainTab : public QWidget {
   void setProgress(int ile, int max);
   void setEnabledButtons(bool stan);
   void print_error(int err);
+  // Keeps the job's verdict line for print_error, which shows it after the result line.
+  void verdict(int level, QString text);
 
  private:
   // A job button's request, the same steps as z64cli's (job_request.h).
@@ -81,4 +84,5 @@ class MainTab : public QWidget {
   FileQuestion m_ask_open;
   bool m_job_running = false;
   bool m_close_waiting = false;
+  PageVerdict m_verdict;
 };

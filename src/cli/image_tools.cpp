@@ -24,7 +24,7 @@ std::optional<QByteArray> read_whole(const QByteArray& path) {
 }
 }  // namespace
 
-int verify_image_file(const QByteArray& path, const LinePrinter& print) {
+int verify_image_file(const QByteArray& path, const QList<QByteArray>& dats, const LinePrinter& print) {
   std::optional<QByteArray> image = read_whole(path);
   if (!image) {
     print(tr("Open File error.") + " " + QFile::decodeName(path));
@@ -32,8 +32,13 @@ int verify_image_file(const QByteArray& path, const LinePrinter& print) {
   }
   size_t length = size_t(image->size());
   n64_reorder(bytes(*image), length, n64_byte_order(bytes(*image), length));
-  N64Verification v = n64_verify(bytes(*image), length, n64_image_hashes(bytes(*image), length));
-  for (const QString& line : n64_verification_lines(v)) print(line);
+  N64DumpDatabase database;
+  std::vector<std::string> extra;
+  for (const QByteArray& dat : dats) extra.push_back(dat.toStdString());
+  QStringList lines = n64_dat_problem_lines(n64_add_user_dats(database, extra));
+  N64Verification v = n64_verify(bytes(*image), length, n64_image_hashes(bytes(*image), length), database);
+  lines << n64_verification_lines(v) << n64_verdict_line(v);
+  for (const QString& line : lines) print(line);
   return v.good_dump() ? 0 : 1;
 }
 

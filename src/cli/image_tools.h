@@ -1,6 +1,8 @@
 // z64cli's work on N64 images around the jobs: the verify command, the ROM size probe of
 // `--size auto` and the byte order of `--byte-order`.
 #pragma once
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -11,9 +13,10 @@
 
 using LinePrinter = std::function<void(const QString&)>;
 
-// Checks an image file in any byte order and prints the hash and verdict lines; the exit code:
-// 0 when the boot checksum holds and the dump is a known good one, else 1.
-int verify_image_file(const QByteArray& path, const LinePrinter& print);
+// Checks an image file in any byte order against the known good dumps and the user's DATs (and
+// dats) and prints the hash and verdict lines, then the verdict; the exit code: 0 when the image is
+// a dump a No-Intro DAT lists, else 1.
+int verify_image_file(const QByteArray& path, const QList<QByteArray>& dats, const LinePrinter& print);
 
 // "z64", "v64" or "n64".
 std::optional<N64ByteOrder> parse_byte_order(const QString& text);

@@ -22,10 +22,10 @@
 namespace {
 const char kUsage[] =
     "usage: z64cli info\n"
-    "       z64cli dump FILE [--size SIZE|auto] [--byte-order z64|v64|n64] [--script PATH]\n"
+    "       z64cli dump FILE [--size SIZE|auto] [--byte-order z64|v64|n64] [--dat FILE]... [--script PATH]\n"
     "       z64cli read-save FILE [--size SIZE] [--script PATH]\n"
     "       z64cli write-save FILE [--size SIZE] [--script PATH]\n"
-    "       z64cli verify FILE\n"
+    "       z64cli verify FILE [--dat FILE]...\n"
     "       z64cli --help | --version\n";
 const char kHelp[] =
     "\n"
@@ -42,8 +42,10 @@ const char kHelp[] =
     "  --script     another dump script than mapper/n64.nut beside the program (or installed)\n"
     "  --size auto  dump: find the ROM size of an unidentified cartridge on the bus\n"
     "  --byte-order z64|v64|n64   dump: the image big-endian (as delivered), byte- or word-swapped\n"
+    "  --dat FILE   dump, verify: a No-Intro DAT (clrmamepro or XML) to look the image up in, besides\n"
+    "               the built-in one and those in $XDG_DATA_HOME/z64aradad/dat/\n"
     "The exit status is 0 exactly when the job ended with \">Success!\"; for verify, exactly when\n"
-    "the boot checksum holds and the dump is a known good one.\n";
+    "the image is a dump a No-Intro DAT lists.\n";
 constexpr int kExitUsage = 2;
 constexpr char kSeparator[] = "----------------------------------------";
 
@@ -57,6 +59,7 @@ struct Options {
   bool size_auto = false;  // dump: probe the size of a cartridge nothing identifies
   std::optional<N64ByteOrder> byte_order;
   QByteArray script;  // bytes, as file
+  QList<QByteArray> dats;  // dump, verify: DATs to look the image up in, bytes as file
 };
 
 // A byte count as a user writes it: bytes, hex, K or M (KiB, MiB), Kbit or Mbit (the unit of
@@ -101,12 +104,15 @@ Parsed parse(const std::vector<QByteArray>& words) {
     return wrong(QStringLiteral("unknown command '%1'").arg(o.command));
   for (int i = 2; i < args.size(); ++i) {
     const QString& a = args[i];
-    if (a == "--size" || a == "--script" || a == "--byte-order") {
-      if (!job) return wrong(QStringLiteral("%1 is for the jobs (dump, read-save, write-save), not %2").arg(a, o.command));
+    if (a == "--size" || a == "--script" || a == "--byte-order" || a == "--dat") {
+      if (!job && !(a == "--dat" && o.command == "verify"))
+        return wrong(QStringLiteral("%1 is for the jobs (dump, read-save, write-save), not %2").arg(a, o.command));
       if (i + 1 == args.size()) return wrong(QStringLiteral("%1 needs a value").arg(a));
       const QString& value = args[++i];
       if (a == "--script") {
         o.script = words[size_t(i)];
+      } else if (a == "--dat") {
+        o.dats << words[size_t(i)];
       } else if (a == "--byte-order") {
         if (!(o.byte_order = parse_byte_order(value)))
           return wrong(QStringLiteral("--byte-order %1: give z64, v64 or n64").arg(value));
@@ -127,6 +133,8 @@ Parsed parse(const std::vector<QByteArray>& words) {
   }
   if (o.command == "info" && !o.file.isEmpty()) return wrong(QStringLiteral("info takes no FILE"));
   if (o.command != "info" && o.file.isEmpty()) return wrong(QStringLiteral("%1 needs a FILE").arg(o.command));
+  if (!o.dats.isEmpty() && o.command != "dump" && o.command != "verify")
+    return wrong(QStringLiteral("--dat is for dump and verify only"));
   for (const auto& [given, option] : {std::pair{o.size_auto, "--size auto"}, std::pair{bool(o.byte_order), "--byte-order"}})
     if (given && o.command != "dump") return wrong(QStringLiteral("%1 is for dump only").arg(option));
   return {o, {}};
@@ -228,10 +236,13 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
 
   request.file_path = o.file;
   request.byte_order = o.byte_order.value_or(N64ByteOrder::kBigEndian);
+  request.dat_paths = o.dats;
 
   FamicomThread job;
   ProgressBar bar(stderr, stdout);
   int result = 0;
+  QString verdict;
+  QObject::connect(&job, &FamicomThread::verdict, &app, [&](int, const QString& text) { verdict = text; });
   // A reader that went away stops the job at its next step, before a write to it fails.
   QObject::connect(&job, &FamicomThread::log, &app, [&](const QString& text) {
     check_output_open();
@@ -246,6 +257,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
     bar.clear();
     if (err == 1) print_log(tr(">Success!"));
     if (err == 0) print_log(tr(">Operation failure."));
+    if (!verdict.isEmpty()) print_log(verdict);
     print_log(kSeparator);
     result = err;
     app.quit();
@@ -279,6 +291,6 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   if (o->command == "info") return info();
-  if (o->command == "verify") return verify_image_file(o->file, print_log);
+  if (o->command == "verify") return verify_image_file(o->file, o->dats, print_log);
   return run_job(app, *o, *job_kind_named(o->command));
 }

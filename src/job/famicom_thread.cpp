@@ -13,10 +13,12 @@
 #include "blowfish.h"
 #include "info_request.h"
 #include "job_files.h"
+#include "job_verdict.h"
 #include "n64_bus.h"
 #include "n64_byte_order.h"
 #include "n64_header.h"
 #include "n64_image_check.h"
+#include "n64_verify.h"
 #include "save_backup.h"
 #include "slots.h"
 #include "script.h"
@@ -69,6 +71,18 @@ class JobBuffer {
   size_t length_ = 0;
 };
 
+JobVerdictLevel verdict_level(N64DumpLevel level) {
+  switch (level) {
+    case N64DumpLevel::kGood:
+      return kVerdictGood;
+    case N64DumpLevel::kUnverified:
+      return kVerdictUnverified;
+    case N64DumpLevel::kBad:
+      break;
+  }
+  return kVerdictBad;
+}
+
 // Flash payloads are enciphered under the device key: the first 8 bytes of the serial number
 // answer. The answer's success is not looked at.
 void key_cipher_with_device_serial() {
@@ -117,7 +131,10 @@ void FamicomThread::report(const char* text, const std::vector<std::string>& arg
 
 void FamicomThread::print(const std::string& text) { emit log(QString::fromStdString(text)); }
 
-void FamicomThread::progress(int32_t done, int32_t total) { emit set_progress(done, total); }
+void FamicomThread::progress(int32_t done, int32_t total) {
+  if (image_check_) image_check_->arrived(done);
+  emit set_progress(done, total);
+}
 
 void request_job_cancel_from_signal() { g_process_cancel.store(1); }
 
@@ -195,6 +212,14 @@ std::shared_ptr<DeviceClaim> claim_device(FamicomThread* job) {
 }
 }  // namespace
 
+QString FamicomThread::failed_save_verdict(JobFile file) const {
+  if (file == JobFile::kOutput) return tr("Verdict: no save was read and no file was written.");
+  if (m_backup.isEmpty()) return tr("Verdict: nothing was written; the cartridge keeps its save.");
+  return tr("Verdict: the save write did not complete; the lines above say which save the cartridge keeps. Its "
+            "previous save is kept in %1.")
+      .arg(m_backup);
+}
+
 void FamicomThread::run() {
   cancel_flag.store(0);
   position = 0;
@@ -210,12 +235,17 @@ void FamicomThread::run() {
   const JobKindRow* kind = job_kind(type);
   const JobFile kind_file = kind ? kind->file : JobFile::kOutput;
   auto finish = [&](bool ok) {
+    image_check_ = nullptr;
     check_sums.reset();  // its threads read the buffer
     held.reset();        // free for the next request once the result is out
     // After a save write's own lines on what the cartridge keeps.
     if (!ok && cancel_requested())
       emit log(kind_file == JobFile::kOutput ? tr("The job was cancelled; no file was written.")
                                              : tr("The job was cancelled."));
+    if (!ok && kind && kind->rom_image)
+      emit verdict(kVerdictBad, tr("Verdict: no dump was made and no file was written; mend what the lines above "
+                                   "say and dump again."));
+    if (!ok && kind && kind->size == JobSize::kSave) emit verdict(kVerdictBad, failed_save_verdict(kind_file));
     emit set_progress(1, 1);
     emit error(ok ? 1 : 0);
     buffer = nullptr;
@@ -260,7 +290,7 @@ void FamicomThread::run() {
   if (input) std::copy(input->cbegin(), input->cend(), buffer);
   if (kind->rom_image) {
     check_sums = std::make_unique<N64ImageCheck>(buffer, size_t(size));
-    connect(this, &FamicomThread::set_progress, check_sums.get(), &N64ImageCheck::arrived, Qt::DirectConnection);
+    image_check_ = check_sums.get();
   }
   if (kind->device_key) key_cipher_with_device_serial();
 
@@ -268,24 +298,38 @@ void FamicomThread::run() {
   // A cancel that came after the last piece still keeps the file from being written.
   if (output_file && cancel_requested()) return finish(false);
 
-  // The sums are of the image as delivered: they must be done before the buffer is put in
-  // another order. Otherwise they go on while the file is written.
+  // The sums are of the image as delivered: it is checked before the buffer is put in another
+  // order. Otherwise the check goes on while the file is written.
   QStringList check_lines;
+  JobVerdictLevel level = kVerdictGood;
+  QString verdict_line;
+  auto check_image = [&] {
+    N64DumpDatabase database;
+    std::vector<std::string> extra;
+    for (const QByteArray& path : dat_paths) extra.push_back(path.toStdString());
+    check_lines = n64_dat_problem_lines(n64_add_user_dats(database, extra));
+    const N64Verification v = n64_verify(buffer, size_t(size), check_sums->hashes(), database);
+    check_lines += n64_verification_lines(v);
+    level = verdict_level(v.level());
+    verdict_line = n64_verdict_line(v);
+  };
   const auto order = N64ByteOrder(byte_order);
-  if (kind->rom_image && order != N64ByteOrder::kBigEndian) {
-    check_lines = check_sums->lines();
+  if (check_sums && order != N64ByteOrder::kBigEndian) {
+    check_image();
     n64_reorder(buffer, size_t(size), order);
   }
   if (output_file && !output.commit(buffer, size_t(size), reason)) {
     emit log(tr("Save file error.") + path_text + " (" + reason + ")");
     return finish(false);
   }
-  if (check_sums && check_lines.isEmpty()) check_lines = check_sums->lines();
+  if (check_sums && verdict_line.isEmpty()) check_image();
   for (const QString& line : check_lines) emit log(line);
+  if (check_sums) emit verdict(level, verdict_line);
   // A save job's verdict.
   if (!m_backup.isEmpty())
-    emit log(tr("The save was written and read back equal; the previous save is kept in %1.").arg(m_backup));
+    emit verdict(kVerdictGood, tr("Verdict: the save was written and read back equal; the previous save is kept "
+                                  "in %1.").arg(m_backup));
   else if (kind->size == JobSize::kSave)
-    emit log(tr("The save was read whole: %1 bytes in %2.").arg(size).arg(path_text));
+    emit verdict(kVerdictGood, tr("Verdict: the save was read, all %1 bytes, into %2.").arg(size).arg(path_text));
   finish(true);
 }

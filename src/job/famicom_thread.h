@@ -1,6 +1,7 @@
 // The job thread of the N64 page: the job record, its three signals, the cancel slot and the job.
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QThread>
 
@@ -12,6 +13,7 @@
 #include "script_job.h"
 
 class DeviceClaim;
+class N64ImageCheck;
 
 // The job record is the data members here and those of ScriptJob (buffer, data_size, ram_size,
 // erase_param, position). Who writes what:
@@ -52,6 +54,7 @@ class FamicomThread : public QThread, public ScriptJob {
   // The dumper as the front end's identification claimed it; without one the job searches and
   // claims it itself.
   std::shared_ptr<DeviceClaim> claim;
+  QList<QByteArray> dat_paths;  // DATs a ROM dump's check reads besides the user's DAT directory
 
   // ScriptJob: the lines and progress of the script layer reach the three signals.
   using ScriptJob::report;
@@ -65,6 +68,9 @@ class FamicomThread : public QThread, public ScriptJob {
   void log(QString);
   void set_progress(int ile, int max);
   void error(int err);
+  // The job's verdict line (level: JobVerdictLevel), sent once, just before its result; the front
+  // end shows it after the result line.
+  void verdict(int level, QString text);
 
  public slots:
   void canceled();
@@ -73,5 +79,9 @@ class FamicomThread : public QThread, public ScriptJob {
   void run() override;
 
  private:
+  // The verdict of a save job that failed, reading or writing the user's file.
+  QString failed_save_verdict(JobFile file) const;
+
   QString m_backup;  // where this job kept the cartridge's old save
+  N64ImageCheck* image_check_ = nullptr;  // the running dump's sums, fed by progress(); run() owns it
 };

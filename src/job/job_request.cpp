@@ -79,6 +79,7 @@ void start_job(FamicomThread& job, JobRequest& request) {
   job.byte_order = int32_t(request.byte_order);
   job.title = request.cartridge.title;
   job.claim = std::move(request.claim);
+  job.dat_paths = request.dat_paths;
   job.start_job();
 }
 

@@ -34,6 +34,7 @@ struct JobRequest {
   n64_pcb cartridge;
   // The dumper, claimed by identify before its identity was read and held until the job ends.
   std::shared_ptr<DeviceClaim> claim;
+  QList<QByteArray> dat_paths;  // a ROM dump's check reads these DATs besides the user's DAT directory
 };
 
 // Lines that end a request before a job starts, and whether a separator closes them.

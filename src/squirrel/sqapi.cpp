@@ -601,7 +601,7 @@ SQRESULT sq_createinstance(HSQUIRRELVM v, SQInteger idx) {
     SQ_CHECKIDX(v, idx);
     SQObjectPtr c = v->at(idx);
     if (c._type != OT_CLASS) return sq_fail(v, "the object is not a class");
-    v->push(SQObjectPtr(new SQInstance(v->ss, c._unVal.pClass)));
+    v->push(SQObjectPtr(SQInstance::make(v->ss, c._unVal.pClass)));
     return SQ_OK;
 }
 
@@ -709,9 +709,9 @@ SQRESULT sq_getbyhandle(HSQUIRRELVM v, SQInteger idx, const HSQMEMBERHANDLE *han
     SQ_CHECKIDX(v, idx);
     SQObjectPtr o = v->at(idx);
     if (o._type == OT_INSTANCE && !handle->_static) {
-        std::vector<SQObjectPtr> &vals = o._unVal.pInstance->values;
-        if (handle->_index < 0 || handle->_index >= (SQInteger)vals.size()) return sq_fail(v, "wrong handle");
-        v->push(vals[(size_t)handle->_index]);
+        SQInstance *inst = o._unVal.pInstance;
+        if (handle->_index < 0 || handle->_index >= (SQInteger)inst->nvalues) return sq_fail(v, "wrong handle");
+        v->push(inst->values()[handle->_index]);
         return SQ_OK;
     }
     SQClassMember *m = sq_memberbyhandle(v, idx, handle);
@@ -726,9 +726,9 @@ SQRESULT sq_setbyhandle(HSQUIRRELVM v, SQInteger idx, const HSQMEMBERHANDLE *han
     SQObjectPtr o = v->at(idx), val = sq_topobj(v);
     v->pop();
     if (o._type == OT_INSTANCE && !handle->_static) {
-        std::vector<SQObjectPtr> &vals = o._unVal.pInstance->values;
-        if (handle->_index < 0 || handle->_index >= (SQInteger)vals.size()) return sq_fail(v, "wrong handle");
-        vals[(size_t)handle->_index] = val;
+        SQInstance *inst = o._unVal.pInstance;
+        if (handle->_index < 0 || handle->_index >= (SQInteger)inst->nvalues) return sq_fail(v, "wrong handle");
+        inst->values()[handle->_index] = val;
         return SQ_OK;
     }
     SQClassMember *m = sq_memberbyhandle(v, idx, handle);
@@ -1174,7 +1174,7 @@ SQRESULT sq_resurrectunreachable(HSQUIRRELVM v) {
     }
     SQArray *a = new SQArray(v->ss, 0);
     SQObjectPtr ao(a);
-    a->values = std::move(found);
+    a->values.assign(found.begin(), found.end());
     v->push(ao);
     return SQ_OK;
 }

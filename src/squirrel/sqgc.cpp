@@ -11,27 +11,33 @@
 SQInteger SQSharedState::collect(std::vector<SQObjectPtr> *resurrect) {
     if (collecting) return 0;
     collecting = true;
-    for (SQCollectable *c = gclist; c; c = c->gcnext) c->gcrefs = (SQInteger)c->refs;
-    SQGCVisitor v;
-    for (SQCollectable *c = gclist; c; c = c->gcnext) c->gcvisit(v);
-    v.marking = true;
-    for (SQCollectable *c = gclist; c; c = c->gcnext)
-        // A fresh object nobody holds yet is being built by the engine: keep it.
-        if (c->gcrefs > 0 || c->refs == 0) {
-            c->gcrefs = kGCMarked;
-            v.work.push_back(c);
-        }
-    while (!v.work.empty()) {
-        SQCollectable *c = v.work.back();
-        v.work.pop_back();
-        c->gcvisit(v);
-    }
+    for (SQCollectable *c = gclist; c; c = c->gcnext) sq_gcsetcount(c, (int32_t)(c->refs & kGCLow));
     std::vector<SQCollectable *> garbage;
-    for (SQCollectable *c = gclist; c; c = c->gcnext)
-        if (c->gcrefs != kGCMarked) {
-            c->refs++;
-            garbage.push_back(c);
+    try {
+        SQGCVisitor v;
+        for (SQCollectable *c = gclist; c; c = c->gcnext) c->gcvisit(v);
+        v.marking = true;
+        for (SQCollectable *c = gclist; c; c = c->gcnext)
+            // A fresh object nobody holds yet is being built by the engine: keep it.
+            if (sq_gccount(c) > 0 || (c->refs & kGCLow) == 0) {
+                sq_gcsetcount(c, kGCMarked);
+                v.work.push_back(c);
+            }
+        while (!v.work.empty()) {
+            SQCollectable *c = v.work.back();
+            v.work.pop_back();
+            c->gcvisit(v);
         }
+        for (SQCollectable *c = gclist; c; c = c->gcnext)
+            if (sq_gccount(c) != kGCMarked) garbage.push_back(c);
+    } catch (...) {
+        // out of memory for the collector's lists: every count whole again, nothing collected
+        for (SQCollectable *c = gclist; c; c = c->gcnext) c->refs &= kGCLow;
+        collecting = false;
+        throw;
+    }
+    for (SQCollectable *c = gclist; c; c = c->gcnext) c->refs &= kGCLow;
+    for (SQCollectable *c : garbage) c->refs++;
     if (resurrect) {
         // hand the unreachable objects back instead of freeing them
         for (SQCollectable *c : garbage) {

@@ -522,26 +522,33 @@ void SQClass::gcclear() {
     members = SQObjectPtr(new SQTable(ss));
 }
 
+SQInstance *SQInstance::make(SQSharedState *s, SQClass *c) {
+    size_t n = c->fields.size(), ud = c->udsize > 0 ? (size_t)c->udsize : 0;
+    return new (Extra{n * sizeof(SQObjectPtr) + ud}) SQInstance(s, c);
+}
+
 SQInstance::SQInstance(SQSharedState *s, SQClass *c) : SQCollectable(s), cls(c) {
-    values.reserve(c->fields.size());
-    for (SQClassMember &m : c->fields) values.push_back(m.val);
+    SQObjectPtr *v = values();
+    for (SQClassMember &m : c->fields) new (v + nvalues++) SQObjectPtr(m.val);
     if (c->udsize > 0) {
-        userdata.assign((size_t)c->udsize, 0);
-        up = userdata.data();
+        udsize = (uint32_t)c->udsize;
+        up = v + nvalues;
+        memset(up, 0, udsize);
     }
     hook = c->hook;
     c->locked = true;
 }
 
 SQInstance::~SQInstance() {
-    if (hook) hook(up, (SQInteger)userdata.size());
+    if (hook) hook(up, (SQInteger)udsize);
+    gcclear();
 }
 
 bool SQInstance::get(const SQObject &key, SQObjectPtr &out) {
     SQObjectPtr handle;
     if (!klass() || !klass()->memtab()->get(key, handle)) return false;
     SQInteger h = handle._unVal.nInteger;
-    out = (h & 1) ? values[(size_t)(h >> 1)] : klass()->classvals[(size_t)(h >> 1)].val;
+    out = (h & 1) ? values()[h >> 1] : klass()->classvals[(size_t)(h >> 1)].val;
     return true;
 }
 
@@ -550,7 +557,7 @@ bool SQInstance::set(const SQObject &key, const SQObject &val) {
     if (!klass() || !klass()->memtab()->get(key, handle)) return false;
     SQInteger h = handle._unVal.nInteger;
     if (!(h & 1)) return false; // methods and statics belong to the class
-    values[(size_t)(h >> 1)] = val;
+    values()[h >> 1] = val;
     return true;
 }
 
@@ -562,10 +569,10 @@ bool SQInstance::instanceof(SQClass *c) const {
 
 void SQInstance::gcvisit(SQGCVisitor &v) {
     v.visit(cls);
-    for (SQObjectPtr &o : values) v.visit(o);
+    for (uint32_t i = 0; i < nvalues; i++) v.visit(values()[i]);
 }
 
 void SQInstance::gcclear() {
-    values.clear();
+    while (nvalues > 0) values()[--nvalues].~SQObjectPtr();
     cls.null();
 }

@@ -39,7 +39,6 @@ struct SQRefCounted {
 struct SQCollectable : SQRefCounted {
     SQSharedState *ss;
     SQCollectable *gcprev = nullptr, *gcnext = nullptr;
-    SQInteger gcrefs = 0;
     explicit SQCollectable(SQSharedState *s);
     ~SQCollectable() override;
     virtual void gcvisit(SQGCVisitor &v) = 0;
@@ -52,17 +51,25 @@ struct SQCollectable : SQRefCounted {
 constexpr SQUnsignedInteger kCollectableTypes = _RT_TABLE | _RT_ARRAY | _RT_USERDATA | _RT_CLOSURE |
                                                 _RT_NATIVECLOSURE | _RT_GENERATOR | _RT_CLASS | _RT_INSTANCE |
                                                 _RT_OUTER | _RT_THREAD;
-// gcrefs of an object the collector found reachable.
-constexpr SQInteger kGCMarked = INT64_MAX;
+// While the collector runs, the upper half of an object's reference count holds the collector's own count
+// of it (no object carries a field for it): a count never comes near 2^32, as each reference takes 16 bytes.
+constexpr unsigned kGCShift = 32;
+constexpr SQUnsignedInteger kGCOne = SQUnsignedInteger(1) << kGCShift, kGCLow = kGCOne - 1;
+// The collector's count of an object it found reachable.
+constexpr int32_t kGCMarked = INT32_MAX;
+inline int32_t sq_gccount(const SQRefCounted *c) { return (int32_t)(c->refs >> kGCShift); }
+inline void sq_gcsetcount(SQRefCounted *c, int32_t n) {
+    c->refs = (c->refs & kGCLow) | ((SQUnsignedInteger)(uint32_t)n << kGCShift);
+}
 
 inline void SQGCVisitor::visit(const SQObject &o) {
     if (!(o._type & kCollectableTypes)) return;
-    SQCollectable *c = static_cast<SQCollectable *>(o._unVal.pRefCounted);
+    SQRefCounted *c = o._unVal.pRefCounted;
     if (!marking) {
-        c->gcrefs--;
-    } else if (c->gcrefs != kGCMarked) {
-        c->gcrefs = kGCMarked;
-        work.push_back(c);
+        c->refs -= kGCOne;
+    } else if (sq_gccount(c) != kGCMarked) {
+        sq_gcsetcount(c, kGCMarked);
+        work.push_back(static_cast<SQCollectable *>(c));
     }
 }
 
@@ -196,10 +203,15 @@ template <class T> class SQRelocArray {
         free(data_);
     }
     size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
     T &operator[](size_t i) { return data_[i]; }
     const T &operator[](size_t i) const { return data_[i]; }
+    T *data() { return data_; }
     T *begin() { return data_; }
     T *end() { return data_ + size_; }
+    const T *begin() const { return data_; }
+    const T *end() const { return data_ + size_; }
+    T &back() { return data_[size_ - 1]; }
     void reserve(size_t cap) {
         if (cap <= cap_) return;
         if (cap > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
@@ -208,18 +220,44 @@ template <class T> class SQRelocArray {
         data_ = static_cast<T *>(p);
         cap_ = cap;
     }
-    // Grows to n default elements.
-    void resize(size_t n) {
+    // Grows to n elements, the new ones copies of fill, or drops those from n on.
+    void resize(size_t n, T fill = T()) {
+        truncate(n);
         reserve(n);
-        for (; size_ < n; size_++) new (data_ + size_) T();
+        for (; size_ < n; size_++) new (data_ + size_) T(fill);
     }
     template <class... A> void emplace_back(A &&...a) {
         if (size_ == cap_) reserve(cap_ ? cap_ * 2 : 4);
         new (data_ + size_) T{std::forward<A>(a)...};
         size_++;
     }
+    // v by value: it may be an element of this array, which growing moves
+    void push_back(T v) { emplace_back(std::move(v)); }
+    void pop_back() { data_[--size_].~T(); }
+    void insert(T *pos, T v) {
+        size_t i = (size_t)(pos - data_);
+        if (size_ == cap_) reserve(cap_ ? cap_ * 2 : 4);
+        memmove(static_cast<void *>(data_ + i + 1), static_cast<const void *>(data_ + i), (size_ - i) * sizeof(T));
+        new (data_ + i) T(std::move(v));
+        size_++;
+    }
+    void erase(T *pos) {
+        size_t i = (size_t)(pos - data_);
+        T gone(std::move(data_[i])); // released once the array is whole again
+        data_[i].~T();
+        memmove(static_cast<void *>(data_ + i), static_cast<const void *>(data_ + i + 1), (size_ - i - 1) * sizeof(T));
+        size_--;
+    }
     void truncate(size_t n) {
         while (size_ > n) data_[--size_].~T();
+    }
+    void clear() { truncate(0); }
+    // copies of [first, last) in place of the contents
+    template <class It> void assign(It first, It last) {
+        SQRelocArray tmp; // the range may be this array's own
+        tmp.reserve((size_t)(last - first));
+        for (; first != last; ++first) tmp.emplace_back(*first);
+        swap(tmp);
     }
     // n copies of v in place of the contents; only for plain data.
     void assign(size_t n, const T &v) {
@@ -316,10 +354,14 @@ struct SQTable : SQCollectable {
     void rehash(bool force);
 };
 
+// An array's elements: grown with realloc, as Squirrel 3.1 grows them (a large array is remapped, not
+// copied, and its peak memory stays near its size).
+using SQValueArray = SQRelocArray<SQObjectPtr>;
+
 struct SQArray : SQCollectable {
     SQObjectType objtype() const override { return OT_ARRAY; }
-    std::vector<SQObjectPtr> values;
-    SQArray(SQSharedState *s, SQInteger n) : SQCollectable(s), values((size_t)n) {}
+    SQValueArray values;
+    SQArray(SQSharedState *s, SQInteger n) : SQCollectable(s) { values.resize((size_t)n); }
     void gcvisit(SQGCVisitor &v) override;
     void gcclear() override { values.clear(); }
 };
@@ -492,21 +534,36 @@ struct SQClass : SQCollectable {
     void gcclear() override;
 };
 
+// An instance is one allocation: the object, then its fields, then the class's udsize bytes of user data
+// (as Squirrel 3.1 lays them out, so an instance costs no more memory than there).
 struct SQInstance : SQCollectable {
     SQObjectType objtype() const override { return OT_INSTANCE; }
     SQObjectPtr cls;
-    std::vector<SQObjectPtr> values;
     SQUserPointer up = nullptr;
-    std::vector<char> userdata; // class udsize bytes, when the class asks for them
     SQRELEASEHOOK hook = nullptr;
-    SQInstance(SQSharedState *s, SQClass *c);
+    uint32_t nvalues = 0; // fields after the object (none once the collector cleared it)
+    uint32_t udsize = 0;
+    static SQInstance *make(SQSharedState *s, SQClass *c);
     ~SQInstance() override;
+    SQObjectPtr *values() { return reinterpret_cast<SQObjectPtr *>(this + 1); }
     SQClass *klass() const { return cls._unVal.pClass; }
     bool get(const SQObject &key, SQObjectPtr &out);
     bool set(const SQObject &key, const SQObject &val);
     bool instanceof(SQClass *c) const;
     void gcvisit(SQGCVisitor &v) override;
     void gcclear() override;
+
+  private:
+    struct Extra {
+        size_t bytes;
+    };
+    SQInstance(SQSharedState *s, SQClass *c);
+    static void *operator new(size_t size, Extra e) { return ::operator new(size + e.bytes); }
+    static void operator delete(void *p, Extra) { ::operator delete(p); }
+
+  public:
+    static void operator delete(void *p) { ::operator delete(p); }
 };
+static_assert(sizeof(SQInstance) % alignof(SQObjectPtr) == 0, "fields follow the object");
 
 std::string sq_typename(SQObjectType t);

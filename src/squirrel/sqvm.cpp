@@ -251,7 +251,7 @@ bool SQVM::getslot(const SQObject &self, const SQObject &key, SQObjectPtr &out, 
     case OT_ARRAY: {
         SQInteger i;
         if (sq_toindex(key, i)) {
-            std::vector<SQObjectPtr> &a = self._unVal.pArray->values;
+            SQValueArray &a = self._unVal.pArray->values;
             if (i >= 0 && i < (SQInteger)a.size()) {
                 out = a[(size_t)i];
                 return true;
@@ -345,7 +345,7 @@ bool SQVM::tryset(const SQObject &self, const SQObject &key, const SQObject &val
         SQInteger i;
         if (!sq_toindex(key, i))
             raise("indexing %s with %s", sq_typename(self._type).c_str(), sq_typename(key._type).c_str());
-        std::vector<SQObjectPtr> &a = self._unVal.pArray->values;
+        SQValueArray &a = self._unVal.pArray->values;
         if (i < 0 || i >= (SQInteger)a.size()) raiseidx(key);
         a[(size_t)i] = val;
         return true;
@@ -531,15 +531,15 @@ SQObjectPtr SQVM::clone(const SQObject &o) {
     case OT_ARRAY: {
         SQArray *a = new SQArray(ss, 0);
         SQObjectPtr r(a);
-        a->values = o._unVal.pArray->values;
+        a->values.assign(o._unVal.pArray->values.begin(), o._unVal.pArray->values.end());
         return r;
     }
     case OT_INSTANCE: {
         SQInstance *src = o._unVal.pInstance;
         if (!src->klass()) return SQObjectPtr(o);
-        SQInstance *i = new SQInstance(ss, src->klass());
+        SQInstance *i = SQInstance::make(ss, src->klass());
         SQObjectPtr r(i);
-        i->values = src->values;
+        for (uint32_t k = 0; k < i->nvalues && k < src->nvalues; k++) i->values()[k] = src->values()[k];
         SQObjectPtr fn;
         if (metamethod(r, MT_CLONED, fn)) callvalue(fn, r, &o, 1);
         return r;
@@ -696,7 +696,7 @@ bool SQVM::enterconstructor(SQInteger base, SQInteger nargs) {
     SQClass *c = fn._unVal.pClass;
     if (c->constructor._type != OT_CLOSURE || c->constructor._unVal.pClosure->fp()->generator) return false;
     SQObjectPtr ctor = c->constructor;
-    SQObjectPtr inst(new SQInstance(ss, c));
+    SQObjectPtr inst(SQInstance::make(ss, c));
     stack[(size_t)base - 1] = inst;
     stack[(size_t)base] = inst;
     size_t depth = frames.size();
@@ -722,7 +722,7 @@ void SQVM::call(SQInteger base, SQInteger nargs, bool wantresult, bool inlined) 
     switch (fn._type) {
     case OT_CLASS: {
         SQClass *c = fn._unVal.pClass;
-        SQObjectPtr inst(new SQInstance(ss, c));
+        SQObjectPtr inst(SQInstance::make(ss, c));
         if (c->constructor._type != OT_NULL) {
             stack[(size_t)base] = inst;
             stack[(size_t)base - 1] = c->constructor;
@@ -805,7 +805,7 @@ bool SQVM::foreachstep(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &k
     }
     case OT_ARRAY: {
         SQInteger pos = iter._type == OT_INTEGER ? iter._unVal.nInteger : 0;
-        std::vector<SQObjectPtr> &a = container._unVal.pArray->values;
+        SQValueArray &a = container._unVal.pArray->values;
         if (pos >= (SQInteger)a.size()) return false;
         key = SQObjectPtr(pos);
         val = a[(size_t)pos];
@@ -1138,7 +1138,7 @@ static inline SQObjectPtr *instancemember(SQClosure *cl, const SQInstruction *ip
         c.serial = k->serial;
         c.handle = n->val._unVal.nInteger;
     }
-    return (c.handle & 1) ? &inst->values[(size_t)(c.handle >> 1)] : &k->classvals[(size_t)(c.handle >> 1)].val;
+    return (c.handle & 1) ? &inst->values()[c.handle >> 1] : &k->classvals[(size_t)(c.handle >> 1)].val;
 }
 
 // A table slot named by an instruction's literal. The cache keeps the node's position: keys are
@@ -1452,7 +1452,7 @@ op_GET:
             NEXT();
         }
     } else if (TOP(2)._type == OT_ARRAY && TOP(1)._type == OT_INTEGER) {
-        std::vector<SQObjectPtr> &a = TOP(2)._unVal.pArray->values;
+        SQValueArray &a = TOP(2)._unVal.pArray->values;
         if ((uint64_t)TOP(1)._unVal.nInteger < a.size()) {
             GETMEMBER(TOP(2), a[(size_t)TOP(1)._unVal.nInteger]);
             POP();
@@ -1519,7 +1519,7 @@ op_SETVAR: {
     if (self._type == OT_INSTANCE) {
         SQInstance *inst = self._unVal.pInstance;
         SQObjectPtr *m = instancemember(cl, ip, inst, key);
-        if (m && m >= inst->values.data() && m < inst->values.data() + inst->values.size()) {
+        if (m && m >= inst->values() && m < inst->values() + inst->nvalues) {
             *m = TOP(1);
             NEXT();
         }

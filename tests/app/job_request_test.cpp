@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "n64_images.h"
 #include "fake_device.h"
 #include "job_request_fixture.h"
 #include "tab_dialog.h"
@@ -152,7 +153,9 @@ TEST_F(JobRequestTest, JobsBeforeInfoUseTheIdentifiedSizes) {
   const QString backup = dir.filePath("data/z64aradad/backups/") + backups()[0];
   EXPECT_TRUE(backups()[0].startsWith("1080_Snowboarding_Euro-")) << backups()[0].toStdString();
   EXPECT_TRUE(read(backup) == old_save);
-  EXPECT_TRUE(lines.contains("The save was written and read back equal; the previous save is kept in " + backup + "."));
+  EXPECT_EQ(from(lines, ">Success!").mid(0, 2),
+            QStringList({">Success!", "Verdict: the save was written and read back equal; the previous save is kept in " +
+                                          backup + "."}));
 }
 
 // A size picked by hand since the last Info wins and the log says so; Info makes the box the
@@ -299,8 +302,8 @@ TEST_F(JobRequestTest, FlashRamCartridgeSaveReadAndWrite) {
   EXPECT_TRUE(read(reply) == saves[0]);
 
   lines = job("Write RAM", "1.sav");
-  EXPECT_TRUE(lines.contains("Save verified.\nThe save was written and read back equal")) << lines.toStdString();
-  EXPECT_TRUE(lines.contains("\n>Success!"));
+  EXPECT_TRUE(lines.contains("Save verified.\n>Success!\nVerdict: the save was written and read back equal"))
+      << lines.toStdString();
   EXPECT_TRUE(read(cart) == saves[1]);
 
   lines = job("Write RAM", "2.sav");
@@ -436,5 +439,68 @@ TEST_F(JobRequestTest, ClosingTheWindowDuringAJobWaitsForTheJob) {
   EXPECT_FALSE(window.isVisible());
   EXPECT_TRUE(log_lines(tab).contains(">Success!"));
   EXPECT_TRUE(read(reply) == bytes(z64test::demo_rom()));
+}
+}  // namespace
+
+namespace {
+// A dump in the window ends with its verdict after the result line, in the verdict's colour: a
+// dump a DAT in the user's directory lists (good), one no database lists with a sound boot checksum
+// (unverified), one whose boot checksum fails (bad).
+TEST_F(JobRequestTest, ADumpEndsWithItsVerdictInItsColour) {
+  if (!z64test::SimVolume::unavailable().empty()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  constexpr size_t kSize = 4 << 20;  // the settings' 32 Mbit
+  const n64test::Bytes listed = n64test::make_image(n64test::cic("6102"), kSize, 21);
+  n64test::Bytes broken = n64test::make_image(n64test::cic("6102"), kSize, 22);
+  broken[0x80000] ^= 1;
+  QTemporaryDir data_home;
+  ASSERT_TRUE(QDir(data_home.path()).mkpath("z64aradad/dat"));
+  QFile dat(data_home.path() + "/z64aradad/dat/mine.dat");
+  ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
+  dat.write(n64test::dat_listing(listed, "Window Synth (USA)").c_str());
+  dat.close();
+  const QByteArray saved_home = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", data_home.path().toLocal8Bit());
+
+  const struct {
+    const char* name;
+    n64test::Bytes image;
+    QString verdict;  // its start
+    const char* colour;
+  } cases[] = {
+      {"listed", listed, "Verdict: good dump: it is No-Intro's \"Window Synth (USA)\".", "#1b7a2e"},
+      {"unlisted", n64test::make_image(n64test::cic("6102"), kSize, 23), "Verdict: unverified: ", "#ffbf00"},
+      {"broken", broken, "Verdict: bad dump: the boot checksum fails", "#c62828"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString rom = dir.filePath(QString(c.name) + ".z64");
+    QFile f(rom);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(c.image.data()), qint64(c.image.size()));
+    f.close();
+    if (!mount({"--rom", rom.toStdString()})) break;
+    QMetaObject::invokeMethod(settings()->findChildren<QComboBox*>()[1], "activated", Q_ARG(int, 1));
+    ASSERT_EQ(settings()->getRomSize(), int(kSize));
+    reply = dir.filePath(QString(c.name) + ".n64");
+    const int before = log_lines(&page).size();
+    const int rules = separators(&page);
+    click("Dump");
+    ASSERT_TRUE(finished());
+    const QStringList lines = since(before);
+    const int success = int(lines.indexOf(">Success!"));
+    ASSERT_GE(success, 0) << lines.join("\n").toStdString();
+    ASSERT_GT(lines.size(), success + 1);
+    EXPECT_TRUE(lines[success + 1].startsWith(c.verdict)) << lines[success + 1].toStdString();
+    EXPECT_EQ(separators(&page), rules + 2);  // the identification's block, then the job's
+    // The verdict is the last paragraph before the rule, on its colour.
+    const QString html = page.findChild<QTextEdit*>()->toHtml();
+    const int at = int(html.lastIndexOf(lines[success + 1].left(20).toHtmlEscaped()));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(html.lastIndexOf("background-color:", at), html.lastIndexOf(QString("background-color:") + c.colour, at))
+        << html.mid(html.lastIndexOf("background-color:", at), 40).toStdString();
+    EXPECT_GE(html.lastIndexOf(c.colour, at), 0);
+    sim.stop();
+  }
+  qputenv("XDG_DATA_HOME", saved_home);
 }
 }  // namespace

@@ -217,6 +217,8 @@ TEST_F(WindowTest, AboutPageShowsTheProductAndOpensItsLinks) {
   ASSERT_EQ(texts.size(), 6);
   EXPECT_TRUE(texts[0].startsWith("* Squirrel 3.1 stable\n"));
   EXPECT_TRUE(texts[0].contains("\n\n* Qt 5.7\n"));
+  // The known good dumps are No-Intro's, under their licence.
+  EXPECT_TRUE(texts[0].contains("\n\n* No-Intro N64 DAT 2026.08.01 (the known good dumps)\n    No-Intro, no-intro.org; CC BY-SA 4.0"));
   EXPECT_EQ(texts[1], "N64 Cartridge Dumper");
   EXPECT_TRUE(texts[3].startsWith("Web site: <a href=\"https://"));
   EXPECT_TRUE(texts[4].startsWith("Email: <a href=\"mailto:"));

@@ -1,6 +1,8 @@
 // z64cli as a user runs it, against a mounted z64sim: its lines, its files and its exit codes.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -63,13 +65,14 @@ TEST_F(CliTest, DumpReadSaveAndWriteSaveSucceed) {
   EXPECT_EQ(r.lines.first(), "--Device information--");
   EXPECT_TRUE(r.lines.contains("ROM Size: 16384KB"));
   std::vector<uint8_t> rom = z64test::demo_rom();
-  QStringList checks = n64_check_lines(rom.data(), rom.size());
-  EXPECT_EQ(r.lines.mid(r.lines.size() - 12),
+  QStringList checks = n64test::check_lines(rom.data(), rom.size());
+  const QString verdict = n64test::verdict_line(rom.data(), rom.size());
+  // The verdict ends the dump, after the result line.
+  EXPECT_EQ(r.lines.mid(r.lines.size() - 13),
             QStringList({"ROM size: 16777216 bytes (from the cartridge).", "Reading data from ROM to file:", "out.n64",
                          "Start dump rom...", "Dump rom finish."}) +
-                checks + QStringList({">Success!", kDashes}));
-  EXPECT_EQ(checks.mid(3), (QStringList{"Boot checksum: unknown boot code",
-                                        "Not a known good dump: probably a bad read; clean the contacts and dump again"}));
+                checks + QStringList({">Success!", verdict, kDashes}));
+  EXPECT_TRUE(verdict.startsWith("Verdict: ")) << verdict.toStdString();
   EXPECT_TRUE(r.err.isEmpty()) << "no progress bar away from a terminal";
   EXPECT_TRUE(read_bytes(file("out.n64")) == QByteArray(reinterpret_cast<const char*>(rom.data()), int(rom.size())));
 
@@ -143,8 +146,8 @@ QByteArray as_bytes(const n64test::Bytes& b) { return QByteArray(reinterpret_cas
 
 TEST_F(CliTest, VerifyChecksAnImageInAnyByteOrder) {
   n64test::Bytes image = n64test::make_image(n64test::cic("6103"), 0x200000);
-  QStringList expected = n64_check_lines(image.data(), image.size());
-  EXPECT_EQ(expected.mid(3, 1), QStringList{"Boot checksum: OK (CIC 6103)"});
+  QStringList expected = n64test::check_lines(image.data(), image.size()) << n64test::verdict_line(image.data(), image.size());
+  EXPECT_TRUE(expected[3].startsWith("Boot checksum: OK (CIC 6103; ")) << expected[3].toStdString();
   for (N64ByteOrder order : {N64ByteOrder::kBigEndian, N64ByteOrder::kByteSwapped, N64ByteOrder::kWordSwapped}) {
     n64test::Bytes stored = image;
     n64_reorder(stored.data(), stored.size(), order);
@@ -157,12 +160,58 @@ TEST_F(CliTest, VerifyChecksAnImageInAnyByteOrder) {
   ASSERT_TRUE(write_bytes(file("bad.z64"), as_bytes(image)));
   CliRun r = cli({"verify", "bad.z64"});
   EXPECT_EQ(r.code, 1);
-  ASSERT_EQ(r.lines.size(), 5);
+  ASSERT_EQ(r.lines.size(), 6);
   EXPECT_TRUE(r.lines[3].startsWith("Boot checksum: MISMATCH (CIC 6103: header "));
+  EXPECT_TRUE(r.lines[5].startsWith("Verdict: bad dump: ")) << r.lines[5].toStdString();
 
   r = cli({"verify", "missing.z64"});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.lines, QStringList{"Open File error. missing.z64"});
+}
+
+// An image a DAT lists is named by its DAT name in every byte order, from --dat and from the user's
+// DAT directory, in verify and after a dump; a broken DAT is reported with its line and ignored.
+TEST_F(CliTest, AnImageADatListsIsNamedInEveryByteOrder) {
+  const n64test::Bytes image = n64test::make_image(n64test::cic("6105"), 0x200000, 31);
+  // Listed in the byte-swapped order: the hashes are over that order, not the cartridge's.
+  ASSERT_TRUE(write_bytes(file("mine.dat"), n64test::dat_listing(image, "Cli Synth (Europe)", N64ByteOrder::kByteSwapped).c_str()));
+  ASSERT_TRUE(write_bytes(file("broken.dat"), "clrmamepro (\n\tname \"x\"\n\tversion\n)\n"));
+  const QString named = "Known good dump: Cli Synth (Europe)";
+  const QString good = "Verdict: good dump: it is No-Intro's \"Cli Synth (Europe)\".";
+  for (N64ByteOrder order : {N64ByteOrder::kBigEndian, N64ByteOrder::kByteSwapped, N64ByteOrder::kWordSwapped}) {
+    n64test::Bytes stored = image;
+    n64_reorder(stored.data(), stored.size(), order);
+    ASSERT_TRUE(write_bytes(file("image.rom"), as_bytes(stored)));
+    CliRun r = cli({"verify", "image.rom", "--dat", "broken.dat", "--dat", "mine.dat"});
+    EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString();
+    ASSERT_EQ(r.lines.size(), 7);
+    EXPECT_EQ(r.lines[0], "DAT broken.dat, line 3: \"version\" has no value; it is ignored.");
+    EXPECT_EQ(r.lines[5], named);
+    EXPECT_EQ(r.lines[6], good);
+  }
+  CliRun r = cli({"verify", "image.rom"});
+  EXPECT_EQ(r.code, 1) << "no DAT, no name";
+
+  // The user's DAT directory, and a dump of the image.
+  QTemporaryDir data_home;
+  ASSERT_TRUE(QDir(data_home.path()).mkpath("z64aradad/dat"));
+  ASSERT_TRUE(QFile::copy(file("mine.dat"), data_home.path() + "/z64aradad/dat/mine.dat"));
+  const QByteArray saved = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", data_home.path().toLocal8Bit());
+  r = cli({"verify", "image.rom"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.lines.contains(named));
+  ASSERT_TRUE(write_bytes(file("cart.z64"), as_bytes(image)));
+  if (mount({"--rom", file("cart.z64").toStdString()})) {
+    for (const char* order : {"z64", "v64"}) {
+      r = cli({"dump", "out.rom", "--size", "2M", "--byte-order", order});
+      EXPECT_EQ(r.code, 0) << order;
+      EXPECT_TRUE(r.lines.contains(named)) << order;
+      ASSERT_GE(r.lines.size(), 3);
+      EXPECT_EQ(r.lines.mid(r.lines.size() - 3), (QStringList{">Success!", good, kDashes})) << order;
+    }
+  }
+  qputenv("XDG_DATA_HOME", saved);
 }
 
 TEST_F(CliTest, SizeAutoFindsTheEndOfAnUnknownCartridge) {
@@ -197,7 +246,7 @@ TEST_F(CliTest, SizeAutoFindsTheEndOfAnUnknownCartridge) {
 TEST_F(CliTest, ByteOrderOfTheDumpedFile) {
   if (!mount({"--demo"})) return;
   std::vector<uint8_t> rom = z64test::demo_rom();
-  QStringList checks = n64_check_lines(rom.data(), rom.size());
+  QStringList checks = n64test::check_lines(rom.data(), rom.size());
   for (N64ByteOrder order : {N64ByteOrder::kByteSwapped, N64ByteOrder::kWordSwapped, N64ByteOrder::kBigEndian}) {
     const char* name = order == N64ByteOrder::kByteSwapped ? "v64" : order == N64ByteOrder::kWordSwapped ? "n64" : "z64";
     SCOPED_TRACE(name);
@@ -252,7 +301,10 @@ TEST_F(CliTest, FailuresExitNonZero) {
   ASSERT_TRUE(write_bytes(file("bad.nut"), "function cpu_dump(job, a, b) { throw \"no\"; }"));
   CliRun r = cli({"dump", "out.n64", "--script", file("bad.nut")});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.lines.mid(r.lines.size() - 2), (QStringList{">Operation failure.", kDashes}));
+  ASSERT_GE(r.lines.size(), 3);
+  EXPECT_EQ(r.lines.mid(r.lines.size() - 3, 1), QStringList{">Operation failure."});
+  EXPECT_TRUE(r.lines[r.lines.size() - 2].startsWith("Verdict: no dump was made"));
+  EXPECT_EQ(r.lines.last(), kDashes);
   EXPECT_FALSE(QFile::exists(file("out.n64")));
 
   r = cli({"dump", "out.n64", "--script", file("missing.nut")});
@@ -285,6 +337,8 @@ TEST(CliUsage, EachMistakeIsNamedOnALineBeforeTheUsage) {
       {{"dump", "a", "--size", "0x"}, "--size 0x" + kSizeForms},
       {{"dump", "a", "--size", "0x8M"}, "--size 0x8M" + kSizeForms},
       {{"dump", "a", "--size", "2048M"}, "--size 2048M" + kSizeForms},  // beyond what a job holds
+      {{"read-save", "a", "--dat", "x.dat"}, "--dat is for dump and verify only"},
+      {{"verify", "a", "--dat"}, "--dat needs a value"},
   };
   QTemporaryDir dir;
   for (const auto& c : cases) {

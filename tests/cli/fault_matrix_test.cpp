@@ -414,7 +414,8 @@ TEST_F(FaultMatrix, KilledOutrightLeavesNothingVisible) {
 // without unnamed files goes with it.
 TEST_F(FaultMatrix, ASecondSignalEndsAReadAtOnce) {
   ASSERT_TRUE(write_bytes(file("out"), kOldFile));
-  if (!mount_with({"--rate", "2000000"})) return;
+  // Slow enough that the first piece outlasts both signals: a cancelled read stops at its next piece.
+  if (!mount_with({"--rate", "200000"})) return;
   for (bool unnamed : {true, false}) {
     SCOPED_TRACE(unnamed ? "unnamed" : "hidden");
     if (!unnamed) qputenv("Z64_NO_TMPFILE", "1");

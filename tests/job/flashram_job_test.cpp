@@ -78,8 +78,7 @@ TEST_F(FlashRamJob, ReadAndWriteAreExactAndTheSiliconIdIsLogged) {
     SCOPED_TRACE(c.option);
     if (!mount({"--flash-chip", c.option})) return;
     EXPECT_EQ(run(kJobReadSave, file("read.sav")), 1);
-    EXPECT_EQ(logs, (QStringList{"Start dump save...", c.id_line, "Dump save finish.",
-                                 "The save was read whole: 131072 bytes in " + file("read.sav") + "."}));
+    EXPECT_EQ(logs, (QStringList{"Start dump save...", c.id_line, "Dump save finish."}));
     EXPECT_TRUE(read_bytes(file("read.sav")) == old_save);
 
     EXPECT_EQ(run(kJobWriteSave, file("new.sav")), 1);

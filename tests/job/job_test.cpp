@@ -11,6 +11,8 @@
 
 #include "famicom_thread.h"
 #include "job_images.h"
+#include "job_verdict.h"
+#include "n64_images.h"
 #include "n64_verify.h"
 #include "sim_fixture.h"
 #include "text_print.h"
@@ -31,6 +33,7 @@ class JobTest : public ::testing::Test {
     QObject::connect(&job, &FamicomThread::log, [this](const QString& t) { logs << t; });
     QObject::connect(&job, &FamicomThread::set_progress, [this](int ile, int max) { progress.append({ile, max}); });
     QObject::connect(&job, &FamicomThread::error, [this](int err) { results.append(err); });
+    QObject::connect(&job, &FamicomThread::verdict, [this](int level, const QString& t) { verdicts.append({level, t}); });
     job.script_path = QByteArray(getenv("Z64_SOURCE")) + "/mapper/n64.nut";
   }
 
@@ -48,6 +51,7 @@ class JobTest : public ::testing::Test {
 
   void run(int32_t type, const QString& path, int32_t size) {
     logs.clear();
+    verdicts.clear();
     progress.clear();
     results.clear();
     job.type = type;
@@ -68,6 +72,7 @@ class JobTest : public ::testing::Test {
   z64test::SimVolume sim;
   FamicomThread job;
   QStringList logs;
+  QVector<QPair<int, QString>> verdicts;  // level, line
   QVector<QPair<int, int>> progress;
   QVector<int> results;
 };
@@ -86,8 +91,10 @@ TEST_F(JobTest, RomDumpIsTheImage) {
     run(kJobDumpRom, file("out.n64"), c.size);
     expect_end(1);
     // The image's checks follow the script's lines, over the image as the dumper delivers it.
-    QStringList checks = n64_check_lines(reinterpret_cast<const uint8_t*>(rom.constData()), size_t(rom.size()));
-    EXPECT_EQ(logs, QStringList({"Start dump rom...", "Dump rom finish."}) + checks);
+    const auto* image = reinterpret_cast<const uint8_t*>(rom.constData());
+    EXPECT_EQ(logs, QStringList({"Start dump rom...", "Dump rom finish."}) + n64test::check_lines(image, size_t(rom.size())));
+    // Its verdict comes once, before the result: no database lists the image, its boot code is no chip's.
+    EXPECT_EQ(verdicts, (QVector<QPair<int, QString>>{{kVerdictUnverified, n64test::verdict_line(image, size_t(rom.size()))}}));
     EXPECT_TRUE(read_bytes(file("out.n64")) == rom);
     EXPECT_EQ(progress.size(), (c.size + 0xFFFFF) / 0x100000 + 1);  // 1 MiB pieces, then the end
     sim.stop();
@@ -100,8 +107,9 @@ TEST_F(JobTest, SaveReadAndWriteRoundTripThroughTheCartridge) {
 
   run(kJobReadSave, file("first.sav"), kSaveSize);
   expect_end(1);
-  EXPECT_EQ(logs, (QStringList{"Start dump save...", "Dump save finish.",
-                               "The save was read whole: 32768 bytes in " + file("first.sav") + "."}));
+  EXPECT_EQ(logs, (QStringList{"Start dump save...", "Dump save finish."}));
+  EXPECT_EQ(verdicts, (QVector<QPair<int, QString>>{
+                          {kVerdictGood, "Verdict: the save was read, all 32768 bytes, into " + file("first.sav") + "."}}));
   const QByteArray old_save = read_bytes(backing);
   EXPECT_TRUE(read_bytes(file("first.sav")) == old_save);
 
@@ -118,8 +126,10 @@ TEST_F(JobTest, SaveReadAndWriteRoundTripThroughTheCartridge) {
   EXPECT_TRUE(read_bytes(backup) == old_save);
   EXPECT_EQ(logs, (QStringList{"Read file :" + file("in.sav"), "Read 32768 Bytes",
                                "Reading the save on the cartridge...", "The save on the cartridge is kept in " + backup + ".",
-                               "Start write save...", "Write save finish.", "Verifying save...", "Save verified.",
-                               "The save was written and read back equal; the previous save is kept in " + backup + "."}));
+                               "Start write save...", "Write save finish.", "Verifying save...", "Save verified."}));
+  EXPECT_EQ(verdicts, (QVector<QPair<int, QString>>{
+                          {kVerdictGood, "Verdict: the save was written and read back equal; the previous save is "
+                                         "kept in " + backup + "."}}));
   EXPECT_TRUE(read_bytes(backing) == incoming);
 
   run(kJobReadSave, file("second.sav"), kSaveSize);
@@ -153,8 +163,10 @@ TEST_F(JobTest, WriteSaveTakesOnlyAFileOfTheSaveSize) {
     expect_end(0);
     EXPECT_EQ(logs, (QStringList{"Read file :" + path, c.line}));
     EXPECT_TRUE(read_bytes(file("cart.sav")) == before);
+    EXPECT_EQ(verdicts, (QVector<QPair<int, QString>>{
+                            {kVerdictBad, "Verdict: nothing was written; the cartridge keeps its save."}}));
   }
-  EXPECT_FALSE(QDir(dir.filePath("data")).exists()) << "no backup of a write that never began";
+  EXPECT_FALSE(QDir(dir.filePath("data/z64aradad/backups")).exists()) << "no backup of a write that never began";
 }
 
 TEST_F(JobTest, FailedScriptsWriteNoFileAndLeaveAnExistingOneAlone) {
@@ -220,6 +232,10 @@ TEST_F(JobTest, NoDeviceMeansOneLineAndNoFile) {
   EXPECT_EQ(progress, (QVector<QPair<int, int>>{{1, 1}}));
   EXPECT_EQ(results, QVector<int>{0});
   EXPECT_FALSE(QFile::exists(file("none.n64")));
+  // A failed dump, too, ends with a verdict: a bad one that says to dump again.
+  ASSERT_EQ(verdicts.size(), 1);
+  EXPECT_EQ(verdicts[0].first, kVerdictBad);
+  EXPECT_TRUE(verdicts[0].second.contains("dump again")) << verdicts[0].second.toStdString();
 }
 
 TEST_F(JobTest, CablePulledMidDumpFailsWithoutAFile) {

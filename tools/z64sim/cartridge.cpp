@@ -1,5 +1,7 @@
 #include "cartridge.h"
 
+#include "demo_boot.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -97,6 +99,9 @@ std::vector<uint8_t> demo_rom() {
   std::fill(&rom[kTitleAt + kTitleSize], &rom[kGameCodeAt], 0);
   memcpy(&rom[kGameCodeAt], kDemoGameCode, 4);
   rom[kHeaderSize - 1] = 0;  // version
+  // The boot code stays made-up bytes, no console's; the checksum it would compute is sealed in.
+  const uint32_t words[2] = {kDemoCrc1, kDemoCrc2};
+  seal_boot_checksum(rom.data(), words);
   return rom;
 }
 
