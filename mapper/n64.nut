@@ -32,6 +32,7 @@ function save_write(job, save_size, buffer_size) {
 // FlashRAM (1 Mbit): a chip at SAVE_START, driven by 32-bit commands written to its command
 // register as two 16-bit words. Erased bytes read 0xFF; programming a 128-byte page only clears
 // bits, so each 16 KiB sector is erased before its pages are programmed.
+FLASH_SIZE <- 0x20000;
 FLASH_COMMAND <- SAVE_START + 0x10000;
 FLASH_PAGE <- 128;
 FLASH_SECTOR <- 0x4000;
@@ -104,13 +105,20 @@ function flash_step(job, commands, done_bit, what) {
   if ((status & FLASH_FAILED) || !(status & done_bit)) throw what + " failed (status 0x" + hex(status, 2) + ")";
 }
 
+// A size other than the chip's would erase sectors it cannot write back whole.
+function flash_check_size(save_size) {
+  if (save_size != FLASH_SIZE) throw "a FlashRAM save is " + FLASH_SIZE + " bytes, not " + save_size;
+}
+
 function flashram_dump(job, save_size, buffer_size) {
+  flash_check_size(save_size);
   flash_identify(job);
   flash_commands(job, [FLASH_READ_ARRAY]);
   read_range(job, SAVE_START, save_size);
 }
 
 function flashram_write(job, save_size, buffer_size) {
+  flash_check_size(save_size);
   flash_identify(job);
   for (local sector = 0; sector < save_size; sector += FLASH_SECTOR) {
     local first = sector / FLASH_PAGE;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -10,6 +11,7 @@
 
 #include "console.h"
 #include "famicom_thread.h"
+#include "file_name.h"
 #include "info_request.h"
 #include "job_request.h"
 #include "page.h"
@@ -27,13 +29,27 @@ constexpr int kLogColumns = 48;
 // screen of 768 lines with room for the log.
 constexpr int kMargin = 2;
 
-const MainTab::FileQuestion kSaveDialog = [](QWidget* parent, const QString& caption, const QString& dir,
+// The dialog as the static QFileDialog functions make it, and a name typed without an extension
+// gets the first filter's ("mygame" is written as "mygame.n64"), before the dialog asks whether
+// to replace a file of that name.
+QString ask_file(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
+                 QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(parent, caption, start, filter);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  static const QRegularExpression first_pattern(QStringLiteral(R"(\(\*\.(\w+)\))"));
+  const QRegularExpressionMatch pattern = first_pattern.match(filter);
+  if (mode == QFileDialog::AcceptSave && pattern.hasMatch()) dialog.setDefaultSuffix(pattern.captured(1));
+  return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+const MainTab::FileQuestion kSaveDialog = [](QWidget* parent, const QString& caption, const QString& start,
                                              const QString& filter) {
-  return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+  return ask_file(parent, caption, start, filter, QFileDialog::AcceptSave);
 };
-const MainTab::FileQuestion kOpenDialog = [](QWidget* parent, const QString& caption, const QString& dir,
+const MainTab::FileQuestion kOpenDialog = [](QWidget* parent, const QString& caption, const QString& start,
                                              const QString& filter) {
-  return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+  return ask_file(parent, caption, start, filter, QFileDialog::AcceptOpen);
 };
 }  // namespace
 
@@ -183,8 +199,13 @@ void MainTab::request_job(int32_t kind) {
   m_log->add_line(sizes);
 
   const FileQuestion& ask = request.kind->file == JobFile::kOutput ? m_ask_save : m_ask_open;
+  // In the current directory, under the identified cartridge's title where there is one.
+  const QString proposed = file_name_for_title(request.identified ? request.cartridge.title : QString(),
+                                               QLatin1String(kind == kJobDumpRom ? "n64" : "sav"));
+  const QString start = proposed.isEmpty() ? QStringLiteral(".") : QStringLiteral("./") + proposed;
+  const QString filter = tr(request.kind->filter) + QStringLiteral(";;") + tr("All files (*)");
   // The name the dialog gives, in the bytes the system knows it by.
-  request.file_path = QFile::encodeName(ask(this, tr(request.kind->caption), QStringLiteral("."), tr(request.kind->filter)));
+  request.file_path = QFile::encodeName(ask(this, tr(request.kind->caption), start, filter));
   if (request.file_path.isEmpty()) return;
 
   request.check = m_settings->getCheckType();

@@ -23,8 +23,8 @@ namespace {
 const char kUsage[] =
     "usage: z64cli info\n"
     "       z64cli dump FILE [--size SIZE|auto] [--byte-order z64|v64|n64] [--dat FILE]... [--script PATH]\n"
-    "       z64cli read-save FILE [--size SIZE] [--script PATH]\n"
-    "       z64cli write-save FILE [--size SIZE] [--script PATH]\n"
+    "       z64cli read-save FILE [--size SIZE] [--save-type sram|flashram] [--script PATH]\n"
+    "       z64cli write-save FILE [--size SIZE] [--save-type sram|flashram] [--script PATH]\n"
     "       z64cli verify FILE [--dat FILE]...\n"
     "       z64cli --help | --version\n";
 const char kHelp[] =
@@ -39,6 +39,7 @@ const char kHelp[] =
     "  verify       the checks a dump ends with, on an image FILE in any byte order\n"
     "  --size SIZE  the size of a cartridge the table does not know: bytes (8388608), hex\n"
     "               (0x800000), K or M for KiB or MiB (512K, 8M), Kbit or Mbit (64Mbit)\n"
+    "  --save-type sram|flashram   the save of a cartridge the table does not know (flashram: 128K)\n"
     "  --script     another dump script than mapper/n64.nut beside the program (or installed)\n"
     "  --size auto  dump: find the ROM size of an unidentified cartridge on the bus\n"
     "  --byte-order z64|v64|n64   dump: the image big-endian (as delivered), byte- or word-swapped\n"
@@ -58,6 +59,7 @@ struct Options {
   std::optional<int32_t> size;
   bool size_auto = false;  // dump: probe the size of a cartridge nothing identifies
   std::optional<N64ByteOrder> byte_order;
+  std::optional<int32_t> save_type;  // a SaveType, for a cartridge the table does not know
   QByteArray script;  // bytes, as file
   QList<QByteArray> dats;  // dump, verify: DATs to look the image up in, bytes as file
 };
@@ -104,13 +106,17 @@ Parsed parse(const std::vector<QByteArray>& words) {
     return wrong(QStringLiteral("unknown command '%1'").arg(o.command));
   for (int i = 2; i < args.size(); ++i) {
     const QString& a = args[i];
-    if (a == "--size" || a == "--script" || a == "--byte-order" || a == "--dat") {
+    if (a == "--size" || a == "--script" || a == "--byte-order" || a == "--dat" || a == "--save-type") {
       if (!job && !(a == "--dat" && o.command == "verify"))
         return wrong(QStringLiteral("%1 is for the jobs (dump, read-save, write-save), not %2").arg(a, o.command));
       if (i + 1 == args.size()) return wrong(QStringLiteral("%1 needs a value").arg(a));
       const QString& value = args[++i];
       if (a == "--script") {
         o.script = words[size_t(i)];
+      } else if (a == "--save-type") {
+        if (value != "sram" && value != "flashram")
+          return wrong(QStringLiteral("--save-type %1: give sram or flashram").arg(value));
+        o.save_type = value == "sram" ? kSaveSram : kSaveFlashRam;
       } else if (a == "--dat") {
         o.dats << words[size_t(i)];
       } else if (a == "--byte-order") {
@@ -137,6 +143,8 @@ Parsed parse(const std::vector<QByteArray>& words) {
     return wrong(QStringLiteral("--dat is for dump and verify only"));
   for (const auto& [given, option] : {std::pair{o.size_auto, "--size auto"}, std::pair{bool(o.byte_order), "--byte-order"}})
     if (given && o.command != "dump") return wrong(QStringLiteral("%1 is for dump only").arg(option));
+  if (o.save_type && (o.command == "dump" || !job))
+    return wrong(QStringLiteral("--save-type is for read-save and write-save, not %1").arg(o.command));
   return {o, {}};
 }
 
@@ -207,7 +215,15 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
   if (!report.closed) return 1;
   HandSizes hand;
   hand.source = QT_TRANSLATE_NOOP("MainTab", "from --size");
-  if (kind.size == JobSize::kSave) hand.ram_size = o.size;
+  if (kind.size == JobSize::kSave) {
+    hand.ram_size = o.size;
+    hand.ram_type = o.save_type;
+    // A FlashRAM chip has one size; a size given with it is still checked by the job.
+    if (!o.size && o.save_type == kSaveFlashRam) {
+      hand.ram_size = kFlashRamSize;
+      hand.source = QT_TRANSLATE_NOOP("MainTab", "of a FlashRAM");
+    }
+  }
   if (kind.size == JobSize::kRom) hand.rom_size = o.size;
   if (kind.size == JobSize::kRom && !o.size && o.size_auto && !report.detected) {
     const int32_t probed = probe_rom_size(print_log);

@@ -261,6 +261,10 @@ void FamicomThread::run() {
     emit log(QCoreApplication::translate("MainTab", kind->refusal));
     return finish(false);
   }
+  if (script == kind->flashram_script && ram_size != kFlashRamSize) {
+    emit log(tr("A FlashRAM save is %1 bytes, not %2: choose 128 K as the save size.").arg(kFlashRamSize).arg(ram_size));
+    return finish(false);
+  }
   const bool output_file = kind_file == JobFile::kOutput;
   // The path as bytes reaches the system; its text is for the log only.
   const QString path_text = QFile::decodeName(file_path);

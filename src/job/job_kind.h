@@ -12,6 +12,9 @@ enum JobKind : int32_t { kJobDumpRom = 0, kJobFlashRom = 1, kJobReadSave = 2, kJ
 
 // Save types of the settings, the identification and the job record.
 enum SaveType : int32_t { kSaveSram = 0, kSaveEeprom = 1, kSaveFlashRam = 2 };
+// Every FlashRAM is one 1 Mbit chip: a transfer of another size would erase sectors it cannot
+// write back whole.
+constexpr int32_t kFlashRamSize = 131072;
 
 // Whether the user's file is what the job produces or what it takes.
 enum class JobFile { kOutput, kInput };

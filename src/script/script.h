@@ -80,10 +80,13 @@ extern const ScriptKind kScriptFlashRom;
 extern const ScriptKind kScriptFlashRamRead;
 extern const ScriptKind kScriptFlashRamWrite;
 
-// Job script runner: one VM with the kind's natives, the script at script_path (local 8-bit
-// bytes) loaded into it and the kind's runner; true when the script's work succeeded.
+// The job script runner, in two parts. script_dump_execute is what a job calls: it owns the VM
+// (opens it, registers the kind's natives, closes it afterwards, whatever happened) and hands it
+// to script_dump_execute_helper, which does the work inside it: loads the script at script_path
+// (local 8-bit bytes) and lets the kind's runner call the entry functions. Both return true when
+// the script's work succeeded.
 bool script_dump_execute(ScriptJob* job, const ScriptKind& kind, const std::string& script_path);
-// Whether the loaded script defines the entry function; when not, a line that names it.
-bool script_has_entry(HSQUIRRELVM v, ScriptJob* job, const char* entry);
-// Loads the script into the VM and runs the kind's runner.
 bool script_dump_execute_helper(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& kind, const std::string& script_path);
+
+// For runners: whether the loaded script defines the entry function; when not, a line that names it.
+bool script_has_entry(HSQUIRRELVM v, ScriptJob* job, const char* entry);

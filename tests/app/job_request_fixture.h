@@ -29,8 +29,7 @@ class JobRequestTest : public AppTest {
   MainTab::FileQuestion answer(QStringList* asked) {
     return [this, asked](QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
       EXPECT_EQ(parent, &page);
-      EXPECT_EQ(start, ".");
-      *asked << caption + " | " + filter;
+      *asked << caption + " | " + start + " | " + filter;
       return reply;
     };
   }

@@ -1,5 +1,9 @@
 // The N64 page's job requests, end to end against the simulated dumper. This binary has the
 // dump script beside it in mapper/n64.nut.
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -22,7 +26,9 @@ TEST_F(JobRequestTest, DumpFromTheWindowWritesTheRomAndReportsProgress) {
   QSignalSpy progress(page.findChild<QProgressBar*>(), SIGNAL(valueChanged(int)));
   const int before = log_lines(&page).size();
   click("Dump");
-  EXPECT_EQ(save_asked, QStringList{"Read ROM to... | N64 Rom (*.n64)"});
+  // The identified cartridge's title proposed in the current directory; the Part's filter, then all files.
+  EXPECT_EQ(save_asked,
+            QStringList{"Read ROM to... | ./1080° Snowboarding (Euro).n64 | N64 Rom (*.n64);;All files (*)"});
   // The cartridge as Info shows it, the size it gives, then the start line.
   EXPECT_EQ(since(before).mid(0, 1), QStringList{"--Device information--"});
   EXPECT_EQ(from(since(before), "ROM size: 16777216 bytes (from the cartridge).").mid(0, 3),
@@ -41,6 +47,45 @@ TEST_F(JobRequestTest, DumpFromTheWindowWritesTheRomAndReportsProgress) {
   EXPECT_TRUE(read(reply) == bytes(z64test::demo_rom()));
 }
 
+// The real dialog: the proposed name in the current directory, and a name typed without an
+// extension gets the filter's.
+TEST_F(JobRequestTest, TheDialogProposesTheTitleAndAddsTheExtension) {
+  if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  MainTab real;  // with the program's own dialogs
+  real.show();
+  real.push_info();
+  struct Seen {
+    QString directory, name;
+    QStringList filters;
+  } seen;
+  for (const char* typed : {"mygame", "other.rom"}) {
+    QTimer::singleShot(0, [&seen, typed] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name, nullptr);
+      seen = {dialog->directory().absolutePath(), name->text(), dialog->nameFilters()};
+      name->setText(typed);
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    const int before = log_lines(&real).size();
+    QTest::mouseClick(button(&real, "Dump"), Qt::LeftButton);
+    EXPECT_EQ(seen.directory, QDir(dir.path()).canonicalPath());
+    EXPECT_EQ(seen.name, "1080° Snowboarding (Euro).n64");
+    EXPECT_EQ(seen.filters, QStringList({"N64 Rom (*.n64)", "All files (*)"}));
+    const QString expected = dir.filePath(strcmp(typed, "mygame") == 0 ? "mygame.n64" : "other.rom");
+    EXPECT_EQ(from(log_lines(&real).mid(before), "Reading data from ROM to file:").mid(0, 2),
+              QStringList({"Reading data from ROM to file:", expected}));
+    QElapsedTimer clock;
+    clock.start();
+    while (!button(&real, "Dump")->isEnabled() && clock.elapsed() < kDeadlineMs) QTest::qWait(20);
+    EXPECT_EQ(read(expected).size(), 16777216);
+  }
+  QDir::setCurrent(previous);
+}
+
 TEST_F(JobRequestTest, SaveReadAndWriteWithTheSettingsAtStartUp) {
   if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
   // Without Info the save selections start at SRAM and 2 K; take the demo's 32 K by hand.
@@ -48,7 +93,9 @@ TEST_F(JobRequestTest, SaveReadAndWriteWithTheSettingsAtStartUp) {
   reply = dir.filePath("game.sav");
   int before = log_lines(&page).size();
   click("Read RAM");
-  EXPECT_EQ(save_asked, QStringList{"Read save to... | N64 save (*.sav)"});
+  // Identified by the request itself: its title proposed.
+  EXPECT_EQ(save_asked,
+            QStringList{"Read save to... | ./1080° Snowboarding (Euro).sav | N64 save (*.sav);;All files (*)"});
   EXPECT_EQ(from(since(before), "Save size: 32768 bytes (set by hand).").mid(0, 3),
             QStringList({"Save size: 32768 bytes (set by hand).", "Reading data from save to file:", reply}));
   ASSERT_TRUE(finished());
@@ -66,7 +113,8 @@ TEST_F(JobRequestTest, SaveReadAndWriteWithTheSettingsAtStartUp) {
   reply = out.fileName();
   before = log_lines(&page).size();
   click("Write RAM");
-  EXPECT_EQ(open_asked, QStringList{"Get Save File. | N64 Save (*.sav)"});
+  EXPECT_EQ(open_asked,
+            QStringList{"Get Save File. | ./1080° Snowboarding (Euro).sav | N64 Save (*.sav);;All files (*)"});
   EXPECT_EQ(from(since(before), "Writing save to cartridge from file:").mid(0, 2),
             QStringList({"Writing save to cartridge from file:", reply}));
   ASSERT_TRUE(finished());
@@ -285,9 +333,6 @@ TEST_F(JobRequestTest, FlashRamCartridgeSaveReadAndWrite) {
   if (!mount({"--rom", dir.filePath("cart.z64").toStdString(), "--flashram", "--save", cart.toStdString(),
               "--flash-fault", "erase:9"}))
     GTEST_SKIP() << z64test::SimVolume::unavailable();
-  page.push_info();
-  ASSERT_EQ(settings()->getEEPType(), 2);
-  ASSERT_EQ(settings()->getRamSize(), 131072);
   // Clicks a job button answering its dialog with a file of the folder; the job's log lines.
   auto job = [&](const char* text, const char* name) {
     reply = dir.filePath(name);
@@ -296,7 +341,18 @@ TEST_F(JobRequestTest, FlashRamCartridgeSaveReadAndWrite) {
     EXPECT_TRUE(finished());
     return since(before).join("\n");
   };
-  QString lines = job("Read RAM", "read.sav");
+  // FLASH RAM chosen by hand with a save size of 2 K: refused, the chip untouched.
+  QMetaObject::invokeMethod(settings()->findChildren<QComboBox*>()[2], "activated", Q_ARG(int, 2));
+  QMetaObject::invokeMethod(settings()->findChildren<QComboBox*>()[3], "activated", Q_ARG(int, 0));
+  QString lines = job("Write RAM", "1.sav");
+  EXPECT_TRUE(lines.contains("A FlashRAM save is 131072 bytes, not 2048: choose 128 K as the save size.\n"
+                             ">Operation failure.")) << lines.toStdString();
+  EXPECT_TRUE(read(cart) == saves[0]);
+
+  page.push_info();
+  ASSERT_EQ(settings()->getEEPType(), 2);
+  ASSERT_EQ(settings()->getRamSize(), 131072);
+  lines = job("Read RAM", "read.sav");
   EXPECT_TRUE(lines.contains("FlashRAM silicon ID 11118001 00C2001E (29L1100)"));
   EXPECT_TRUE(lines.contains("\n>Success!")) << lines.toStdString();
   EXPECT_TRUE(read(reply) == saves[0]);

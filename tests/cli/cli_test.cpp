@@ -296,6 +296,33 @@ TEST_F(CliTest, FlashRamSaveRoundTrip) {
   EXPECT_TRUE(read_bytes(file("again.sav")) == new_save);
 }
 
+// A FlashRAM cartridge the table does not know: --save-type flashram says what it is; its one size
+// is taken, and no other is accepted.
+TEST_F(CliTest, FlashRamChosenByHand) {
+  ASSERT_TRUE(write_bytes(file("image.z64"), make_rom(0x100000, kUnknownCrc1, kUnknownCrc2)));
+  const QByteArray old_save = make_rom(131072, 0, 0, 23);
+  ASSERT_TRUE(write_bytes(file("cart.sav"), old_save) && write_bytes(file("in.sav"), make_rom(131072, 0, 0, 24)));
+  if (!mount({"--rom", file("image.z64").toStdString(), "--flashram", "--save", file("cart.sav").toStdString()}))
+    return;
+  CliRun r = cli({"read-save", "out.sav", "--save-type", "flashram"});
+  EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString();
+  EXPECT_TRUE(r.lines.contains("Save size: 131072 bytes (of a FlashRAM)."));
+  EXPECT_TRUE(read_bytes(file("out.sav")) == old_save);
+
+  r = cli({"write-save", "in.sav", "--save-type", "flashram", "--size", "2K"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.lines.contains("A FlashRAM save is 131072 bytes, not 2048: choose 128 K as the save size."))
+      << r.lines.join('\n').toStdString();
+  EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save);
+
+  for (const QStringList& args : {QStringList{"dump", "x.n64", "--save-type", "flashram"},
+                                  QStringList{"read-save", "x.sav", "--save-type", "eeprom"}}) {
+    r = cli(args);
+    EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains("--save-type")) << r.err.toStdString();
+  }
+}
+
 TEST_F(CliTest, FailuresExitNonZero) {
   if (!mount({"--demo"})) return;
   ASSERT_TRUE(write_bytes(file("bad.nut"), "function cpu_dump(job, a, b) { throw \"no\"; }"));

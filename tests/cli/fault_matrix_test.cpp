@@ -49,7 +49,7 @@ class FaultMatrix : public CliTest {
   QStringList stray_files() const {
     QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     for (const char* fixture : {"cart.sav", "new.sav", "out", "script.nut", "unknown.z64", "short.sav", "long.sav",
-                                "rom.z64", "data"})
+                                "rom.z64", "data", "flash.z64"})
       names.removeAll(fixture);
     return names;
   }
@@ -364,6 +364,48 @@ INSTANTIATE_TEST_SUITE_P(FaultMatrix, Interruptions,
                                            Interruption{SIGHUP, "SIGHUP", "dump", "8000000"},
                                            Interruption{SIGQUIT, "SIGQUIT", "read-save", "20000"}),
                          [](const testing::TestParamInfo<Interruption>& i) { return std::string(i.param.name); });
+
+// A FlashRAM cartridge's save write: a chip that fails or does not take, commands that never reach
+// it, Ctrl-C in the middle of the erasing and programming: the chip holds the whole old save, or
+// the whole new one once it was written and read back.
+TEST_F(FaultMatrix, FlashRamSaveWrites) {
+  constexpr int kFlash = 131072;
+  ASSERT_TRUE(write_bytes(file("flash.z64"), make_rom(0x100000, kFlashRamCrc1, kFlashRamCrc2)));
+  old_save = make_rom(kFlash, 0, 0, 5);
+  new_save = make_rom(kFlash, 0, 0, 6);
+  struct Case {
+    const char* name;
+    std::vector<std::string> sim;
+    bool interrupt;
+    QString line;
+  } cases[] = {
+      {"an erase fails", {"--flash-fault", "erase:4"}, false, "FlashRAM erase of sector 3 failed (status 0x02)"},
+      {"a program does not take", {"--flash-fault", "lose-program:1000"}, false,
+       QString("Save verify error at offset 0x%1").arg(999 * 128, 0, 16)},
+      {"writes do not reach the chip", {"--lose-save-writes"}, false, "FlashRAM did not answer with its silicon ID"},
+      {"Ctrl-C during the write", {"--rate", "4000000"}, true, "Interrupted by SIGINT: the save write "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(write_bytes(file("out"), kOldFile));
+    ASSERT_TRUE(write_bytes(file("cart.sav"), old_save) && write_bytes(file("new.sav"), new_save));
+    std::vector<std::string> args = {"--rom", file("flash.z64").toStdString(), "--flashram", "--save",
+                                     file("cart.sav").toStdString()};
+    args.insert(args.end(), c.sim.begin(), c.sim.end());
+    if (!mount(args)) return;
+    QProcess p;
+    start_cli(p, dir.path(), {"write-save", "new.sav"});
+    QByteArray seen = wait_for(p, c.interrupt ? "Start write save..." : "Reading the save on the cartridge...");
+    if (c.interrupt) kill(pid_t(p.processId()), SIGINT);
+    CliRun r = finish_after(p, seen);
+    const bool is_new = read_bytes(file("cart.sav")) == new_save;
+    expect_promise(r, c.interrupt && is_new, {}, c.line);
+    if (!c.interrupt) {
+      EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save);
+    }
+    sim.stop();
+  }
+}
 
 // z64cli dump out | sed ...: the reader goes away while the dump runs; the job stops as on a hangup.
 TEST_F(FaultMatrix, ClosedOutputLeavesNoFile) {

@@ -47,13 +47,13 @@ class FlashRamJob : public ::testing::Test {
     return ok;
   }
   QString file(const char* name) const { return dir.filePath(name); }
-  int run(int32_t type, const QString& path, int32_t ram_type = 2) {
+  int run(int32_t type, const QString& path, int32_t ram_type = 2, int32_t ram_size = kFlashSize) {
     logs.clear();
     result = -1;
     job.type = type;
     job.ram_type = ram_type;
     job.file_path = QFile::encodeName(path);
-    job.ram_size = kFlashSize;
+    job.ram_size = ram_size;
     job.start_job();
     job.wait();
     return result;
@@ -128,23 +128,26 @@ TEST_F(FlashRamJob, EveryFaultOfAWriteLeavesTheWholeOldSave) {
 }
 
 // Refused before anything is erased: commands that never reach the chip, a script for SRAM alone,
+// a save size other than the chip's,
 // an EEPROM save.
 TEST_F(FlashRamJob, WhatCannotWorkIsRefusedBeforeTheChipChanges) {
   struct Case {
     const char* name;
     std::vector<std::string> sim;
     const char* script;  // replaces the default script when set
-    int32_t type, ram_type;
+    int32_t type, ram_type, ram_size;
     QString line;
   } cases[] = {
-      {"writes that do not take", {"--lose-save-writes"}, nullptr, kJobWriteSave, 2,
+      {"writes that do not take", {"--lose-save-writes"}, nullptr, kJobWriteSave, 2, kFlashSize,
        "FlashRAM did not answer with its silicon ID (read "},
       {"a script for SRAM, read", {}, "function save_dump(job, s, b) { cpu_read(job, 0x08000000, s); }", kJobReadSave, 2,
-       "The script has no flashram_dump function: it cannot transfer a FlashRAM save."},
+       kFlashSize, "The script has no flashram_dump function: it cannot transfer a FlashRAM save."},
       {"a script for SRAM, write", {}, "function save_dump(j, s, b) {}\nfunction save_write(j, s, b) {}\n"
-       "function flashram_dump(job, s, b) { cpu_read(job, 0x08000000, s); }", kJobWriteSave, 2,
+       "function flashram_dump(job, s, b) { cpu_read(job, 0x08000000, s); }", kJobWriteSave, 2, kFlashSize,
        "The script has no flashram_write function: it cannot transfer a FlashRAM save."},
-      {"an EEPROM save", {}, nullptr, kJobWriteSave, 1, "Not enabled (EEP/FRAM Write) in this client"},
+      {"a save size of 2 K", {}, nullptr, kJobWriteSave, 2, 2048,
+       "A FlashRAM save is 131072 bytes, not 2048: choose 128 K as the save size."},
+      {"an EEPROM save", {}, nullptr, kJobWriteSave, 1, kFlashSize, "Not enabled (EEP/FRAM Write) in this client"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,7 +156,7 @@ TEST_F(FlashRamJob, WhatCannotWorkIsRefusedBeforeTheChipChanges) {
       ASSERT_TRUE(write_bytes(file("script.nut"), c.script));
       job.script_path = QFile::encodeName(file("script.nut"));
     }
-    EXPECT_EQ(run(c.type, file(c.type == kJobReadSave ? "out.sav" : "new.sav"), c.ram_type), 0);
+    EXPECT_EQ(run(c.type, file(c.type == kJobReadSave ? "out.sav" : "new.sav"), c.ram_type, c.ram_size), 0);
     EXPECT_TRUE(logs.join('\n').contains(c.line)) << logs.join('\n').toStdString();
     EXPECT_FALSE(logged("Start write save...") || logged("Start dump save..."));
     EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save);
