@@ -17,6 +17,7 @@ class QVBoxLayout;
 class Settings;
 struct n64_pcb;
 struct RequestEnd;
+struct InfoReport;
 
 class MainTab : public QWidget {
   Q_OBJECT
@@ -60,6 +61,7 @@ class MainTab : public QWidget {
   // Logs the lines that end a request; true when there were any.
   bool ended(const RequestEnd& end);
   void apply_detected(const n64_pcb& pcb);
+  void log_report(const InfoReport& report);
 
   Settings* m_settings;
   Console* m_log;

@@ -194,6 +194,11 @@ TEST(N64Verify, VerdictsOfEveryKindOfImage) {
       {"homebrew whose header fits no rule", unfit_homebrew, &database, N64BootVerdict::kNotNintendo,
        "Boot checksum: boot code not made by Nintendo (homebrew?): the header checksum cannot be checked",
        "Not a known good dump: no database lists this image", N64DumpLevel::kUnverified, "Verdict: unverified"},
+      {"a made-up boot code under a known title's header", changed(good, 0x800), &database,
+       N64BootVerdict::kNotNintendo, "Boot checksum: boot code not made by Nintendo (homebrew?), but the header fits",
+       "Not a known good dump: its header names Synth (USA), but its boot code is not Nintendo's, so it is none of "
+       "that title's known dumps",
+       N64DumpLevel::kUnverified, "Verdict: unverified: its header names Synth (USA), but the boot code is not Nintendo's"},
       {"listed homebrew", homebrew, &with_other, N64BootVerdict::kNotNintendo, "Boot checksum: boot code not made by Nintendo",
        "Known good dump: Homebrew (World) (Unl)", N64DumpLevel::kGood, "Verdict: good dump"},
       {"an image that ends inside the boot code", Bytes(good.begin(), good.begin() + 0x800), &database,
@@ -253,7 +258,15 @@ TEST(N64ByteOrder, OrdersAreToldByTheFirstWordAndConvertBothWays) {
   EXPECT_EQ(n64_byte_order(other.data(), other.size()), N64ByteOrder::kBigEndian);
 }
 
-// A cartridge on an in-memory bus: the ROM, then the open bus or its start repeated.
+// A cartridge on an in-memory bus: the ROM, then the open bus, or (mirror) the ROM again as its
+// power-of-two chips repeat: each within its window, the whole within the next power of two.
+size_t in_chips(uint64_t at, size_t size) {
+  size_t window = 1;
+  while (window < size) window <<= 1;
+  at %= window;
+  return at < size ? size_t(at) : window / 2 + in_chips(at - window / 2, size - window / 2);
+}
+
 struct Bus {
   Bytes rom;
   bool mirror = false;
@@ -264,7 +277,7 @@ struct Bus {
     for (size_t i = 0; i < length; ++i) {
       uint32_t at = offset + uint32_t(i);
       if (inserted && (at < rom.size() || mirror))
-        out[i] = rom[at % rom.size()];
+        out[i] = rom[in_chips(at, rom.size())];
       else
         out[i] = (at & 1) ? uint8_t(at & ~1u) : uint8_t(at >> 8);
     }
@@ -278,14 +291,22 @@ TEST(N64SizeProbe, FindsTheEndOfPlainOpenBusAndMirroringCartridges) {
     size_t rom_size;
     bool mirror, inserted;
     int32_t expected;
+    bool at_limit;
   } cases[] = {
-      {"open bus past 4 MiB", 4 * kMiB, false, true, 4 << 20},
-      {"mirror past 12 MiB", 12 * kMiB, true, true, 12 << 20},
-      {"mirror past 1 MiB", kMiB, true, true, 1 << 20},
-      {"open bus past an odd size, taken up to the next MiB", 9 * kMiB + 12345, false, true, 10 << 20},
-      {"plain 64 MiB: the limit", 64 * kMiB, false, true, 64 << 20},
-      {"plain 64 MiB mirrored: still the limit", 64 * kMiB, true, true, 64 << 20},
-      {"no cartridge", 4 * kMiB, false, false, 0},
+      {"open bus past 4 MiB", 4 * kMiB, false, true, 4 << 20, false},
+      {"open bus past 12 MiB", 12 * kMiB, false, true, 12 << 20, false},
+      {"mirror past 1 MiB", kMiB, true, true, 1 << 20, false},
+      {"mirror past 8 MiB", 8 * kMiB, true, true, 8 << 20, false},
+      {"mirror of 8 + 4 MiB chips", 12 * kMiB, true, true, 12 << 20, false},
+      {"mirror of 16 + 4 MiB chips", 20 * kMiB, true, true, 20 << 20, false},
+      {"mirror of 32 + 8 MiB chips", 40 * kMiB, true, true, 40 << 20, false},
+      {"mirror of 8 + 4 + 2 + 1 MiB chips", 15 * kMiB, true, true, 15 << 20, false},
+      {"open bus past an odd size, taken up to the next MiB", 9 * kMiB + 12345, false, true, 10 << 20, false},
+      {"mirror past an odd size, taken up to the next MiB", 9 * kMiB + 12345, true, true, 10 << 20, false},
+      {"plain 64 MiB", 64 * kMiB, false, true, 64 << 20, false},
+      {"plain 64 MiB mirrored", 64 * kMiB, true, true, 64 << 20, false},
+      {"no end up to the limit", 80 * kMiB, false, true, 64 << 20, true},
+      {"no cartridge", 4 * kMiB, false, false, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -293,10 +314,20 @@ TEST(N64SizeProbe, FindsTheEndOfPlainOpenBusAndMirroringCartridges) {
     bus.rom = make_image(cic("6102"), c.rom_size);
     bus.mirror = c.mirror;
     bus.inserted = c.inserted;
-    EXPECT_EQ(n64_probe_rom_size([&](uint32_t o, uint8_t* out, size_t n) { return bus.read(o, out, n); }), c.expected);
-    EXPECT_LE(bus.reads, 3 + 63 + 2) << "one block per step, two more to confirm the end";
+    const N64SizeProbe probe = n64_probe_rom_size([&](uint32_t o, uint8_t* out, size_t n) { return bus.read(o, out, n); });
+    EXPECT_EQ(probe.size, c.expected);
+    EXPECT_EQ(probe.at_limit, c.at_limit);
+    // One block per step, two more to confirm the end; inside a power of two, at most six blocks
+    // for each halving of a window.
+    EXPECT_LE(bus.reads, 3 + 64 + 2 + 6 * 6 * 5) << "reads";
   }
-  EXPECT_EQ(n64_probe_rom_size([](uint32_t, uint8_t*, size_t) { return false; }), 0);
+  EXPECT_EQ(n64_probe_rom_size([](uint32_t, uint8_t*, size_t) { return false; }).size, 0);
+  // A read that fails while the chips are sized fails the probe.
+  Bus bus;
+  bus.rom = make_image(cic("6102"), 12 * kMiB);
+  bus.mirror = true;
+  auto failing = [&](uint32_t o, uint8_t* out, size_t n) { return o < (14u << 20) && bus.read(o, out, n); };
+  EXPECT_EQ(n64_probe_rom_size(failing).size, 0);
 }
 
 }  // namespace

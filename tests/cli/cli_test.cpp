@@ -111,8 +111,10 @@ TEST_F(CliTest, SizeComesFromTheCartridgeThenTheOptionAndIsNeverGuessed) {
     QString size_line;
     int expected_size;  // of the file; 0: no file
   } cases[] = {
-      {"identified cartridge wins", kEepCrc1, kEepCrc2, {"dump", "out.n64", "--size", "1048576"}, 0,
+      {"identified cartridge", kEepCrc1, kEepCrc2, {"dump", "out.n64"}, 0,
        "ROM size: 12582912 bytes (from the cartridge).", 0xC00000},
+      {"a size given wins, and says so", kEepCrc1, kEepCrc2, {"dump", "out.n64", "--size", "1048576"}, 0,
+       "ROM size: 1048576 bytes (from --size; the cartridge's table row says 12582912).", 0x100000},
       {"unknown cartridge, size given", kUnknownCrc1, kUnknownCrc2, {"dump", "out.n64", "--size", "0x100000"}, 0,
        "ROM size: 1048576 bytes (from --size).", 0x100000},
       {"unknown cartridge, no size", kUnknownCrc1, kUnknownCrc2, {"dump", "out.n64"}, 2,
@@ -217,10 +219,15 @@ TEST_F(CliTest, SizeAutoFindsTheEndOfAnUnknownCartridge) {
     const char* name;
     int rom_size;
     std::vector<std::string> sim_args;
+    int probed;  // the size found; the image's own when 0
   } cases[] = {
-      {"open bus past the end", 0x500000, {}},
-      {"mirror past the end", 0xC00000, {"--mirror"}},
+      {"open bus past the end", 0x500000, {}, 0},
+      {"mirror past the end", 0xC00000, {"--mirror"}, 0},
+      {"mirror of 16 + 4 MiB chips", 0x1400000, {"--mirror"}, 0},
+      {"no end up to the limit", 0x4100000, {}, 0x4000000},
   };
+  const QString limit_line =
+      "ROM size probe: the cartridge shows no end up to 64 MiB, the largest N64 ROM; the dump takes 64 MiB.";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QByteArray rom = make_rom(c.rom_size, kUnknownCrc1, kUnknownCrc2, 3);
@@ -230,8 +237,10 @@ TEST_F(CliTest, SizeAutoFindsTheEndOfAnUnknownCartridge) {
     if (!mount(args)) return;
     CliRun r = cli({"dump", "out.n64", "--size", "auto"});
     EXPECT_EQ(r.code, 0);
-    EXPECT_TRUE(r.lines.contains(QString("ROM size: %1 bytes (probed on the bus).").arg(c.rom_size)));
-    EXPECT_TRUE(read_bytes(file("out.n64")) == rom);
+    const int size = c.probed ? c.probed : c.rom_size;
+    EXPECT_TRUE(r.lines.contains(QString("ROM size: %1 bytes (probed on the bus).").arg(size)));
+    EXPECT_EQ(r.lines.contains(limit_line), c.probed != 0);
+    EXPECT_TRUE(read_bytes(file("out.n64")) == rom.left(size));
     sim.stop();
   }
   if (!mount({"--no-cart"})) return;

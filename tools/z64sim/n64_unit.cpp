@@ -46,6 +46,31 @@ void N64Unit::write(const Sector& sector, Trace& trace) {
     trace.line("error: save file write failed");
 }
 
+namespace {
+uint64_t next_power_of_two(uint64_t v) {
+  uint64_t p = 1;
+  while (p < v) p <<= 1;
+  return p;
+}
+}  // namespace
+
+size_t chip_offset(uint64_t offset, size_t size, size_t& run) {
+  size_t base = 0;
+  for (;;) {
+    const uint64_t window = next_power_of_two(size);
+    offset %= window;
+    if (offset < size) {
+      run = size_t(size - offset);
+      return base + size_t(offset);
+    }
+    // Past the data in the window's upper half: that half holds the smaller chips that follow.
+    const size_t half = size_t(window / 2);
+    base += half;
+    offset -= half;
+    size -= half;
+  }
+}
+
 size_t N64Unit::read_region(uint32_t address, uint8_t* out, size_t length) {
   uint64_t a = address;
   if (inserted_ && a >= n64_protocol::kRomStart && a < n64_protocol::kRomStart + rom_.size()) {
@@ -54,8 +79,9 @@ size_t N64Unit::read_region(uint32_t address, uint8_t* out, size_t length) {
     return n;
   }
   if (inserted_ && mirror_ && !rom_.empty() && a >= n64_protocol::kRomStart && a < kN64RomDomainEnd) {
-    size_t at = size_t((a - n64_protocol::kRomStart) % rom_.size());
-    size_t n = std::min<uint64_t>({length, rom_.size() - at, kN64RomDomainEnd - a});
+    size_t run = 0;
+    size_t at = chip_offset(a - n64_protocol::kRomStart, rom_.size(), run);
+    size_t n = std::min<uint64_t>({length, run, kN64RomDomainEnd - a});
     memcpy(out, rom_.data() + at, n);
     return n;
   }

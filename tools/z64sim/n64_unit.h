@@ -17,10 +17,17 @@ inline uint8_t n64_open_bus(uint32_t address) {
   return (address & 1) ? uint8_t(word) : uint8_t(word >> 8);
 }
 
+// Where a mirroring cartridge's bus offset (past the image's end) reads in the image, and how many
+// bytes follow there contiguously. The cartridge is built of power-of-two chips, the image's size in
+// binary, the largest first; each chip repeats within its power-of-two window and the whole within
+// the next power of two above the image: a 12 MiB image shows 8 MiB, 4 MiB, the 4 MiB again, then
+// all of it again from 16 MiB.
+size_t chip_offset(uint64_t offset, size_t size, size_t& run);
+
 class N64Unit : public CartridgeUnit {
  public:
   // rom is in cartridge order; with inserted false every cartridge read gives open-bus data. Past
-  // the ROM's end the bus is open, or with mirror the ROM repeats to the end of its window. With
+  // the ROM's end the bus is open, or with mirror the ROM repeats as its chips do (chip_offset). With
   // flash, the save memory is that chip's array and the chip answers at the save address.
   N64Unit(const std::vector<uint8_t>& rom, SaveMemory& save, bool inserted, bool mirror = false,
           FlashRam* flash = nullptr);

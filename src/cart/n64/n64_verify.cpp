@@ -50,6 +50,16 @@ QString padding_note(const N64Verification& v) {
   return v.padded ? tr("the image is %1 bytes, checked padded with zeros; ").arg(v.length) : QString();
 }
 
+// The chips that share a variant's rule, "6101/6102".
+QString rule_names(const N64CicVariant& cic) {
+  QStringList names;
+  for (size_t i = 0; i < n64_cic_variant_count; ++i) {
+    const N64CicVariant& other = n64_cic_variants[i];
+    if (other.seed == cic.seed && other.fold == cic.fold && other.boot_code_key == cic.boot_code_key) names << other.name;
+  }
+  return names.join('/');
+}
+
 QString boot_line(const N64Verification& v) {
   switch (v.boot) {
     case N64BootVerdict::kOk:
@@ -61,7 +71,7 @@ QString boot_line(const N64Verification& v) {
     case N64BootVerdict::kNotNintendo:
       if (v.cic)
         return tr("Boot checksum: boot code not made by Nintendo (homebrew?), but the header fits the CIC %1 rule (")
-                   .arg(v.cic->name) +
+                   .arg(rule_names(*v.cic)) +
                padding_note(v) + mib_note() + ")";
       return tr("Boot checksum: boot code not made by Nintendo (homebrew?): the header checksum cannot be checked");
     case N64BootVerdict::kNoBootCode:
@@ -75,6 +85,10 @@ QString name(const N64GoodDump* entry) { return QString::fromUtf8(entry->name); 
 // The title's known dumps are longer than the image: it was cut short.
 bool cut_short(const N64Verification& v) { return v.title && v.title->size > v.length; }
 
+// The header names a title whose known dumps all carry a Nintendo boot code: an image with another
+// one is no read of them, good or bad.
+bool differs_from_title(const N64Verification& v) { return v.title && v.boot != N64BootVerdict::kNotNintendo; }
+
 QString good_dump_line(const N64Verification& v) {
   if (v.good && v.good->source == N64DumpSource::kEmulatorDatabase)
     return tr("Known good dump of the emulator database only: ") + name(v.good) + tr(" (No-Intro does not list it)");
@@ -84,8 +98,12 @@ QString good_dump_line(const N64Verification& v) {
         .arg(v.length)
         .arg(name(v.title))
         .arg(v.title->size);
-  if (v.title)
+  if (differs_from_title(v))
     return tr("Not a known good dump: it differs from every known dump of %1 (a bad read, most likely)").arg(name(v.title));
+  if (v.title)
+    return tr("Not a known good dump: its header names %1, but its boot code is not Nintendo's, so it is none of "
+              "that title's known dumps")
+        .arg(name(v.title));
   if (v.boot == N64BootVerdict::kMismatch)
     return tr("Not a known good dump: probably a bad read; clean the contacts and dump again");
   if (v.boot == N64BootVerdict::kOk)
@@ -175,7 +193,9 @@ bool n64_boot_checksum(const uint8_t* image, size_t length, const N64CicVariant&
 
 N64DumpLevel N64Verification::level() const {
   if (good) return good->source == N64DumpSource::kEmulatorDatabase ? N64DumpLevel::kUnverified : N64DumpLevel::kGood;
-  if (boot == N64BootVerdict::kMismatch || boot == N64BootVerdict::kNoBootCode || title) return N64DumpLevel::kBad;
+  if (boot == N64BootVerdict::kMismatch || boot == N64BootVerdict::kNoBootCode || cut_short(*this) ||
+      differs_from_title(*this))
+    return N64DumpLevel::kBad;
   return N64DumpLevel::kUnverified;
 }
 
@@ -224,7 +244,7 @@ QString n64_verdict_line(const N64Verification& v) {
     case N64DumpLevel::kBad:
       if (v.boot == N64BootVerdict::kNoBootCode || cut_short(v))
         return tr("Verdict: bad dump: the image is shorter than the cartridge's ROM; dump again at its full size.");
-      if (v.title)
+      if (differs_from_title(v))
         return tr("Verdict: bad dump: it differs from every known dump of %1; clean the cartridge's contacts and dump "
                   "again.")
             .arg(name(v.title));
@@ -239,6 +259,10 @@ QString n64_verdict_line(const N64Verification& v) {
   if (v.boot == N64BootVerdict::kOk)
     return tr("Verdict: unverified: no database lists this image, so only the boot checksum could be checked; it "
               "holds over the first megabyte, but the rest of the image is unchecked.");
+  if (v.title)
+    return tr("Verdict: unverified: its header names %1, but the boot code is not Nintendo's and no database lists "
+              "this image, so the dump could not be checked.")
+        .arg(name(v.title));
   return tr("Verdict: unverified: the boot code is not Nintendo's and no database lists this image, so the dump "
             "could not be checked at all.");
 }
