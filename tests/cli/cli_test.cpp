@@ -111,8 +111,10 @@ TEST_F(CliTest, SizeComesFromTheCartridgeThenTheOptionAndIsNeverGuessed) {
     QString size_line;
     int expected_size;  // of the file; 0: no file
   } cases[] = {
-      {"identified cartridge wins", kEepCrc1, kEepCrc2, {"dump", "out.n64", "--size", "1048576"}, 0,
+      {"identified cartridge", kEepCrc1, kEepCrc2, {"dump", "out.n64"}, 0,
        "ROM size: 12582912 bytes (from the cartridge).", 0xC00000},
+      {"a size given wins, and says so", kEepCrc1, kEepCrc2, {"dump", "out.n64", "--size", "1048576"}, 0,
+       "ROM size: 1048576 bytes (from --size; the cartridge's table row says 12582912).", 0x100000},
       {"unknown cartridge, size given", kUnknownCrc1, kUnknownCrc2, {"dump", "out.n64", "--size", "0x100000"}, 0,
        "ROM size: 1048576 bytes (from --size).", 0x100000},
       {"unknown cartridge, no size", kUnknownCrc1, kUnknownCrc2, {"dump", "out.n64"}, 2,

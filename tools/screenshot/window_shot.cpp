@@ -1,11 +1,11 @@
 // window_shot: the window as a newcomer sees it after Info and a dump of the cartridge in the
 // dumper, saved as a PNG. Run it on the offscreen platform against a mounted z64sim (see
-// scripts/screenshot.sh); the dump goes to a temporary file.
+// scripts/screenshot.sh); the dump goes into the current directory.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
@@ -41,9 +41,10 @@ int main(int argc, char** argv) {
   window.resize(window.sizeHint());
   window.show();
   auto* page = window.findChild<MainTab*>();
-  QTemporaryDir dir;
-  const QString image = dir.filePath(QStringLiteral("cartridge.n64"));
-  page->setFileQuestions([&](QWidget*, const QString&, const QString&, const QString&) { return image; }, {});
+  // The dialog taken as the user would: the name it proposes, in the current directory.
+  page->setFileQuestions(
+      [](QWidget*, const QString&, const QString& start, const QString&) { return QDir::cleanPath(QDir::current().absoluteFilePath(start)); },
+      {});
 
   page->push_info();
   QPushButton* dump = button(page, QStringLiteral("Dump"));
