@@ -642,10 +642,10 @@ void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQIn
         throw e;
     }
     SQObjectPtr ret;
-    if (r > 0 && top > base) ret = stack[(size_t)top - 1];
+    if (r > 0 && top > base) ret = std::move(stack[(size_t)top - 1]);
     frames.pop_back();
     settop(target);
-    push(ret);
+    stack[(size_t)top++] = std::move(ret); // settop left room: the slot is the callee's
 }
 
 void SQVM::enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger target, bool, bool root) {
@@ -1837,7 +1837,8 @@ op_CALL: {
     } else if (fn._type != OT_NATIVECLOSURE && enterconstructor(cbase, cur->arg)) {
         REFRESH();
     } else {
-        call(cbase, cur->arg, true, true);
+        if (fn._type == OT_NATIVECLOSURE) callnative(cbase, cur->arg, fn._unVal.pNativeClosure, cbase - 1, true);
+        else call(cbase, cur->arg, true, true);
         if (suspendrequest) {
             nativedepth--;
             return;
