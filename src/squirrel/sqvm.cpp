@@ -9,16 +9,16 @@
 #include "sqopcodes.h"
 
 namespace {
-constexpr SQInteger kMaxFrames = 20000;
-constexpr SQInteger kMaxStack = 1 << 21;
+// Script calls do not nest on the C stack, so these bound only memory: a million frames of a small
+// function take about 200 MB (Squirrel 3.1 has no bound; it runs out of memory and crashes).
+constexpr SQInteger kMaxFrames = 1 << 20;
+constexpr SQInteger kMaxStack = 1 << 24;
 constexpr SQInteger kMaxNativeDepth = 100; // nested native calls and execute()s, as Squirrel 3.1 allows
 constexpr SQInteger kHandlerReserve = 64; // frames and native calls kept for the error handler
 } // namespace
 
 SQVM::SQVM(SQSharedState *s) : SQCollectable(s), framelimit(kMaxFrames), nativelimit(kMaxNativeDepth) {
     stack.resize(256);
-    // frames never move, so the interpreter may keep a pointer to the running one
-    frames.reserve(kMaxFrames + kHandlerReserve + 1);
 }
 
 SQVM::~SQVM() {
@@ -28,7 +28,7 @@ SQVM::~SQVM() {
 
 void SQVM::gcvisit(SQGCVisitor &v) {
     for (SQObjectPtr &o : stack) v.visit(o);
-    for (SQCallInfo &ci : frames) v.visit(ci.closure);
+    for (size_t i = 0; i < frames.size(); i++) v.visit(frames[i].closure);
     v.visit(roottable);
     v.visit(errorhandler);
     v.visit(debughook);
