@@ -35,7 +35,38 @@ SQRefCounted::~SQRefCounted() {
     }
 }
 
-void sq_objdestroy(SQRefCounted *r) { r->destroy(); }
+namespace {
+// Freeing an object releases what it holds, which may free more: a long chain (each table holding the next)
+// would nest one call per link and overflow the C stack. Past this depth objects wait in a list, linked
+// through their reference count (zero, and no longer read), and the outermost release frees them one by one.
+constexpr int kMaxDestroyDepth = 64;
+thread_local int destroydepth = 0;
+thread_local SQRefCounted *deferred = nullptr;
+} // namespace
+
+void sq_objdestroy(SQRefCounted *r) {
+    if (destroydepth >= kMaxDestroyDepth) {
+        // dead from now on for weak references too, as if freed at once
+        if (r->weakref) {
+            r->weakref->obj._type = OT_NULL;
+            r->weakref->obj._unVal.raw = 0;
+            r->weakref = nullptr;
+        }
+        r->refs = (SQUnsignedInteger)(uintptr_t)deferred;
+        deferred = r;
+        return;
+    }
+    destroydepth++;
+    r->destroy();
+    if (destroydepth == 1) {
+        while (SQRefCounted *d = deferred) {
+            deferred = (SQRefCounted *)(uintptr_t)d->refs;
+            d->refs = 0;
+            d->destroy();
+        }
+    }
+    destroydepth--;
+}
 
 SQObjectPtr sq_weakto(const SQObject &o) {
     if (!ISREFCOUNTED(o._type)) return SQObjectPtr(o);
