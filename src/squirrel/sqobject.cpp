@@ -240,8 +240,8 @@ SQString *SQSharedState::intern(const char *a, SQInteger la, const char *b, SQIn
         if (p->hash == h && p->len == len && memcmp(p->val, a, (size_t)la) == 0 &&
             memcmp(p->val + la, b, (size_t)lb) == 0)
             return p;
-    void *mem = malloc(sizeof(SQString) + (size_t)len);
-    if (!mem) throw std::bad_alloc();
+    // through operator new, as every other object: a host (the fuzz target) that counts memory sees strings too
+    void *mem = ::operator new(sizeof(SQString) + (size_t)len);
     SQString *n = new (mem) SQString();
     n->ss = this;
     n->len = len;
@@ -281,7 +281,7 @@ void SQSharedState::unlinkstring(SQString *s) {
 void SQString::destroy() {
     ss->unlinkstring(this);
     this->~SQString();
-    free(this);
+    ::operator delete(this);
 }
 
 // ---------------------------------------------------------------- tables

@@ -467,6 +467,7 @@ SQObjectPtr SQVM::arith(int op, const SQObject &a, const SQObject &b) {
         SQInteger la, lb;
         const char *x = sq_concattext(this, a, bufa, holda, la);
         const char *y = sq_concattext(this, b, bufb, holdb, lb);
+        if (budget >= 0) charge(la + lb);
         if (holda._type == OT_STRING) return SQObjectPtr(ss->append(holda._unVal.pString, y, lb));
         return SQObjectPtr(ss->concat(x, la, y, lb));
     }
@@ -524,7 +525,19 @@ SQInteger SQVM::compare(const SQObject &a, const SQObject &b) {
     raise("comparison between '%.50s' and '%.50s'", sq_errtext(a).c_str(), sq_errtext(b).c_str());
 }
 
+// The size of a value as a measure of the work done with it (strings, arrays, tables; an instance by its fields).
+static SQInteger sq_worksize(const SQObject &o) {
+    switch (o._type) {
+    case OT_STRING: return o._unVal.pString->len;
+    case OT_ARRAY: return (SQInteger)o._unVal.pArray->values.size();
+    case OT_TABLE: return o._unVal.pTable->count;
+    case OT_INSTANCE: return (SQInteger)o._unVal.pInstance->values.size();
+    default: return 0;
+    }
+}
+
 SQObjectPtr SQVM::clone(const SQObject &o) {
+    if (budget >= 0) charge(sq_worksize(o));
     switch (o._type) {
     case OT_TABLE: {
         SQObjectPtr t = o._unVal.pTable->clone();
@@ -618,6 +631,8 @@ void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQIn
     ci.target = target;
     ci.ntraps = (SQInteger)traps.size();
     frames.push_back(ci);
+    if (budget >= 0)
+        for (SQInteger i = 0; i < nargs; i++) charge(sq_worksize(stack[(size_t)(base + i)]));
     nativedepth++;
     SQInteger r;
     try {
@@ -645,6 +660,10 @@ void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQIn
     frames.pop_back();
     settop(target);
     push(ret);
+    if (budget >= 0) {
+        charge(sq_worksize(ret));
+        if (budget == 0) stop(); // a native's work spent what was left
+    }
 }
 
 void SQVM::enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger target, bool, bool root) {

@@ -183,6 +183,12 @@ struct SQVM : SQCollectable {
         if (budget == 0) stop();
         if (budget > 0) budget--;
     }
+    // Work done inside natives (bytes, elements) costs a step per kWorkPerStep units; the script stops at
+    // its next step once the budget is spent.
+    static constexpr SQInteger kWorkPerStep = 64;
+    void charge(SQInteger work) {
+        if (budget > 0) budget = work / kWorkPerStep >= budget ? 0 : budget - work / kWorkPerStep;
+    }
     bool inhook = false;
 
   private:
