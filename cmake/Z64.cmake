@@ -1,7 +1,7 @@
 # Shared build settings: warnings, sanitizers and the helpers that make every library and test.
 
-# The warnings every target is built with; CI (scripts/build.sh with CI=true) makes them errors. The
-# engine keeps its own integer style, so its targets set the property Z64_ENGINE and go without -Wconversion.
+# The warnings every target is built with; the presets (and so CI) make them errors. The engine keeps
+# its own integer style, so its targets set the property Z64_ENGINE and go without -Wconversion.
 option(Z64_WERROR "Treat warnings as errors" OFF)
 add_library(z64_warnings INTERFACE)
 target_compile_options(z64_warnings INTERFACE -Wall -Wextra -Wshadow -Wmissing-declarations
@@ -38,6 +38,6 @@ function(z64_test area name)
   # The environment goes in front of the test command, for discovery and every run alike
   # (a list given as the ENVIRONMENT property would be cut to its first entry on its way through).
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
-    "env;Z64_BIN=${CMAKE_RUNTIME_OUTPUT_DIRECTORY};Z64_SOURCE=${CMAKE_SOURCE_DIR};QT_QPA_PLATFORM=offscreen")
+    "env;Z64_BIN=${CMAKE_RUNTIME_OUTPUT_DIRECTORY};Z64_SOURCE=${CMAKE_SOURCE_DIR};QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/tests/xdg-data")
   gtest_discover_tests(${target} TEST_PREFIX "${area}." DISCOVERY_TIMEOUT 60)
 endfunction()

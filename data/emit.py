@@ -42,11 +42,14 @@ def n64_source(rows):
 
 
 def good_dumps_source(dumps):
+    hexes = lambda data: ", ".join("0x%02X" % b for b in data)
     lines = [HEADER, '#include "n64_good_dumps.h"\n', "\n", "#include <iterator>\n", "\n",
              "const N64GoodDump n64_good_dumps[] = {\n"]
-    for md5, name in dumps:
-        digest = ", ".join("0x%02X" % b for b in md5)
-        lines.append("    {{%s}, %s},\n" % (digest, c_string(name, "utf-8")))
+    for d in dumps:
+        fields = ["{%s}" % hexes(d["md5"]), "{%s}" % hexes(d["sha1"]), "0x%08X" % d["crc32"],
+                  "%d" % d["size"], "{0x%08X, 0x%08X}" % d["key"], "N64ByteOrder::" + d["order"],
+                  "N64DumpSource::" + d["source"], c_string(d["name"], "utf-8")]
+        lines.append("    {" + ", ".join(fields) + "},\n")
     lines += ["};\n", "\n",
               "const size_t n64_good_dump_count = std::size(n64_good_dumps);\n"]
     return "".join(lines)

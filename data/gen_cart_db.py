@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Generates the N64 and Game Boy Advance cartridge tables from two public game databases.
+"""Generates the N64 and Game Boy Advance cartridge tables from three public game databases.
 
-Reads mupen64plus.ini (package mupen64plus-data) and MAME's n64.xml and gba.xml software lists
-(package mame-data) and writes src/cart/n64/n64_cart_db.cpp, src/cart/n64/n64_good_dumps_data.cpp,
+Reads mupen64plus.ini (package mupen64plus-data), MAME's n64.xml and gba.xml software lists
+(package mame-data) and No-Intro's N64 DAT (committed in data/no-intro) and writes src/cart/n64/n64_cart_db.cpp, src/cart/n64/n64_good_dumps_data.cpp,
 src/cart/gba/gba_cart_db.cpp and data/cart_db_report.txt. The output depends only on the inputs: running it again on the same
 files reproduces the committed sources byte for byte. See data/README.md.
 """
@@ -25,6 +25,7 @@ from aliases import N64_OTHER_IMAGES, N64_TITLE_ALIASES, N64_UNTAGGED_NON_RETAIL
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MUPEN_INI = "/usr/share/games/mupen64plus/mupen64plus.ini"
 MAME_HASH = "/usr/share/games/mame/hash"
+NO_INTRO_DAT = os.path.join(ROOT, "data", "no-intro", "No-Intro - Nintendo 64 (2026.08.01).dat")
 
 # Region words of MAME descriptions, abbreviated as the table's titles show them.
 REGION_ABBREV = {
@@ -583,6 +584,74 @@ def good_dumps(sections):
     return sorted(dumps)
 
 
+DAT_TOKEN = re.compile(r'"([^"]*)"|([()])|([^\s()"]+)')
+
+# The byte order a DAT row's hashes are over, told by its file name's extension; other files
+# (disks, add-on ROMs) are hashed as they are stored.
+DAT_ORDERS = {"v64": "kByteSwapped", "n64": "kWordSwapped"}
+
+
+def dat_items(tokens, i=0, depth=0):
+    """The `key value` and `key ( ... )` items of a clrmamepro DAT from token i on, and the index
+    after them."""
+    items = []
+    while i < len(tokens):
+        kind, key = tokens[i]
+        if kind == ")":
+            if depth == 0:
+                raise ValueError("unbalanced ')'")
+            return items, i + 1
+        kind, value = tokens[i + 1]
+        if kind == "(":
+            value, i = dat_items(tokens, i + 2, depth + 1)
+        else:
+            i += 2
+        items.append((key, value))
+    if depth:
+        raise ValueError("unclosed '('")
+    return items, i
+
+
+def read_dat(path):
+    """The version and the roms of a DAT in the clrmamepro text form: (version,
+    [{name, size, crc, md5, sha1}]) in file order."""
+    with open(path, encoding="utf-8") as f:
+        tokens = [("(" if m.group(2) == "(" else ")" if m.group(2) else "word",
+                   m.group(1) if m.group(1) is not None else m.group(3))
+                  for m in DAT_TOKEN.finditer(f.read())]
+    items, _ = dat_items(tokens)
+    version = next(dict(v).get("version", "") for k, v in items if k == "clrmamepro")
+    roms = [dict(r) for k, game in items if k == "game" for rk, r in game if rk == "rom"]
+    return version, roms
+
+
+def n64_dump_rows(dat_roms, sections, report):
+    """The known good dump table: every rom of No-Intro's DAT, then the ini's good dumps that
+    No-Intro does not hold, sorted by MD5. The header key comes from the ini's entry of the same
+    MD5 where there is one."""
+    rows, seen = [], {}
+    for rom in dat_roms:
+        md5 = bytes.fromhex(rom["md5"])
+        if md5 in seen:
+            report.add("No-Intro roms left out: an MD5 another rom has",
+                       "%s (kept: %s)" % (rom["name"], seen[md5]))
+            continue
+        seen[md5] = rom["name"]
+        name, _, ext = rom["name"].rpartition(".")
+        rows.append(dict(md5=md5, sha1=bytes.fromhex(rom["sha1"]), crc32=int(rom["crc"], 16),
+                         size=int(rom["size"]), order=DAT_ORDERS.get(ext.lower(), "kBigEndian"),
+                         source="kNoIntro", name=name))
+    for md5, good in good_dumps(sections):
+        if md5 not in seen:
+            rows.append(dict(md5=md5, sha1=bytes(20), crc32=0, size=0, order="kBigEndian",
+                             source="kEmulatorDatabase", name=good))
+    upper = {k.upper(): v for k, v in sections.items()}
+    for row in rows:
+        key = parse_crc(upper.get(row["md5"].hex().upper(), {}).get("CRC"))
+        row["key"] = key or (0, 0)
+    return sorted(rows, key=lambda r: r["md5"])
+
+
 # ---------------------------------------------------------------- Game Boy Advance rows
 
 def fit_serials(serial, width):
@@ -719,8 +788,15 @@ def counts_n64(rows):
     return out
 
 
-def counts_good(dumps):
-    return [("N64 known good dumps", len(dumps))]
+def counts_good(dumps, version):
+    by = lambda field: collections.Counter(d[field] for d in dumps)
+    sources, orders = by("source"), by("order")
+    out = [("N64 known good dumps", len(dumps)), ("No-Intro DAT version", version)]
+    out += [("N64 known good dumps from %s" % k, sources[k]) for k in sorted(sources)]
+    out += [("N64 known good dumps hashed in order %s" % k, orders[k]) for k in sorted(orders)]
+    out.append(("N64 known good dumps with a header key",
+                sum(1 for d in dumps if d["key"] != (0, 0))))
+    return out
 
 
 def counts_gba(rows):
@@ -734,6 +810,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--mupen", default=MUPEN_INI)
     ap.add_argument("--mame", default=MAME_HASH, help="folder with n64.xml and gba.xml")
+    ap.add_argument("--dat", default=NO_INTRO_DAT, help="No-Intro's N64 DAT, clrmamepro form")
     ap.add_argument("--out", default=ROOT, help="source root to write into")
     ap.add_argument("--check", action="store_true",
                     help="compare with the files in --out instead of writing them: exit 0 when "
@@ -751,14 +828,15 @@ def main():
     for row in n64:
         gbk_safe(row, ("title", "publisher", "alt_name", "serial", "year"), report,
                  "N64 characters GBK cannot hold, replaced by '?'")
-    dumps = good_dumps(sections)
+    version, dat_roms = read_dat(args.dat)
+    dumps = n64_dump_rows(dat_roms, sections, report)
     gba = gba_rows(read_mame(gba_xml), report)
 
     outputs = {
         "src/cart/n64/n64_cart_db.cpp": emit.n64_source(n64),
         "src/cart/n64/n64_good_dumps_data.cpp": emit.good_dumps_source(dumps),
         "src/cart/gba/gba_cart_db.cpp": emit.gba_source(gba),
-        "data/cart_db_report.txt": report.text(counts_n64(n64) + counts_good(dumps) +
+        "data/cart_db_report.txt": report.text(counts_n64(n64) + counts_good(dumps, version) +
                                                counts_gba(gba)),
     }
     differ = []

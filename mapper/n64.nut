@@ -28,3 +28,107 @@ function save_dump(job, save_size, buffer_size) {
 function save_write(job, save_size, buffer_size) {
   cpu_write(job, SAVE_START, save_size);
 }
+
+// FlashRAM (1 Mbit): a chip at SAVE_START, driven by 32-bit commands written to its command
+// register as two 16-bit words. Erased bytes read 0xFF; programming a 128-byte page only clears
+// bits, so each 16 KiB sector is erased before its pages are programmed.
+FLASH_SIZE <- 0x20000;
+FLASH_COMMAND <- SAVE_START + 0x10000;
+FLASH_PAGE <- 128;
+FLASH_SECTOR <- 0x4000;
+FLASH_SECTOR_ERASE <- 0x4B000000;  // | a page of the sector
+FLASH_ERASE_START <- 0x78000000;
+FLASH_PROGRAM <- 0xA5000000;       // | the page
+FLASH_LOAD_BUFFER <- 0xB4000000;
+FLASH_STATUS_MODE <- 0xD2000000;
+FLASH_ID_MODE <- 0xE1000000;
+FLASH_READ_ARRAY <- 0xF0000000;
+// The status byte: the low byte of each word read in status mode.
+FLASH_BUSY <- 0x01;
+FLASH_FAILED <- 0x02;
+FLASH_PROGRAMMED <- 0x04;
+FLASH_ERASED <- 0x08;
+// Status reads before a step that is still busy counts as not finished (a sector erase takes
+// well under a second; a read takes a millisecond or more).
+FLASH_POLLS <- 5000;
+flash_id_logged <- false;
+
+function hex(value, digits) {
+  local text = "";
+  for (local i = digits - 1; i >= 0; --i) text += "0123456789ABCDEF"[(value >> (4 * i)) & 0xF].tochar();
+  return text;
+}
+
+// Up to five commands in one batch.
+function flash_commands(job, commands) {
+  local args = [this, job];
+  foreach (c in commands) args.extend([FLASH_COMMAND, (c >> 16) & 0xFFFF, FLASH_COMMAND + 2, c & 0xFFFF]);
+  cpu_write_words.acall(args);
+}
+
+// Waits for a step left running (a busy chip answers only its status), then reads the silicon ID
+// and logs it once a job; a chip that does not answer with one is refused before anything is
+// erased (commands that do not reach it leave it reading its array).
+function flash_identify(job) {
+  flash_commands(job, [FLASH_STATUS_MODE]);
+  flash_wait(job, "The FlashRAM's last step");
+  flash_commands(job, [FLASH_ID_MODE]);
+  local id = cpu_peek(job, SAVE_START, 8);
+  if ((id >> 32) != 0x11118001) throw "FlashRAM did not answer with its silicon ID (read " + hex(id, 16) + ")";
+  if (flash_id_logged) return;
+  local maker = (id >> 16) & 0xFF;
+  local chip = maker == 0xC2 ? "29L1100" : maker == 0x32 ? "MN63F81" : "a chip of another maker";
+  print("FlashRAM silicon ID " + hex(id >> 32, 8) + " " + hex(id, 8) + " (" + chip + ")");
+  flash_id_logged = true;
+}
+
+// Waits for the chip to finish its step; its status byte then.
+function flash_wait(job, what) {
+  for (local i = 0; i < FLASH_POLLS; ++i) {
+    local status = 0;
+    try {
+      status = cpu_peek(job, SAVE_START, 4) & 0xFF;
+    } catch (e) {
+      throw what + ": " + e;
+    }
+    if (!(status & FLASH_BUSY)) return status;
+  }
+  throw what + " did not finish";
+}
+
+// Sends the step's commands (the last one puts the chip into status mode) and requires that it
+// finished with its done bit and without the failure bit.
+function flash_step(job, commands, done_bit, what) {
+  commands.append(FLASH_STATUS_MODE);
+  flash_commands(job, commands);
+  local status = flash_wait(job, what);
+  if ((status & FLASH_FAILED) || !(status & done_bit)) throw what + " failed (status 0x" + hex(status, 2) + ")";
+}
+
+// A size other than the chip's would erase sectors it cannot write back whole.
+function flash_check_size(save_size) {
+  if (save_size != FLASH_SIZE) throw "a FlashRAM save is " + FLASH_SIZE + " bytes, not " + save_size;
+}
+
+function flashram_dump(job, save_size, buffer_size) {
+  flash_check_size(save_size);
+  flash_identify(job);
+  flash_commands(job, [FLASH_READ_ARRAY]);
+  read_range(job, SAVE_START, save_size);
+}
+
+function flashram_write(job, save_size, buffer_size) {
+  flash_check_size(save_size);
+  flash_identify(job);
+  for (local sector = 0; sector < save_size; sector += FLASH_SECTOR) {
+    local first = sector / FLASH_PAGE;
+    flash_step(job, [FLASH_SECTOR_ERASE | first, FLASH_ERASE_START], FLASH_ERASED,
+               "FlashRAM erase of sector " + sector / FLASH_SECTOR);
+    for (local page = first; page < first + FLASH_SECTOR / FLASH_PAGE; ++page) {
+      flash_commands(job, [FLASH_LOAD_BUFFER]);
+      cpu_write(job, SAVE_START, FLASH_PAGE);
+      flash_step(job, [FLASH_PROGRAM | page], FLASH_PROGRAMMED, "FlashRAM program of page 0x" + hex(page, 3));
+    }
+  }
+  flash_commands(job, [FLASH_READ_ARRAY]);
+}

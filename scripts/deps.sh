@@ -3,7 +3,7 @@
 # (dpkg-dev and file for its library dependencies, appstream to check its metainfo) need; does
 # nothing when all are there.
 set -euo pipefail
-packages=(g++ cmake ninja-build pkg-config qtbase5-dev libgtest-dev libgmock-dev libbenchmark-dev
+packages=(g++ cmake ninja-build pkg-config qtbase5-dev libssl-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
           libfuse3-dev fuse3 fonts-wqy-microhei python3 strace lua5.4
           dpkg-dev file appstream)
 missing=()

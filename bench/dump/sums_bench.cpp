@@ -1,5 +1,5 @@
-// The image sums alone: CRC-32, MD5 and SHA-1 over 64 MiB through each implementation this
-// machine runs (the dump's checks take MD5 on one thread, SHA-1 and CRC-32 on another).
+// The image sums alone: CRC-32 (zlib), MD5 and SHA-1 (libcrypto) over 64 MiB (the dump's checks
+// take MD5 on one thread, SHA-1 and CRC-32 on another).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -22,11 +22,11 @@ const std::vector<uint8_t>& image() {
   return bytes;
 }
 
-void digest(benchmark::State& state, DigestKind kind, SumCode code) {
+void digest(benchmark::State& state, DigestKind kind) {
   const std::vector<uint8_t>& b = image();
   uint8_t out[Digest::kSha1Size];
   for (auto _ : state) {
-    Digest d(kind, code);
+    Digest d(kind);
     d.update(b.data(), b.size());
     d.finish(out);
     benchmark::DoNotOptimize(out);
@@ -34,20 +34,16 @@ void digest(benchmark::State& state, DigestKind kind, SumCode code) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kImage));
 }
 
-void crc32(benchmark::State& state, SumCode code) {
+void crc32(benchmark::State& state) {
   const std::vector<uint8_t>& b = image();
-  for (auto _ : state) benchmark::DoNotOptimize(crc32_extend(0, b.data(), b.size(), code));
+  for (auto _ : state) benchmark::DoNotOptimize(crc32_extend(0, b.data(), b.size()));
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kImage));
 }
 
 void register_all() {
-  benchmark::RegisterBenchmark("md5", digest, DigestKind::kMd5, SumCode::kPortable)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("sha1/portable", digest, DigestKind::kSha1, SumCode::kPortable)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("crc32/portable", crc32, SumCode::kPortable)->Unit(benchmark::kMillisecond);
-  if (sum_sha1_accelerated())
-    benchmark::RegisterBenchmark("sha1/accelerated", digest, DigestKind::kSha1, SumCode::kAccelerated)->Unit(benchmark::kMillisecond);
-  if (sum_crc32_accelerated())
-    benchmark::RegisterBenchmark("crc32/accelerated", crc32, SumCode::kAccelerated)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("md5", digest, DigestKind::kMd5)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("sha1", digest, DigestKind::kSha1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("crc32", crc32)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

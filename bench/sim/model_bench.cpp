@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "byte_order.h"
 #include "crc16.h"
 #include "device.h"
+#include "n64_protocol.h"
 #include "n64_unit.h"
 
 namespace {
@@ -16,10 +18,10 @@ using z64sim::VolumeFile;
 std::vector<uint8_t> sealed_n64(uint8_t op, uint32_t address, size_t data_length) {
   std::vector<uint8_t> s(sector::kSize, 0);
   s[0] = sector::kMarkerByte;
-  s[1] = sector::kGroupN64;
+  s[1] = n64_protocol::kGroup;
   s[2] = op;
-  sector::put_le32(&s[3], address);
-  sector::put_le16(&s[7], uint32_t(data_length));
+  bytes::put_le32(&s[3], address);
+  bytes::put_le16(&s[7], uint32_t(data_length));
   for (size_t i = 0; i < data_length; ++i) s[9 + i] = uint8_t(i);
   uint16_t crc = generate_crc16(s.data(), int(s.size()));
   s[510] = uint8_t(crc >> 8);
@@ -38,7 +40,7 @@ void start_demo(Device& device) {
 void BM_DumpRead(benchmark::State& state) {
   Device device;
   start_demo(device);
-  std::vector<uint8_t> init = sealed_n64(z64sim::kN64Init, 0, 0);
+  std::vector<uint8_t> init = sealed_n64(n64_protocol::kInit, 0, 0);
   std::vector<uint8_t> out(12u << 20);
   for (auto _ : state) {
     device.write(VolumeFile::kCmd, 0, init.data(), init.size());
@@ -54,7 +56,7 @@ void BM_SaveWriteBatch(benchmark::State& state) {
   start_demo(device);
   std::vector<uint8_t> batch;
   for (uint32_t at = 0; at < 32768; at += 500) {
-    std::vector<uint8_t> s = sealed_n64(z64sim::kN64Write, z64sim::kN64SramBase + at, std::min(500u, 32768 - at));
+    std::vector<uint8_t> s = sealed_n64(n64_protocol::kWrite, n64_protocol::kSaveStart + at, std::min(500u, 32768 - at));
     batch.insert(batch.end(), s.begin(), s.end());
   }
   for (auto _ : state) benchmark::DoNotOptimize(device.write(VolumeFile::kCmd, 0, batch.data(), batch.size()));

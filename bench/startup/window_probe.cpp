@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv) {
   parse_params(argc, argv);
+  set_high_dpi_attributes();
   QApplication app(argc, argv);
   setup_application();
   TabDialog window(command_line_file(argc, argv));

@@ -16,7 +16,10 @@ TabAbout::TabAbout(const QFileInfo&, QWidget* parent) : QWidget(parent) {
                                 "    Copyright (c) 2003-2016 Alberto Demichelis\n"
                                 "\n"
                                 "* Qt 5.7\n"
-                                "    Copyright (C) 2016 The Qt Company Ltd."),
+                                "    Copyright (C) 2016 The Qt Company Ltd.\n"
+                                "\n"
+                                "* No-Intro N64 DAT 2026.08.01 (the known good dumps)\n"
+                                "    No-Intro, no-intro.org; CC BY-SA 4.0"),
                              m_group);
   m_product = new QLabel(tr("N64 Cartridge Dumper"), m_group);
   // The notice of rights is shown as configured, untranslated.

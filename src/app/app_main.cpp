@@ -13,6 +13,12 @@ void parse_params(int argc, char** argv) {
     if (strcmp(*arg, "-check") == 0) g_check = 1;
 }
 
+void set_high_dpi_attributes() {
+  // Widgets, check boxes and combo arrows scale with the screen, not only the text.
+  QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+  QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+}
+
 void setup_application() {
   QApplication::setStyle("fusion");
   QCoreApplication::setOrganizationName("Dummy Project");

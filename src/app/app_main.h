@@ -9,6 +9,9 @@ extern int g_check;
 // exactly "-check".
 void parse_params(int argc, char** argv);
 
+// Scaling on high-density screens; call before the QApplication is made.
+void set_high_dpi_attributes();
+
 // The application's style and the names its settings are stored under; call once the
 // QApplication exists.
 void setup_application();

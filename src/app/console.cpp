@@ -2,6 +2,8 @@
 
 #include <QTextCursor>
 
+#include "job_verdict.h"
+
 Console::Console(QWidget* parent) : QTextEdit(parent) {
   setMinimumWidth(400);
   setReadOnly(true);
@@ -18,6 +20,18 @@ void Console::add_line(const QString& text) {
   QTextCursor cursor = textCursor();
   cursor.movePosition(QTextCursor::End);
   setTextCursor(cursor);
+}
+
+void Console::add_verdict(int level, const QString& text) {
+  struct Look {
+    const char* background;
+    const char* text;
+  };
+  // Strong colours on the log's blue, each with the text colour that reads on it.
+  static const Look kLooks[] = {{"#1b7a2e", "#ffffff"}, {"#ffbf00", "#000000"}, {"#c62828", "#ffffff"}};
+  const Look& look = kLooks[level == kVerdictGood ? 0 : level == kVerdictUnverified ? 1 : 2];
+  add_line(QStringLiteral("<span style=\"background-color:%1; color:%2; font-weight:bold\">%3</span>")
+               .arg(QLatin1String(look.background), QLatin1String(look.text), text.toHtmlEscaped()));
 }
 
 void Console::add_separator() { add_line(QStringLiteral("<hr><br>")); }

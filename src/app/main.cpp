@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   // Answered before the application object exists, so no display is needed.
   if (answer_standard_option(argc, argv, "z64aradad", kUsage)) return 0;
   parse_params(argc, argv);
+  set_high_dpi_attributes();
   QApplication app(argc, argv);
   setup_application();
   auto window = std::make_unique<TabDialog>(command_line_file(argc, argv));

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "job_progress.h"
+#include "page.h"
 
 class Console;
 class FamicomThread;
@@ -16,6 +17,7 @@ class QVBoxLayout;
 class Settings;
 struct n64_pcb;
 struct RequestEnd;
+struct InfoReport;
 
 class MainTab : public QWidget {
   Q_OBJECT
@@ -50,6 +52,8 @@ class MainTab : public QWidget {
   void setProgress(int ile, int max);
   void setEnabledButtons(bool stan);
   void print_error(int err);
+  // Keeps the job's verdict line for print_error, which shows it after the result line.
+  void verdict(int level, QString text);
 
  private:
   // A job button's request, the same steps as z64cli's (job_request.h).
@@ -57,6 +61,7 @@ class MainTab : public QWidget {
   // Logs the lines that end a request; true when there were any.
   bool ended(const RequestEnd& end);
   void apply_detected(const n64_pcb& pcb);
+  void log_report(const InfoReport& report);
 
   Settings* m_settings;
   Console* m_log;
@@ -79,4 +84,5 @@ class MainTab : public QWidget {
   FileQuestion m_ask_open;
   bool m_job_running = false;
   bool m_close_waiting = false;
+  PageVerdict m_verdict;
 };

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <memory>
+
+#include "job_files.h"
 #include "n64_size_probe.h"
 #include "n64_verify.h"
 #include "usb.h"
@@ -12,25 +15,30 @@ QString tr(const char* text) { return QCoreApplication::translate("MainTab", tex
 
 uint8_t* bytes(QByteArray& data) { return reinterpret_cast<uint8_t*>(data.data()); }
 
-std::optional<QByteArray> read_whole(const QString& path) {
-  QFile in(path);
-  if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
-  QByteArray data = in.readAll();
-  if (data.size() != in.size()) return std::nullopt;
+std::optional<QByteArray> read_whole(const QByteArray& path) {
+  std::unique_ptr<QFile, void (*)(QFile*)> in(open_file_read(path.constData()), close_file_read);
+  if (!in) return std::nullopt;
+  QByteArray data = in->readAll();
+  if (data.size() != in->size()) return std::nullopt;
   return data;
 }
 }  // namespace
 
-int verify_image_file(const QString& path, const LinePrinter& print) {
+int verify_image_file(const QByteArray& path, const QList<QByteArray>& dats, const LinePrinter& print) {
   std::optional<QByteArray> image = read_whole(path);
   if (!image) {
-    print(tr("Open File error.") + " " + path);
+    print(tr("Open File error.") + " " + QFile::decodeName(path));
     return 1;
   }
   size_t length = size_t(image->size());
   n64_reorder(bytes(*image), length, n64_byte_order(bytes(*image), length));
-  N64Verification v = n64_verify(bytes(*image), length, n64_image_hashes(bytes(*image), length));
-  for (const QString& line : n64_verification_lines(v)) print(line);
+  N64DumpDatabase database;
+  std::vector<std::string> extra;
+  for (const QByteArray& dat : dats) extra.push_back(dat.toStdString());
+  QStringList lines = n64_dat_problem_lines(n64_add_user_dats(database, extra));
+  N64Verification v = n64_verify(bytes(*image), length, n64_image_hashes(bytes(*image), length), database);
+  lines << n64_verification_lines(v) << n64_verdict_line(v);
+  for (const QString& line : lines) print(line);
   return v.good_dump() ? 0 : 1;
 }
 
@@ -42,13 +50,10 @@ std::optional<N64ByteOrder> parse_byte_order(const QString& text) {
 }
 
 int32_t probe_rom_size(const LinePrinter& print) {
-  // The probe moves the read position: no other program may use the dumper meanwhile.
-  DeviceClaim claim;
-  if (!claim.held()) {
-    print(claim.busy() ? tr("The dumper is busy with another job.") : tr("Initialize device error."));
-    return 0;
-  }
-  int32_t size = n64_probe_rom_size(n64_bus_read_rom);
-  if (size == 0) print(tr("ROM size probe: no cartridge answers on the bus."));
-  return size;
+  const N64SizeProbe probe = n64_probe_rom_size(n64_bus_read_rom);
+  if (probe.size == 0) print(tr("ROM size probe: no cartridge answers on the bus."));
+  if (probe.at_limit)
+    print(tr("ROM size probe: the cartridge shows no end up to %1 MiB, the largest N64 ROM; the dump takes %1 MiB.")
+              .arg(kN64ProbeLimit >> 20));
+  return probe.size;
 }

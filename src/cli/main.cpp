@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "famicom_thread.h"
 #include "image_tools.h"
@@ -21,10 +22,10 @@
 namespace {
 const char kUsage[] =
     "usage: z64cli info\n"
-    "       z64cli dump FILE [--size SIZE|auto] [--byte-order z64|v64|n64] [--script PATH]\n"
-    "       z64cli read-save FILE [--size SIZE] [--script PATH]\n"
-    "       z64cli write-save FILE [--size SIZE] [--script PATH]\n"
-    "       z64cli verify FILE\n"
+    "       z64cli dump FILE [--size SIZE|auto] [--byte-order z64|v64|n64] [--dat FILE]... [--script PATH]\n"
+    "       z64cli read-save FILE [--size SIZE] [--save-type sram|flashram] [--script PATH]\n"
+    "       z64cli write-save FILE [--size SIZE] [--save-type sram|flashram] [--script PATH]\n"
+    "       z64cli verify FILE [--dat FILE]...\n"
     "       z64cli --help | --version\n";
 const char kHelp[] =
     "\n"
@@ -33,16 +34,19 @@ const char kHelp[] =
     "under the directory named by Z64_MOUNT_ROOT.\n"
     "  info         the device's and the cartridge's information\n"
     "  dump         the cartridge ROM into FILE (size: the identified cartridge's, else --size)\n"
-    "  read-save    the SRAM save into FILE\n"
-    "  write-save   FILE into the SRAM save\n"
+    "  read-save    the save (SRAM or FlashRAM) into FILE\n"
+    "  write-save   FILE into the save (SRAM or FlashRAM)\n"
     "  verify       the checks a dump ends with, on an image FILE in any byte order\n"
     "  --size SIZE  the size of a cartridge the table does not know: bytes (8388608), hex\n"
     "               (0x800000), K or M for KiB or MiB (512K, 8M), Kbit or Mbit (64Mbit)\n"
+    "  --save-type sram|flashram   the save of a cartridge the table does not know (flashram: 128K)\n"
     "  --script     another dump script than mapper/n64.nut beside the program (or installed)\n"
     "  --size auto  dump: find the ROM size of an unidentified cartridge on the bus\n"
     "  --byte-order z64|v64|n64   dump: the image big-endian (as delivered), byte- or word-swapped\n"
+    "  --dat FILE   dump, verify: a No-Intro DAT (clrmamepro or XML) to look the image up in, besides\n"
+    "               the built-in one and those in $XDG_DATA_HOME/z64aradad/dat/\n"
     "The exit status is 0 exactly when the job ended with \">Success!\"; for verify, exactly when\n"
-    "the boot checksum holds and the dump is a known good one.\n";
+    "the image is a dump a No-Intro DAT lists.\n";
 constexpr int kExitUsage = 2;
 constexpr char kSeparator[] = "----------------------------------------";
 
@@ -51,11 +55,13 @@ QString tr(const char* text) { return QCoreApplication::translate("MainTab", tex
 
 struct Options {
   QString command;
-  QString file;
+  QByteArray file;  // as the command line gives it: bytes, whatever their encoding
   std::optional<int32_t> size;
   bool size_auto = false;  // dump: probe the size of a cartridge nothing identifies
   std::optional<N64ByteOrder> byte_order;
-  QString script;
+  std::optional<int32_t> save_type;  // a SaveType, for a cartridge the table does not know
+  QByteArray script;  // bytes, as file
+  QList<QByteArray> dats;  // dump, verify: DATs to look the image up in, bytes as file
 };
 
 // A byte count as a user writes it: bytes, hex, K or M (KiB, MiB), Kbit or Mbit (the unit of
@@ -88,7 +94,9 @@ struct Parsed {
   QString error;
 };
 
-Parsed parse(const QStringList& args) {
+Parsed parse(const std::vector<QByteArray>& words) {
+  QStringList args;
+  for (const QByteArray& word : words) args << QString::fromLocal8Bit(word);
   auto wrong = [](const QString& why) { return Parsed{std::nullopt, why}; };
   if (args.size() < 2) return wrong(QStringLiteral("no command given"));
   Options o;
@@ -98,12 +106,19 @@ Parsed parse(const QStringList& args) {
     return wrong(QStringLiteral("unknown command '%1'").arg(o.command));
   for (int i = 2; i < args.size(); ++i) {
     const QString& a = args[i];
-    if (a == "--size" || a == "--script" || a == "--byte-order") {
-      if (!job) return wrong(QStringLiteral("%1 is for the jobs (dump, read-save, write-save), not %2").arg(a, o.command));
+    if (a == "--size" || a == "--script" || a == "--byte-order" || a == "--dat" || a == "--save-type") {
+      if (!job && !(a == "--dat" && o.command == "verify"))
+        return wrong(QStringLiteral("%1 is for the jobs (dump, read-save, write-save), not %2").arg(a, o.command));
       if (i + 1 == args.size()) return wrong(QStringLiteral("%1 needs a value").arg(a));
       const QString& value = args[++i];
       if (a == "--script") {
-        o.script = value;
+        o.script = words[size_t(i)];
+      } else if (a == "--save-type") {
+        if (value != "sram" && value != "flashram")
+          return wrong(QStringLiteral("--save-type %1: give sram or flashram").arg(value));
+        o.save_type = value == "sram" ? kSaveSram : kSaveFlashRam;
+      } else if (a == "--dat") {
+        o.dats << words[size_t(i)];
       } else if (a == "--byte-order") {
         if (!(o.byte_order = parse_byte_order(value)))
           return wrong(QStringLiteral("--byte-order %1: give z64, v64 or n64").arg(value));
@@ -119,13 +134,17 @@ Parsed parse(const QStringList& args) {
     } else if (!o.file.isEmpty()) {
       return wrong(QStringLiteral("one FILE only: '%1' is a second one").arg(a));
     } else {
-      o.file = a;
+      o.file = words[size_t(i)];
     }
   }
   if (o.command == "info" && !o.file.isEmpty()) return wrong(QStringLiteral("info takes no FILE"));
   if (o.command != "info" && o.file.isEmpty()) return wrong(QStringLiteral("%1 needs a FILE").arg(o.command));
+  if (!o.dats.isEmpty() && o.command != "dump" && o.command != "verify")
+    return wrong(QStringLiteral("--dat is for dump and verify only"));
   for (const auto& [given, option] : {std::pair{o.size_auto, "--size auto"}, std::pair{bool(o.byte_order), "--byte-order"}})
     if (given && o.command != "dump") return wrong(QStringLiteral("%1 is for dump only").arg(option));
+  if (o.save_type && (o.command == "dump" || !job))
+    return wrong(QStringLiteral("--save-type is for read-save and write-save, not %1").arg(o.command));
   return {o, {}};
 }
 
@@ -149,45 +168,6 @@ int info() {
   InfoReport report = n64_info_request();
   print_report(report);
   return report.closed ? 0 : 1;
-}
-
-// The sizes of a job: the identified cartridge's, else the size given. A job on a cartridge that
-// was not identified and without a size is refused: its size would be a guess.
-struct JobSizes {
-  int32_t rom_size = 0;
-  int32_t ram_type = 0;
-  int32_t ram_size = 0;
-  QString line;  // which size the job uses, and where it comes from
-};
-
-std::optional<JobSizes> job_sizes(const InfoReport& report, const Options& o, const JobKindRow& kind) {
-  const bool save_job = kind.size == JobSize::kSave;
-  const n64_detected_settings detected = n64_settings_for(report.pcb);
-  JobSizes sizes;
-  QString source;
-  if (report.detected && (!save_job || detected.has_save)) {
-    sizes = {detected.rom_size, detected.has_save ? detected.ram_type : 0, detected.ram_size, {}};
-    source = tr("from the cartridge");
-  } else if (o.size) {
-    sizes = {*o.size, 0, *o.size, {}};
-    source = tr("from --size");
-  } else if (o.size_auto) {
-    if (!(sizes.rom_size = probe_rom_size(print_log))) return std::nullopt;
-    source = tr("probed on the bus");
-  } else {
-    // --size auto probes ROM sizes only; a save's size must be given.
-    if (report.detected)
-      print_log(tr("The cartridge has no save memory; give a save size with --size (32K, 256Kbit)."));
-    else if (save_job)
-      print_log(tr("The cartridge was not identified; give its save size with --size (32K, 256Kbit)."));
-    else
-      print_log(tr("The cartridge was not identified; give its size with --size (8M, 64Mbit, 0x800000) "
-                   "or let --size auto find it on the bus."));
-    return std::nullopt;
-  }
-  sizes.line = save_job ? tr("Save size: %1 bytes (%2).").arg(sizes.ram_size).arg(source)
-                        : tr("ROM size: %1 bytes (%2).").arg(sizes.rom_size).arg(source);
-  return sizes;
 }
 
 // Logs the lines that end a request; true when there were any.
@@ -225,31 +205,60 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
                       tr("Still finishing the save write: the cartridge must not keep half a save.\n").toUtf8());
   JobRequest request;
   request.kind = &kind;
-  request.script_path = o.script.isEmpty() ? default_script_path() : o.script;
+  request.script_path = o.script.isEmpty() ? QFile::encodeName(default_script_path()) : o.script;
   if (ended(check_script(request))) return 1;
 
-  // What is in the slot, as the page's Info shows it, and the sizes that follow from it.
-  InfoReport report = n64_info_request();
+  // What is in the slot, as the page's Info shows it, and the sizes that follow from it. The
+  // dumper stays claimed from here to the job's end.
+  InfoReport report = identify(request);
   print_report(report);
   if (!report.closed) return 1;
-  std::optional<JobSizes> sizes = job_sizes(report, o, kind);
-  if (!sizes) return o.size_auto ? 1 : kExitUsage;
-  request.ram_type = sizes->ram_type;
+  HandSizes hand;
+  hand.source = QT_TRANSLATE_NOOP("MainTab", "from --size");
+  if (kind.size == JobSize::kSave) {
+    hand.ram_size = o.size;
+    hand.ram_type = o.save_type;
+    // A FlashRAM chip has one size; a size given with it is still checked by the job.
+    if (!o.size && o.save_type == kSaveFlashRam) {
+      hand.ram_size = kFlashRamSize;
+      hand.source = QT_TRANSLATE_NOOP("MainTab", "of a FlashRAM");
+    }
+  }
+  if (kind.size == JobSize::kRom) hand.rom_size = o.size;
+  if (kind.size == JobSize::kRom && !o.size && o.size_auto && !report.detected) {
+    const int32_t probed = probe_rom_size(print_log);
+    if (probed == 0) return 1;
+    hand.rom_size = probed;
+    hand.source = QT_TRANSLATE_NOOP("MainTab", "probed on the bus");
+  }
+  QString sizes;
+  const SizeGap gap = choose_sizes(request, hand, sizes);
+  if (gap != SizeGap::kNone) {
+    // --size auto probes ROM sizes only; a save's size must be given.
+    print_log(gap == SizeGap::kNoSave
+                  ? tr("The cartridge has no save memory; give a save size with --size (32K, 256Kbit).")
+              : kind.size == JobSize::kSave
+                  ? tr("The cartridge was not identified; give its save size with --size (32K, 256Kbit).")
+                  : tr("The cartridge was not identified; give its size with --size (8M, 64Mbit, 0x800000) "
+                       "or let --size auto find it on the bus."));
+    return kExitUsage;
+  }
   if (ended(check_save_type(request))) return 1;
-  print_log(sizes->line);
+  print_log(sizes);
   if (int s = interruption_signal()) {
     print_last_word(tr("Interrupted by %1 before the job started: nothing was sent.").arg(interruption_name(s)));
     end_by_interruption();
   }
 
   request.file_path = o.file;
-  request.rom_size = sizes->rom_size;
-  request.ram_size = sizes->ram_size;
   request.byte_order = o.byte_order.value_or(N64ByteOrder::kBigEndian);
+  request.dat_paths = o.dats;
 
   FamicomThread job;
   ProgressBar bar(stderr, stdout);
   int result = 0;
+  QString verdict;
+  QObject::connect(&job, &FamicomThread::verdict, &app, [&](int, const QString& text) { verdict = text; });
   // A reader that went away stops the job at its next step, before a write to it fails.
   QObject::connect(&job, &FamicomThread::log, &app, [&](const QString& text) {
     check_output_open();
@@ -264,6 +273,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
     bar.clear();
     if (err == 1) print_log(tr(">Success!"));
     if (err == 0) print_log(tr(">Operation failure."));
+    if (!verdict.isEmpty()) print_log(verdict);
     print_log(kSeparator);
     result = err;
     app.quit();
@@ -277,7 +287,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
   app.exec();
   job.wait();
   if (int s = interruption_signal()) {
-    print_last_word(interruption_line(kind, s, result == 1, o.file));
+    print_last_word(interruption_line(kind, s, result == 1, QFile::decodeName(o.file)));
     if (result != 1) end_by_interruption();
   }
   return result == 1 ? 0 : 1;
@@ -287,14 +297,16 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
 int main(int argc, char** argv) {
   if (answer_standard_option(argc, argv, "z64cli", (std::string(kUsage) + kHelp).c_str())) return 0;
   ignore_broken_pipe();
+  // The arguments as bytes: a file name that is not text in the locale's encoding stays itself.
+  const std::vector<QByteArray> words(argv, argv + argc);
   QCoreApplication app(argc, argv);
-  const Parsed parsed = parse(QCoreApplication::arguments());
+  const Parsed parsed = parse(words);
   const std::optional<Options>& o = parsed.options;
   if (!o) {
     fprintf(stderr, "z64cli: %s\n%s", parsed.error.toUtf8().constData(), kUsage);
     return kExitUsage;
   }
   if (o->command == "info") return info();
-  if (o->command == "verify") return verify_image_file(o->file, print_log);
+  if (o->command == "verify") return verify_image_file(o->file, o->dats, print_log);
   return run_job(app, *o, *job_kind_named(o->command));
 }

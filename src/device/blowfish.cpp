@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "byte_order.h"
 #include "sector.h"
 
 BLOWFISH_CTX ctx;
@@ -38,13 +39,13 @@ void feistel(const BLOWFISH_CTX* c, unsigned long* xl, unsigned long* xr, int fi
 
 void blocks(BLOWFISH_CTX* c, unsigned char* data, int length, bool encipher) {
   for (int i = 0; i + kBlock <= length; i += kBlock) {
-    unsigned long l = sector::get_le32(data + i), r = sector::get_le32(data + i + 4);
+    unsigned long l = bytes::get_le32(data + i), r = bytes::get_le32(data + i + 4);
     if (encipher)
       Blowfish_Encrypt(c, &l, &r);
     else
       Blowfish_Decrypt(c, &l, &r);
-    sector::put_le32(data + i, uint32_t(l));
-    sector::put_le32(data + i + 4, uint32_t(r));
+    bytes::put_le32(data + i, uint32_t(l));
+    bytes::put_le32(data + i + 4, uint32_t(r));
   }
 }
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "byte_order.h"
+#include "command_batch.h"
 #include "sector.h"
 #include "usb.h"
 
@@ -12,16 +14,12 @@ constexpr int kArgRoom = int(sector::kArgsEnd - sector::kArgs);  // 507
 
 // Sends one system sector with the given argument bytes from byte 3 on.
 unsigned int send_system(uint8_t op, const unsigned char* args = nullptr, int length = 0) {
-  unsigned char s[sector::kSize] = {};
-  s[sector::kGroup] = sector::kGroupSystem;
-  s[sector::kOp] = op;
-  if (length > 0) memcpy(s + sector::kArgs, args, size_t(length));
-  return send_cmd(s, sector::kSize);
+  return batch::send_one(sys::kGroup, op, args, size_t(std::max(length, 0)));
 }
 
 unsigned int send_address(uint8_t op, int address) {
   unsigned char args[4];
-  sector::put_le32(args, uint32_t(address));
+  bytes::put_le32(args, uint32_t(address));
   return send_system(op, args, sizeof args);
 }
 
@@ -50,20 +48,10 @@ bool boot_answer(unsigned char (&answer)[sys::kBootTagLen]) {
 
 bool is_boot_tag(const unsigned char* answer) { return memcmp(answer, sys::kBootTag, sys::kBootTagLen) == 0; }
 
-bool write_fw(uint8_t op, int address, const unsigned char* data, int length) {
-  length = std::max(length, 0);
-  int sectors = (length + sys::kFwPiece - 1) / sys::kFwPiece;
-  std::vector<unsigned char> batch(size_t(sectors) * sector::kSize, 0);
-  for (int k = 0; k < sectors; ++k) {
-    unsigned char* s = batch.data() + size_t(k) * sector::kSize;
-    int n = std::min(sys::kFwPiece, length - k * sys::kFwPiece);
-    s[sector::kGroup] = sector::kGroupSystem;
-    s[sector::kOp] = op;
-    sector::put_le32(s + sys::kFwAddressAt, uint32_t(address + k * sys::kFwPiece));
-    sector::put_le16(s + sys::kFwCountAt, uint32_t(n));
-    memcpy(s + sys::kFwDataAt, data + k * sys::kFwPiece, size_t(n));
-  }
-  return send_cmd(batch.data(), unsigned(batch.size())) != 0;
+bool write_fw(uint8_t op, int address, unsigned char* data, int length) {
+  const batch::BlockLayout layout{sys::kGroup, op, sys::kFwAddressAt, 4, 0xFFFFFFFF,
+                                  sys::kFwCountAt, 2, sys::kFwDataAt, unsigned(sys::kFwPiece)};
+  return batch::send_blocks(layout, address, data, length) != 0;
 }
 }  // namespace
 
@@ -130,7 +118,7 @@ bool sys_read_fw_crc(int address, unsigned short* crc) {
   if (send_address(sys::kOpReadFwCrc, address) == 0) return false;
   unsigned char answer[2];
   if (!read_answer(answer, sizeof answer)) return false;
-  *crc = static_cast<unsigned short>(sector::get_le16(answer));
+  *crc = static_cast<unsigned short>(bytes::get_le16(answer));
   return true;
 }
 

@@ -1,17 +1,25 @@
 #include "famicom_thread.h"
 
-#include <QFileInfo>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "blowfish.h"
+#include "info_request.h"
 #include "job_files.h"
+#include "job_verdict.h"
 #include "n64_bus.h"
 #include "n64_byte_order.h"
 #include "n64_header.h"
 #include "n64_image_check.h"
+#include "n64_verify.h"
+#include "save_backup.h"
 #include "slots.h"
 #include "script.h"
 #include "sys_cmd.h"
@@ -63,6 +71,18 @@ class JobBuffer {
   size_t length_ = 0;
 };
 
+JobVerdictLevel verdict_level(N64DumpLevel level) {
+  switch (level) {
+    case N64DumpLevel::kGood:
+      return kVerdictGood;
+    case N64DumpLevel::kUnverified:
+      return kVerdictUnverified;
+    case N64DumpLevel::kBad:
+      break;
+  }
+  return kVerdictBad;
+}
+
 // Flash payloads are enciphered under the device key: the first 8 bytes of the serial number
 // answer. The answer's success is not looked at.
 void key_cipher_with_device_serial() {
@@ -111,47 +131,151 @@ void FamicomThread::report(const char* text, const std::vector<std::string>& arg
 
 void FamicomThread::print(const std::string& text) { emit log(QString::fromStdString(text)); }
 
-void FamicomThread::progress(int32_t done, int32_t total) { emit set_progress(done, total); }
+void FamicomThread::progress(int32_t done, int32_t total) {
+  if (image_check_) image_check_->arrived(done);
+  emit set_progress(done, total);
+}
 
 void request_job_cancel_from_signal() { g_process_cancel.store(1); }
 
 bool FamicomThread::cancel_requested() const { return cancel_flag.load() == 1 || g_process_cancel.load() == 1; }
 
+bool FamicomThread::keep_old_save(const unsigned char* save, size_t length) {
+  QString reason;
+  m_backup = keep_save_backup(save, length, save_backup_name(title, QDateTime::currentDateTime()), reason);
+  if (m_backup.isEmpty()) {
+    emit log(tr("The save on the cartridge could not be kept in %1 (%2); nothing was written.")
+                 .arg(save_backup_dir(), reason));
+    return false;
+  }
+  emit log(tr("The save on the cartridge is kept in %1.").arg(m_backup));
+  return true;
+}
+
+namespace {
+// The user's file of a writing job, read whole before the dumper is touched: a file that cannot
+// be the job's input is refused before anything is sent. A save file must be exactly the save's
+// size. Empty after a line saying why.
+std::optional<QByteArray> read_input(FamicomThread* job, const JobKindRow& kind) {
+  const QString path_text = QFile::decodeName(job->file_path);
+  if (kind.size == JobSize::kInputFile && file_size_at(job->file_path.constData()) == 0) {
+    // A missing file has size 0 too.
+    emit job->log(FamicomThread::tr("Read ROM file (") + path_text + FamicomThread::tr(") error."));
+    return std::nullopt;
+  }
+  QFile* in = open_file_read(job->file_path.constData());
+  emit job->log(FamicomThread::tr("Read file :") + path_text);
+  if (!in) {
+    emit job->log(FamicomThread::tr("Open File error."));
+    return std::nullopt;
+  }
+  const qint64 size = file_size_read(in);
+  if (kind.size == JobSize::kSave && size != job->ram_size) {
+    emit job->log(FamicomThread::tr("The file holds %1 bytes and the cartridge's save %2: a save file must be "
+                                    "exactly the save's size. Nothing was written.")
+                      .arg(size)
+                      .arg(job->ram_size));
+    close_file_read(in);
+    return std::nullopt;
+  }
+  QByteArray bytes(int(std::min<qint64>(size, INT32_MAX)), Qt::Uninitialized);
+  const bool whole = size <= INT32_MAX && read_file(in, reinterpret_cast<unsigned char*>(bytes.data()),
+                                                    uint32_t(bytes.size())) == bytes.size();
+  close_file_read(in);
+  if (!whole) {
+    emit job->log(FamicomThread::tr("Read File error."));
+    return std::nullopt;
+  }
+  emit job->log(FamicomThread::tr("Read ") + QString::number(bytes.size()) + FamicomThread::tr(" Bytes"));
+  return bytes;
+}
+
+// Finds and claims the dumper for a job that was given no claim. Null after a line saying why.
+std::shared_ptr<DeviceClaim> claim_device(FamicomThread* job) {
+  std::unique_ptr<DeviceClaim> claim;
+  bool busy = false;
+  const bool found = usb_open_port_claimed(claim, busy);
+  if (busy) {
+    emit job->log(FamicomThread::tr("The dumper is busy with another job."));
+    return nullptr;
+  }
+  if (!found) {
+    emit job->log(FamicomThread::tr("Can not found device."));
+    for (const QString& line : device_not_found_lines()) emit job->log(line);
+    return nullptr;
+  }
+  if (!claim->held()) {
+    emit job->log(FamicomThread::tr("Initialize device error."));
+    return nullptr;
+  }
+  return claim;
+}
+}  // namespace
+
+QString FamicomThread::failed_save_verdict(JobFile file) const {
+  if (file == JobFile::kOutput) return tr("Verdict: no save was read and no file was written.");
+  if (m_backup.isEmpty()) return tr("Verdict: nothing was written; the cartridge keeps its save.");
+  return tr("Verdict: the save write did not complete; the lines above say which save the cartridge keeps. Its "
+            "previous save is kept in %1.")
+      .arg(m_backup);
+}
+
 void FamicomThread::run() {
   cancel_flag.store(0);
   position = 0;
   buffer = nullptr;
+  hold_cancel = false;
+  stopped = false;
+  m_backup.clear();
+  // Held to the end of the job: another program's commands would move the read position under us.
+  std::shared_ptr<DeviceClaim> held = std::move(claim);
+  claim.reset();
   JobBuffer owned;
   std::unique_ptr<N64ImageCheck> check_sums;  // a dump is hashed while its bytes arrive
+  const JobKindRow* kind = job_kind(type);
+  const JobFile kind_file = kind ? kind->file : JobFile::kOutput;
   auto finish = [&](bool ok) {
+    image_check_ = nullptr;
     check_sums.reset();  // its threads read the buffer
+    held.reset();        // free for the next request once the result is out
+    // After a save write's own lines on what the cartridge keeps.
+    if (!ok && cancel_requested())
+      emit log(kind_file == JobFile::kOutput ? tr("The job was cancelled; no file was written.")
+                                             : tr("The job was cancelled."));
+    if (!ok && kind && kind->rom_image)
+      emit verdict(kVerdictBad, tr("Verdict: no dump was made and no file was written; mend what the lines above "
+                                   "say and dump again."));
+    if (!ok && kind && kind->size == JobSize::kSave) emit verdict(kVerdictBad, failed_save_verdict(kind_file));
     emit set_progress(1, 1);
     emit error(ok ? 1 : 0);
     buffer = nullptr;
     owned.release();
   };
-  const JobKindRow* kind = job_kind(type);
   if (!kind) {
     emit log(tr("Unknow operate!"));
     return finish(false);
   }
-  const bool output_file = kind->file == JobFile::kOutput;
+  // The front ends refuse a save type first; a record filled otherwise is refused here.
+  const ScriptKind* script = job_script(*kind, ram_type);
+  if (!script) {
+    emit log(QCoreApplication::translate("MainTab", kind->refusal));
+    return finish(false);
+  }
+  if (script == kind->flashram_script && ram_size != kFlashRamSize) {
+    emit log(tr("A FlashRAM save is %1 bytes, not %2: choose 128 K as the save size.").arg(kFlashRamSize).arg(ram_size));
+    return finish(false);
+  }
+  const bool output_file = kind_file == JobFile::kOutput;
+  // The path as bytes reaches the system; its text is for the log only.
+  const QString path_text = QFile::decodeName(file_path);
+  std::optional<QByteArray> input;
+  if (!output_file && !(input = read_input(this, *kind))) return finish(false);
 
-  if (!usb_open_port("c:")) {
-    emit log(tr("Can not found device."));
-    for (const std::string& why : usb_get_unusable()) emit log(QString::fromStdString(why));
-    return finish(false);
-  }
-  // Held to the end of the job: another program's commands would move the read position under us.
-  DeviceClaim claim;
-  if (!claim.held()) {
-    emit log(claim.busy() ? tr("The dumper is busy with another job.") : tr("Initialize device error."));
-    return finish(false);
-  }
-  OutputFile output(QFile::encodeName(file_path));
+  if (!held && !(held = claim_device(this))) return finish(false);
+  OutputFile output(file_path);
   QString reason;
   if (output_file && !output.create(reason)) {
-    emit log(tr("Save file error.") + file_path + " (" + reason + ")");
+    emit log(tr("Save file error.") + path_text + " (" + reason + ")");
     return finish(false);
   }
   if (f_n64_init() == 0) {
@@ -160,63 +284,56 @@ void FamicomThread::run() {
   }
   if (kind->n64_slot && !cartridge_in_slot(this)) return finish(false);
 
-  int32_t size = kind->size == JobSize::kRom ? data_size : ram_size;
-  if (kind->size == JobSize::kInputFile) {
-    // The file's size, taken as a 32-bit number; a missing file has size 0.
-    size = int32_t(QFileInfo(file_path).size());
-    if (size == 0) {
-      emit log(tr("Read ROM file (") + file_path + tr(") error."));
-      return finish(false);
-    }
-  }
+  const int32_t size = input ? int32_t(input->size()) : kind->size == JobSize::kRom ? data_size : ram_size;
   data_size = size;
   buffer = owned.allocate(size);
   if (!buffer) {
     emit log(tr("Out of memory."));
     return finish(false);
   }
+  if (input) std::copy(input->cbegin(), input->cend(), buffer);
   if (kind->rom_image) {
     check_sums = std::make_unique<N64ImageCheck>(buffer, size_t(size));
-    connect(this, &FamicomThread::set_progress, check_sums.get(), &N64ImageCheck::arrived, Qt::DirectConnection);
+    image_check_ = check_sums.get();
   }
   if (kind->device_key) key_cipher_with_device_serial();
 
-  if (!output_file) {
-    QFile* in = open_file_read(file_path.toUtf8().constData());
-    emit log(tr("Read file :") + file_path);
-    if (!in) {
-      emit log(tr("Open File error."));
-      return finish(false);
-    }
-    if (read_file(in, buffer, uint32_t(size)) != size) {
-      emit log(tr("Read File error."));
-      close_file_read(in);
-      return finish(false);
-    }
-    emit log(tr("Read ") + QString::number(size) + tr(" Bytes"));
-    close_file_read(in);
-  }
+  if (!script_dump_execute(this, *script, script_path.toStdString())) return finish(false);
+  // A cancel that came after the last piece still keeps the file from being written.
+  if (output_file && cancel_requested()) return finish(false);
 
-  if (!script_dump_execute(this, *kind->script, script_path.toLocal8Bit().toStdString())) return finish(false);
-  // A process being stopped keeps no file it was asked for.
-  if (output_file && g_process_cancel.load() != 0) {
-    emit log(tr("Cancelled: the file was not written."));
-    return finish(false);
-  }
-
-  // The sums are of the image as delivered: they must be done before the buffer is put in
-  // another order. Otherwise they go on while the file is written.
+  // The sums are of the image as delivered: it is checked before the buffer is put in another
+  // order. Otherwise the check goes on while the file is written.
   QStringList check_lines;
+  JobVerdictLevel level = kVerdictGood;
+  QString verdict_line;
+  auto check_image = [&] {
+    N64DumpDatabase database;
+    std::vector<std::string> extra;
+    for (const QByteArray& path : dat_paths) extra.push_back(path.toStdString());
+    check_lines = n64_dat_problem_lines(n64_add_user_dats(database, extra));
+    const N64Verification v = n64_verify(buffer, size_t(size), check_sums->hashes(), database);
+    check_lines += n64_verification_lines(v);
+    level = verdict_level(v.level());
+    verdict_line = n64_verdict_line(v);
+  };
   const auto order = N64ByteOrder(byte_order);
-  if (kind->rom_image && order != N64ByteOrder::kBigEndian) {
-    check_lines = check_sums->lines();
+  if (check_sums && order != N64ByteOrder::kBigEndian) {
+    check_image();
     n64_reorder(buffer, size_t(size), order);
   }
   if (output_file && !output.commit(buffer, size_t(size), reason)) {
-    emit log(tr("Save file error.") + file_path + " (" + reason + ")");
+    emit log(tr("Save file error.") + path_text + " (" + reason + ")");
     return finish(false);
   }
-  if (check_sums && check_lines.isEmpty()) check_lines = check_sums->lines();
+  if (check_sums && verdict_line.isEmpty()) check_image();
   for (const QString& line : check_lines) emit log(line);
+  if (check_sums) emit verdict(level, verdict_line);
+  // A save job's verdict.
+  if (!m_backup.isEmpty())
+    emit verdict(kVerdictGood, tr("Verdict: the save was written and read back equal; the previous save is kept "
+                                  "in %1.").arg(m_backup));
+  else if (kind->size == JobSize::kSave)
+    emit verdict(kVerdictGood, tr("Verdict: the save was read, all %1 bytes, into %2.").arg(size).arg(path_text));
   finish(true);
 }

@@ -1,20 +1,29 @@
 // The job thread of the N64 page: the job record, its three signals, the cancel slot and the job.
 #pragma once
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QThread>
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "job_kind.h"
 #include "script_job.h"
 
+class DeviceClaim;
+class N64ImageCheck;
+
 // The job record is the data members here and those of ScriptJob (buffer, data_size, ram_size,
 // erase_param, position). Who writes what:
-// - the front end, before start_job (fill_job of job_request.h): file_path, script_path, type,
-//   ram_type, data_size (the ROM size), ram_size, check, byte_order; nothing else;
-// - run(): cancel_flag and position (0 at the start), buffer (its own, for the job), data_size
-//   (the bytes the job moves: the save size for save jobs, the file's for a flash);
+// - the front end, before start_job (start_job of job_request.h): file_path, script_path, type,
+//   ram_type, data_size (the ROM size), ram_size, check, byte_order, title, claim;
+// - run(): cancel_flag, position, hold_cancel, stopped (reset at the start), buffer (its own,
+//   for the job), data_size (the bytes the job moves: the save size for save jobs, the file's
+//   for a flash), claim (taken over and released at the end);
+// - the natives: position, stopped; the script runner: hold_cancel, and buffer, which it points
+//   at its own memory for a save's read-back and puts back;
 // - the natives: position; the script runner points buffer at its own memory for a save's
 //   read-back and puts it back;
 // - canceled(): cancel_flag (1).
@@ -35,12 +44,17 @@ class FamicomThread : public QThread, public ScriptJob {
   void start_job();
 
   std::atomic<int32_t> cancel_flag{0};
-  QString file_path;
-  QString script_path;
+  QByteArray file_path;  // the user's file: bytes, handed to the system unchanged
+  QByteArray script_path;  // bytes, as file_path
   int32_t type = 0;
-  int32_t ram_type = 0;  // not consulted by the job
+  int32_t ram_type = 0;  // SaveType: which script functions a save transfer runs
   uint8_t check = 0;     // the settings' verify flag; not consulted by the job
   int32_t byte_order = 0;  // the order a ROM dump's file is written in (N64ByteOrder); 0 as delivered
+  QString title;           // the identified cartridge's title, for the name of a save's backup
+  // The dumper as the front end's identification claimed it; without one the job searches and
+  // claims it itself.
+  std::shared_ptr<DeviceClaim> claim;
+  QList<QByteArray> dat_paths;  // DATs a ROM dump's check reads besides the user's DAT directory
 
   // ScriptJob: the lines and progress of the script layer reach the three signals.
   using ScriptJob::report;
@@ -48,15 +62,26 @@ class FamicomThread : public QThread, public ScriptJob {
   void print(const std::string& text) override;
   void progress(int32_t done, int32_t total) override;
   bool cancel_requested() const override;
+  bool keep_old_save(const unsigned char* save, size_t length) override;
 
  signals:
   void log(QString);
   void set_progress(int ile, int max);
   void error(int err);
+  // The job's verdict line (level: JobVerdictLevel), sent once, just before its result; the front
+  // end shows it after the result line.
+  void verdict(int level, QString text);
 
  public slots:
   void canceled();
 
  protected:
   void run() override;
+
+ private:
+  // The verdict of a save job that failed, reading or writing the user's file.
+  QString failed_save_verdict(JobFile file) const;
+
+  QString m_backup;  // where this job kept the cartridge's old save
+  N64ImageCheck* image_check_ = nullptr;  // the running dump's sums, fed by progress(); run() owns it
 };

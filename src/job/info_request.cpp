@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "discovery.h"
 #include "n64_bus.h"
 #include "slots.h"
 #include "usb.h"
@@ -21,20 +22,40 @@ QString device_text(const unsigned char* buffer) {
 }
 }  // namespace
 
+QStringList device_not_found_lines() {
+  QStringList lines;
+  for (const std::string& why : usb_get_unusable()) lines << QString::fromStdString(why);
+  QStringList roots;
+  for (const std::string& root : mount_roots()) roots << QString::fromStdString(root);
+  const QString where = roots.join(QStringLiteral(", "));
+  const bool pointed = !qEnvironmentVariableIsEmpty("Z64_MOUNT_ROOT");
+  lines << (pointed ? tr("Looked for the dumper's volume under %1 (from Z64_MOUNT_ROOT).").arg(where)
+                    : tr("Looked for the dumper's volume under %1.").arg(where));
+  lines << tr("Plug the dumper in, or set Z64_MOUNT_ROOT to the directory that holds its volume "
+              "(for example Z64_MOUNT_ROOT=/mnt/usb).");
+  return lines;
+}
+
 InfoReport n64_info_request() {
   InfoReport report;
-  if (!usb_open_port("c:")) {
-    report.lines << tr("Can not found dump device.");
-    // Say which volume looked like the device and why it could not be used.
-    for (const std::string& why : usb_get_unusable()) report.lines << QString::fromStdString(why);
+  // The dumper is claimed before its identity is read: another program's job would read the
+  // answers of our commands, and we its data.
+  std::unique_ptr<DeviceClaim> claim;
+  bool busy = false;
+  const bool found = usb_open_port_claimed(claim, busy);
+  if (busy) {
+    report.lines << tr("The dumper is busy with another job.");
     return report;
   }
-  // Another program's job would read the answers of our commands, and we its data.
-  DeviceClaim claim;
-  if (!claim.held()) {
-    report.lines << (claim.busy() ? tr("The dumper is busy with another job.") : tr("Initialize device error."));
+  if (!found) {
+    report.lines << tr("Can not found dump device.") << device_not_found_lines();
     return report;
   }
+  if (!claim || !claim->held()) {
+    report.lines << tr("Initialize device error.");
+    return report;
+  }
+  report.claim = std::move(claim);
   std::vector<unsigned char> buffer(kN64HeaderBlock, 0);
   report.lines << tr("--Device information--");
   usb_get_label(reinterpret_cast<char*>(buffer.data()));

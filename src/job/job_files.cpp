@@ -39,6 +39,11 @@ qint64 write_file(QFile* file, const unsigned char* source, uint32_t length) {
 
 qint64 file_size_read(QFile* file) { return file->size(); }
 
+qint64 file_size_at(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 ? qint64(st.st_size) : 0;
+}
+
 void close_file(QFile* file) {
   file->close();
   delete file;

@@ -15,6 +15,8 @@ QFile* open_file_read(const char* path);
 qint64 read_file(QFile* file, unsigned char* destination, uint32_t length);
 qint64 write_file(QFile* file, const unsigned char* source, uint32_t length);
 qint64 file_size_read(QFile* file);
+// The size of the file at path; 0 when there is none.
+qint64 file_size_at(const char* path);
 // Close the file and release the handle.
 void close_file(QFile* file);
 void close_file_read(QFile* file);

@@ -58,6 +58,11 @@ SQInteger block_transfer(HSQUIRRELVM v, const BlockTransfer& t) {
   if (bus_length < 0 || !job->buffer || job->position < 0 || int64_t(job->position) + bus_length > job->data_size)
     return sq_throwerror(v, "transfer outside the job buffer");
   if (!*t.slot) return sq_throwerror(v, "bus operation not available");
+  // A cancelled job stops at its next piece.
+  if (!job->hold_cancel && job->cancel_requested()) {
+    job->stopped = true;
+    return sq_throwerror(v, "cancelled");
+  }
 
   int moved = (*t.slot)(bus_address, job->buffer + job->position, bus_length);
   // A read must deliver every byte asked, or the buffer would hold a gap (or the next read land
@@ -71,6 +76,30 @@ SQInteger block_transfer(HSQUIRRELVM v, const BlockTransfer& t) {
   job->position += bus_length;
   job->progress(job->position, t.ram_progress ? job->ram_size : job->data_size);
   return 0;
+}
+
+// The device never reads less than this; a peek takes its first bytes.
+constexpr int kPeekRead = 1024;
+constexpr SQInteger kPeekMax = 8;  // bytes in one script integer
+
+SQInteger peek(HSQUIRRELVM v) {
+  SQInteger address = 0, count = 0;
+  if (SQ_FAILED(qr_argument_get(v, 2, &address, &count))) return SQ_ERROR;
+  if (count < 1 || count > kPeekMax) return sq_throwerror(v, "peek count must be 1 to 8");
+  SQUserPointer handle = nullptr;
+  if (SQ_FAILED(qr_userpointer_get(v, &handle))) return SQ_ERROR;
+  if (!p_cpu_read) return sq_throwerror(v, "bus operation not available");
+  unsigned char block[kPeekRead];
+  const int got = p_cpu_read(int(address), block, kPeekRead);
+  if (got != kPeekRead) {
+    static_cast<ScriptJob*>(handle)->report("Device read: %1 of %2 bytes delivered.",
+                                            {std::to_string(std::max(got, 0)), std::to_string(kPeekRead)});
+    return sq_throwerror(v, "device read error");
+  }
+  uint64_t value = 0;
+  for (SQInteger i = 0; i < count; ++i) value = value << 8 | block[i];
+  sq_pushinteger(v, SQInteger(value));
+  return 1;
 }
 
 template <typename Value>
@@ -95,6 +124,7 @@ SQInteger pair_write(HSQUIRRELVM v, int (*const* slot)(int*, Value*, int)) {
 SQInteger real_n64_cpu_read(HSQUIRRELVM v) { return block_transfer(v, kN64Read); }
 SQInteger real_n64_cpu_buffer_write(HSQUIRRELVM v) { return block_transfer(v, kN64Write); }
 SQInteger real_n64_cpu_write(HSQUIRRELVM v) { return pair_write(v, &p_cpu_write); }
+SQInteger real_n64_cpu_peek(HSQUIRRELVM v) { return peek(v); }
 SQInteger real_gb_cpu_read(HSQUIRRELVM v) { return block_transfer(v, kGbRead); }
 SQInteger real_gb_cpu_write(HSQUIRRELVM v) { return pair_write(v, &p_gb_cpu_write); }
 SQInteger real_gb_rom_write(HSQUIRRELVM v) { return block_transfer(v, kGbRomWrite); }

@@ -28,6 +28,9 @@ SQRESULT qr_userpointer_get(HSQUIRRELVM v, SQUserPointer* out);
 SQInteger real_n64_cpu_read(HSQUIRRELVM v);
 SQInteger real_n64_cpu_buffer_write(HSQUIRRELVM v);
 SQInteger real_n64_cpu_write(HSQUIRRELVM v);
+// (handle, address, count): the first count bytes (1 to 8) of one device read at address, as one
+// big-endian integer; the job buffer is not touched. Reads a chip's status or identity.
+SQInteger real_n64_cpu_peek(HSQUIRRELVM v);
 SQInteger real_gb_cpu_read(HSQUIRRELVM v);
 SQInteger real_gb_cpu_write(HSQUIRRELVM v);
 SQInteger real_gb_rom_write(HSQUIRRELVM v);
@@ -63,6 +66,7 @@ struct ScriptKind {
   const char* finish_line;
   int32_t ScriptJob::*size;  // both integers of the entry function, and the bytes it must move
   const char* short_line;    // when the entry function moved fewer bytes
+  const ScriptKind* reader;  // a save write's: the kind that reads the save back; else null
 };
 
 // The kinds: a ROM dump, a save read, a save write (checked by reading back, undone when it does
@@ -71,9 +75,18 @@ extern const ScriptKind kScriptRomDump;
 extern const ScriptKind kScriptSaveRead;
 extern const ScriptKind kScriptSaveWrite;
 extern const ScriptKind kScriptFlashRom;
+// The save transfers of a FlashRAM cartridge: their own entry functions, the natives that drive
+// the chip's command register and read its status, and every guarantee of the SRAM transfers.
+extern const ScriptKind kScriptFlashRamRead;
+extern const ScriptKind kScriptFlashRamWrite;
 
-// Job script runner: one VM with the kind's natives, the script at script_path (local 8-bit
-// bytes) loaded into it and the kind's runner; true when the script's work succeeded.
+// The job script runner, in two parts. script_dump_execute is what a job calls: it owns the VM
+// (opens it, registers the kind's natives, closes it afterwards, whatever happened) and hands it
+// to script_dump_execute_helper, which does the work inside it: loads the script at script_path
+// (local 8-bit bytes) and lets the kind's runner call the entry functions. Both return true when
+// the script's work succeeded.
 bool script_dump_execute(ScriptJob* job, const ScriptKind& kind, const std::string& script_path);
-// Loads the script into the VM and runs the kind's runner.
 bool script_dump_execute_helper(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& kind, const std::string& script_path);
+
+// For runners: whether the loaded script defines the entry function; when not, a line that names it.
+bool script_has_entry(HSQUIRRELVM v, ScriptJob* job, const char* entry);

@@ -127,7 +127,7 @@ SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar *s, SQInteger size, const 
     const char *name = sourcename ? sourcename : "unnamed";
     try {
         SQObjectPtr proto = sq_compilesource(v, s, size, name, &line, &col);
-        SQClosure *c = new SQClosure(v->ss, proto._unVal.pFunctionProto, v->roottable);
+        SQClosure *c = SQClosure::make(v->ss, proto._unVal.pFunctionProto, v->roottable);
         v->push(SQObjectPtr(c));
         return SQ_OK;
     } catch (SQException &e) {
@@ -286,12 +286,12 @@ SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx) {
     SQObjectPtr wo = sq_weakto(env), nf;
     if (fn._type == OT_CLOSURE) {
         SQClosure *src = fn._unVal.pClosure;
-        SQClosure *c = new SQClosure(v->ss, src->fp(), SQObjectPtr());
+        SQClosure *c = SQClosure::make(v->ss, src->fp(), SQObjectPtr());
         nf = SQObjectPtr(c);
-        c->outers = src->outers;
-        c->defaults = src->defaults;
+        for (uint32_t i = 0; i < c->nouters + c->ndefaults && i < src->nouters + src->ndefaults; i++)
+            c->outers()[i] = src->outers()[i];
         c->root = src->root;
-        c->base = src->base;
+        c->base.reset(src->base.get());
         c->env = wo;
     } else {
         SQNativeClosure *src = fn._unVal.pNativeClosure;
@@ -605,7 +605,7 @@ SQRESULT sq_createinstance(HSQUIRRELVM v, SQInteger idx) {
     SQ_CHECKIDX(v, idx);
     SQObjectPtr c = v->at(idx);
     if (c._type != OT_CLASS) return sq_fail(v, "the object is not a class");
-    v->push(SQObjectPtr(new SQInstance(v->ss, c._unVal.pClass)));
+    v->push(SQObjectPtr(SQInstance::make(v->ss, c._unVal.pClass)));
     return SQ_OK;
 }
 
@@ -713,9 +713,9 @@ SQRESULT sq_getbyhandle(HSQUIRRELVM v, SQInteger idx, const HSQMEMBERHANDLE *han
     SQ_CHECKIDX(v, idx);
     SQObjectPtr o = v->at(idx);
     if (o._type == OT_INSTANCE && !handle->_static) {
-        std::vector<SQObjectPtr> &vals = o._unVal.pInstance->values;
-        if (handle->_index < 0 || handle->_index >= (SQInteger)vals.size()) return sq_fail(v, "wrong handle");
-        v->push(vals[(size_t)handle->_index]);
+        SQInstance *inst = o._unVal.pInstance;
+        if (handle->_index < 0 || handle->_index >= (SQInteger)inst->nvalues) return sq_fail(v, "wrong handle");
+        v->push(inst->values()[handle->_index]);
         return SQ_OK;
     }
     SQClassMember *m = sq_memberbyhandle(v, idx, handle);
@@ -730,9 +730,9 @@ SQRESULT sq_setbyhandle(HSQUIRRELVM v, SQInteger idx, const HSQMEMBERHANDLE *han
     SQObjectPtr o = v->at(idx), val = sq_topobj(v);
     v->pop();
     if (o._type == OT_INSTANCE && !handle->_static) {
-        std::vector<SQObjectPtr> &vals = o._unVal.pInstance->values;
-        if (handle->_index < 0 || handle->_index >= (SQInteger)vals.size()) return sq_fail(v, "wrong handle");
-        vals[(size_t)handle->_index] = val;
+        SQInstance *inst = o._unVal.pInstance;
+        if (handle->_index < 0 || handle->_index >= (SQInteger)inst->nvalues) return sq_fail(v, "wrong handle");
+        inst->values()[handle->_index] = val;
         return SQ_OK;
     }
     SQClassMember *m = sq_memberbyhandle(v, idx, handle);
@@ -984,8 +984,8 @@ SQRESULT sq_setfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval
     SQObjectPtr fn = v->at(idx), val = sq_topobj(v);
     if (fn._type == OT_CLOSURE) {
         SQClosure *c = fn._unVal.pClosure;
-        if (nval >= c->outers.size()) return sq_fail(v, "invalid free var index");
-        c->outers[nval]._unVal.pOuter->ref() = val;
+        if (nval >= c->nouters) return sq_fail(v, "invalid free var index");
+        c->outers()[nval]._unVal.pOuter->ref() = val;
     } else if (fn._type == OT_NATIVECLOSURE) {
         SQNativeClosure *c = fn._unVal.pNativeClosure;
         if (nval >= c->outers.size()) return sq_fail(v, "invalid free var index");
@@ -1002,8 +1002,8 @@ const SQChar *sq_getfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger
     SQObjectPtr fn = v->at(idx);
     if (fn._type == OT_CLOSURE) {
         SQClosure *c = fn._unVal.pClosure;
-        if (nval >= c->outers.size()) return nullptr;
-        v->push(c->outers[nval]._unVal.pOuter->ref());
+        if (nval >= c->nouters) return nullptr;
+        v->push(c->outers()[nval]._unVal.pOuter->ref());
         return c->fp()->outers[nval].name._unVal.pString->val;
     }
     if (fn._type == OT_NATIVECLOSURE) {
@@ -1178,7 +1178,7 @@ SQRESULT sq_resurrectunreachable(HSQUIRRELVM v) {
     }
     SQArray *a = new SQArray(v->ss, 0);
     SQObjectPtr ao(a);
-    a->values = std::move(found);
+    a->values.assign(found.begin(), found.end());
     v->push(ao);
     return SQ_OK;
 }
@@ -1213,7 +1213,7 @@ const SQChar *sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInte
     SQFunctionProto *p = c->fp();
     SQInteger pc = (SQInteger)(ci.pc - p->code.data()) - 1;
     if (idx < p->outers.size()) {
-        v->push(c->outers[idx]._unVal.pOuter->ref());
+        v->push(c->outers()[idx]._unVal.pOuter->ref());
         return p->outers[idx].name._unVal.pString->val;
     }
     idx -= p->outers.size();

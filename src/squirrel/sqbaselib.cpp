@@ -167,7 +167,7 @@ SQInteger base_resurrectunreachable(HSQUIRRELVM v) {
     if (found.empty()) return ret(v, SQObjectPtr());
     SQArray *a = new SQArray(v->ss, 0);
     SQObjectPtr ao(a);
-    a->values = std::move(found);
+    a->values.assign(found.begin(), found.end());
     return ret(v, ao);
 }
 
@@ -426,7 +426,7 @@ const Reg kTableDelegate[] = {
 
 // ---------------------------------------------------------------- array
 
-std::vector<SQObjectPtr> &self_array(SQVM *v) { return arg(v, 1)._unVal.pArray->values; }
+SQValueArray &self_array(SQVM *v) { return arg(v, 1)._unVal.pArray->values; }
 
 SQInteger array_len(HSQUIRRELVM v) { return ret(v, SQObjectPtr((SQInteger)self_array(v).size())); }
 
@@ -436,13 +436,14 @@ SQInteger array_append(HSQUIRRELVM v) {
 }
 
 SQInteger array_extend(HSQUIRRELVM v) {
-    std::vector<SQObjectPtr> other = arg(v, 2)._unVal.pArray->values;
+    const SQValueArray &src = arg(v, 2)._unVal.pArray->values;
+    std::vector<SQObjectPtr> other(src.begin(), src.end());
     for (SQObjectPtr &o : other) self_array(v).push_back(o);
     return 0;
 }
 
 SQInteger array_pop(HSQUIRRELVM v) {
-    std::vector<SQObjectPtr> &a = self_array(v);
+    SQValueArray &a = self_array(v);
     if (a.empty()) return fail(v, "empty array");
     SQObjectPtr last = a.back();
     a.pop_back();
@@ -450,13 +451,13 @@ SQInteger array_pop(HSQUIRRELVM v) {
 }
 
 SQInteger array_top(HSQUIRRELVM v) {
-    std::vector<SQObjectPtr> &a = self_array(v);
+    SQValueArray &a = self_array(v);
     if (a.empty()) return fail(v, "top() on a empty array");
     return ret(v, a.back());
 }
 
 SQInteger array_insert(HSQUIRRELVM v) {
-    std::vector<SQObjectPtr> &a = self_array(v);
+    SQValueArray &a = self_array(v);
     SQInteger i = intarg(v, 2);
     if (i < 0 || i > (SQInteger)a.size()) return fail(v, "index out of range");
     a.insert(a.begin() + i, arg(v, 3));
@@ -464,7 +465,7 @@ SQInteger array_insert(HSQUIRRELVM v) {
 }
 
 SQInteger array_remove(HSQUIRRELVM v) {
-    std::vector<SQObjectPtr> &a = self_array(v);
+    SQValueArray &a = self_array(v);
     SQInteger i = intarg(v, 2);
     if (i < 0 || i >= (SQInteger)a.size()) return fail(v, "idx out of range");
     SQObjectPtr old = a[(size_t)i];
@@ -473,7 +474,7 @@ SQInteger array_remove(HSQUIRRELVM v) {
 }
 
 SQInteger array_resize(HSQUIRRELVM v) {
-    std::vector<SQObjectPtr> &a = self_array(v);
+    SQValueArray &a = self_array(v);
     SQInteger n = intarg(v, 2);
     if (n < 0) return fail(v, "negative size");
     if (n > (1 << 28)) return fail(v, "not enough memory");
@@ -483,13 +484,13 @@ SQInteger array_resize(HSQUIRRELVM v) {
 }
 
 SQInteger array_reverse(HSQUIRRELVM v) {
-    std::vector<SQObjectPtr> &a = self_array(v);
+    SQValueArray &a = self_array(v);
     std::reverse(a.begin(), a.end());
     return 0;
 }
 
 SQInteger array_slice(HSQUIRRELVM v) {
-    std::vector<SQObjectPtr> &a = self_array(v);
+    SQValueArray &a = self_array(v);
     SQInteger s, e;
     if (SQ_FAILED(slicebounds(v, (SQInteger)a.size(), s, e))) return SQ_ERROR;
     SQArray *r = new SQArray(v->ss, 0);
@@ -500,10 +501,11 @@ SQInteger array_slice(HSQUIRRELVM v) {
 
 // Heap sort over a copy (a comparator that misbehaves or changes the array cannot corrupt memory),
 // comparing the same pairs in the same order as Squirrel 3.1 does, so errors name the same values.
-void heapsort(SQVM *v, std::vector<SQObjectPtr> &a, const SQObjectPtr &cmp) {
+void heapsort(SQVM *v, SQValueArray &a, const SQObjectPtr &cmp) {
     auto compare = [&](const SQObjectPtr &x, const SQObjectPtr &y) -> SQInteger {
         if (cmp._type == OT_NULL) return v->compare(x, y);
-        SQObjectPtr args[2] = {x, y}, r;
+        SQObject args[2] = {x, y}; // the copy being sorted holds them
+        SQObjectPtr r;
         try {
             r = v->callvalue(cmp, v->roottable, args, 2);
         } catch (SQException &e) {
@@ -526,13 +528,6 @@ void heapsort(SQVM *v, std::vector<SQObjectPtr> &a, const SQObjectPtr &cmp) {
     };
     SQInteger n = (SQInteger)a.size();
     if (n < 2) return;
-    // integers alone order the same whichever way, and equal ones cannot be told apart: sort them fast
-    if (cmp._type == OT_NULL && std::all_of(a.begin(), a.end(), [](const SQObjectPtr &o) { return o._type == OT_INTEGER; })) {
-        std::sort(a.begin(), a.end(), [](const SQObjectPtr &x, const SQObjectPtr &y) {
-            return x._unVal.nInteger < y._unVal.nInteger;
-        });
-        return;
-    }
     for (SQInteger i = n / 2; i >= 0; i--) siftdown(i, n - 1);
     for (SQInteger i = n - 1; i >= 1; i--) {
         std::swap(a[0], a[(size_t)i]);
@@ -542,11 +537,22 @@ void heapsort(SQVM *v, std::vector<SQObjectPtr> &a, const SQObjectPtr &cmp) {
 
 SQInteger array_sort(HSQUIRRELVM v) {
     return guarded(v, [&] {
-        std::vector<SQObjectPtr> copy = self_array(v);
+        SQValueArray &a = self_array(v);
         // Squirrel 3.1 uses the comparator only when it is the sole argument
         SQObjectPtr cmp = nargs(v) == 2 ? arg(v, 2) : SQObjectPtr();
+        // integers alone order the same whichever way, equal ones cannot be told apart, and nothing runs
+        // meanwhile that could see the array: sort them fast, in place
+        if (cmp._type == OT_NULL &&
+            std::all_of(a.begin(), a.end(), [](const SQObjectPtr &o) { return o._type == OT_INTEGER; })) {
+            std::sort(a.begin(), a.end(), [](const SQObjectPtr &x, const SQObjectPtr &y) {
+                return x._unVal.nInteger < y._unVal.nInteger;
+            });
+            return (SQInteger)0;
+        }
+        SQValueArray copy;
+        copy.assign(a.begin(), a.end());
         heapsort(v, copy, cmp);
-        self_array(v) = copy;
+        self_array(v).swap(copy);
         return (SQInteger)0;
     });
 }
@@ -554,7 +560,7 @@ SQInteger array_sort(HSQUIRRELVM v) {
 // Calls f on each element from `from` on as Squirrel 3.1 walks them: over the length the array had at
 // the start, an element removed meanwhile reading as the value read before it.
 template <class F> void each_element(const SQObjectPtr &self, size_t from, F f) {
-    std::vector<SQObjectPtr> &a = self._unVal.pArray->values;
+    SQValueArray &a = self._unVal.pArray->values;
     size_t n = a.size();
     SQObjectPtr e;
     for (size_t i = from; i < n; i++) {
@@ -578,7 +584,7 @@ SQInteger array_map(HSQUIRRELVM v) {
 SQInteger array_apply(HSQUIRRELVM v) {
     return guarded(v, [&] {
         SQObjectPtr fn = arg(v, 2), self = arg(v, 1);
-        std::vector<SQObjectPtr> &a = self._unVal.pArray->values;
+        SQValueArray &a = self._unVal.pArray->values;
         each_element(self, 0, [&](size_t i, SQObjectPtr &e) {
             SQObjectPtr r = v->callvalue(fn, self, &e, 1);
             if (i < a.size()) a[i] = r;
@@ -614,7 +620,7 @@ SQInteger array_filter(HSQUIRRELVM v) {
 }
 
 SQInteger array_find(HSQUIRRELVM v) {
-    std::vector<SQObjectPtr> &a = self_array(v);
+    SQValueArray &a = self_array(v);
     for (size_t i = 0; i < a.size(); i++)
         if (v->equal(a[i], arg(v, 2))) return ret(v, SQObjectPtr((SQInteger)i));
     return ret(v, SQObjectPtr());
@@ -649,7 +655,8 @@ SQInteger closure_callwith(HSQUIRRELVM v, bool raise) {
 
 SQInteger closure_acallwith(HSQUIRRELVM v, bool raise) {
     return guarded(v, [&] {
-        std::vector<SQObjectPtr> a = arg(v, 2)._unVal.pArray->values;
+        const SQValueArray &src = arg(v, 2)._unVal.pArray->values;
+        std::vector<SQObjectPtr> a(src.begin(), src.end());
         SQObjectPtr fn = arg(v, 1);
         // no `this` at all: only a native that checks no parameters (callee) runs without one
         bool unchecked = fn._type == OT_NATIVECLOSURE && fn._unVal.pNativeClosure->nparamscheck == 0;
@@ -699,7 +706,8 @@ SQInteger closure_getinfos(HSQUIRRELVM v) {
         t->newslot(str(v, "parameters"), po);
         SQArray *defs = new SQArray(v->ss, 0);
         SQObjectPtr dobj(defs);
-        defs->values = o._unVal.pClosure->defaults;
+        SQClosure *c = o._unVal.pClosure;
+        defs->values.assign(c->defaults(), c->defaults() + c->ndefaults);
         t->newslot(str(v, "defparams"), dobj);
         t->newslot(str(v, "varargs"), SQObjectPtr((SQInteger)(p->varargs ? 1 : 0)));
     } else {

@@ -435,20 +435,43 @@ SQInteger SQFunctionProto::lineof(SQInteger pc) const {
     return line;
 }
 
+SQClosure *SQClosure::make(SQSharedState *s, SQFunctionProto *p, const SQObject &roottable) {
+    size_t n = p->outers.size() + (size_t)std::max<SQInteger>(p->ndefaults, 0);
+    return new (Extra{n * sizeof(SQObjectPtr)}) SQClosure(s, p, roottable);
+}
+
+SQClosure::SQClosure(SQSharedState *s, SQFunctionProto *p, const SQObject &roottable)
+    : SQCollectable(s), root(sq_weakto(roottable)), proto_(p) {
+    p->refs++;
+    size_t no = p->outers.size(), nd = (size_t)std::max<SQInteger>(p->ndefaults, 0);
+    for (size_t i = 0; i < no + nd; i++) new (outers() + i) SQObjectPtr();
+    nouters = (uint32_t)no;
+    ndefaults = (uint32_t)nd;
+}
+
+SQClosure::~SQClosure() {
+    gcclear();
+    if (--proto_->refs == 0) sq_objdestroy(proto_);
+}
+
 void SQClosure::gcvisit(SQGCVisitor &v) {
-    for (SQObjectPtr &o : outers) v.visit(o);
-    for (SQObjectPtr &o : defaults) v.visit(o);
+    for (uint32_t i = 0; i < nouters + ndefaults; i++) v.visit(outers()[i]);
     v.visit(env);
     v.visit(root);
-    v.visit(base);
+    if (SQClass *b = base.get()) {
+        SQObject o;
+        o._type = OT_CLASS;
+        o._unVal.pClass = b;
+        v.visit(o);
+    }
 }
 
 void SQClosure::gcclear() {
-    outers.clear();
-    defaults.clear();
+    for (uint32_t n = nouters + ndefaults; n > 0; n--) outers()[n - 1].~SQObjectPtr();
+    nouters = ndefaults = 0;
     env.null();
     root.null();
-    base.null();
+    base.reset(nullptr);
 }
 
 void SQNativeClosure::gcvisit(SQGCVisitor &v) {
@@ -553,26 +576,33 @@ void SQClass::gcclear() {
     members = SQObjectPtr(new SQTable(ss));
 }
 
+SQInstance *SQInstance::make(SQSharedState *s, SQClass *c) {
+    size_t n = c->fields.size(), ud = c->udsize > 0 ? (size_t)c->udsize : 0;
+    return new (Extra{n * sizeof(SQObjectPtr) + ud}) SQInstance(s, c);
+}
+
 SQInstance::SQInstance(SQSharedState *s, SQClass *c) : SQCollectable(s), cls(c) {
-    values.reserve(c->fields.size());
-    for (SQClassMember &m : c->fields) values.push_back(m.val);
+    SQObjectPtr *v = values();
+    for (SQClassMember &m : c->fields) new (v + nvalues++) SQObjectPtr(m.val);
     if (c->udsize > 0) {
-        userdata.assign((size_t)c->udsize, 0);
-        up = userdata.data();
+        udsize = (uint32_t)c->udsize;
+        up = v + nvalues;
+        memset(up, 0, udsize);
     }
     hook = c->hook;
     c->locked = true;
 }
 
 SQInstance::~SQInstance() {
-    if (hook) hook(up, (SQInteger)userdata.size());
+    if (hook) hook(up, (SQInteger)udsize);
+    gcclear();
 }
 
 bool SQInstance::get(const SQObject &key, SQObjectPtr &out) {
     SQObjectPtr handle;
     if (!klass() || !klass()->memtab()->get(key, handle)) return false;
     SQInteger h = handle._unVal.nInteger;
-    out = (h & 1) ? values[(size_t)(h >> 1)] : klass()->classvals[(size_t)(h >> 1)].val;
+    out = (h & 1) ? values()[h >> 1] : klass()->classvals[(size_t)(h >> 1)].val;
     return true;
 }
 
@@ -581,7 +611,7 @@ bool SQInstance::set(const SQObject &key, const SQObject &val) {
     if (!klass() || !klass()->memtab()->get(key, handle)) return false;
     SQInteger h = handle._unVal.nInteger;
     if (!(h & 1)) return false; // methods and statics belong to the class
-    values[(size_t)(h >> 1)] = val;
+    values()[h >> 1] = val;
     return true;
 }
 
@@ -593,10 +623,10 @@ bool SQInstance::instanceof(SQClass *c) const {
 
 void SQInstance::gcvisit(SQGCVisitor &v) {
     v.visit(cls);
-    for (SQObjectPtr &o : values) v.visit(o);
+    for (uint32_t i = 0; i < nvalues; i++) v.visit(values()[i]);
 }
 
 void SQInstance::gcclear() {
-    values.clear();
+    while (nvalues > 0) values()[--nvalues].~SQObjectPtr();
     cls.null();
 }

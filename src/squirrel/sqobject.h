@@ -16,10 +16,16 @@
 struct SQSharedState;
 struct SQObjectPtr;
 
-// Visitor over the references a container holds; the cycle collector walks objects with it.
+struct SQCollectable;
+
+// The cycle collector's walk over the references a container holds: marking what it reaches, or counting
+// the references among the objects left unmarked. One concrete visitor, inlined into every container's walk.
 struct SQGCVisitor {
-    virtual ~SQGCVisitor() = default;
-    virtual void visit(const SQObject &o) = 0;
+    bool counting = false;
+    bool candidatesonly = false;       // reach only the objects the first marking left
+    std::vector<SQCollectable *> work; // marked, their references not walked yet
+    inline void visit(const SQObject &o);
+    void drain();
 };
 
 struct SQRefCounted {
@@ -35,7 +41,6 @@ struct SQRefCounted {
 struct SQCollectable : SQRefCounted {
     SQSharedState *ss;
     SQCollectable *gcprev = nullptr, *gcnext = nullptr;
-    SQInteger gcrefs = 0;
     explicit SQCollectable(SQSharedState *s);
     ~SQCollectable() override;
     virtual void gcvisit(SQGCVisitor &v) = 0;
@@ -43,6 +48,36 @@ struct SQCollectable : SQRefCounted {
     virtual void gcclear() = 0;
     virtual SQObjectType objtype() const = 0;
 };
+
+// The value types whose objects are SQCollectable.
+constexpr SQUnsignedInteger kCollectableTypes = _RT_TABLE | _RT_ARRAY | _RT_USERDATA | _RT_CLOSURE |
+                                                _RT_NATIVECLOSURE | _RT_GENERATOR | _RT_CLASS | _RT_INSTANCE |
+                                                _RT_OUTER | _RT_THREAD;
+// While the collector runs, the upper half of an object's reference count holds the collector's own state
+// of it (no object carries a field for it; outside a collection it is zero): a flag once it is found
+// reachable, a flag while it is a candidate for garbage, and how many references other candidates hold on
+// it. A count never comes near 2^30, as each reference takes 16 bytes.
+constexpr unsigned kGCShift = 32;
+constexpr SQUnsignedInteger kGCOne = SQUnsignedInteger(1) << kGCShift, kGCLow = kGCOne - 1;
+constexpr SQUnsignedInteger kGCMarked = SQUnsignedInteger(1) << 63, kGCCandidate = SQUnsignedInteger(1) << 62;
+constexpr SQUnsignedInteger kGCCount = (kGCCandidate - 1) & ~kGCLow;
+inline bool sq_gcmarked(const SQRefCounted *c) { return c->refs & kGCMarked; }
+// References from outside the candidates (stack, API handles, C++ locals), once theirs are counted.
+inline SQInteger sq_gcexternal(const SQRefCounted *c) {
+    return (SQInteger)(c->refs & kGCLow) - (SQInteger)((c->refs & kGCCount) >> kGCShift);
+}
+
+inline void SQGCVisitor::visit(const SQObject &o) {
+    if (!(o._type & kCollectableTypes)) return;
+    SQRefCounted *c = o._unVal.pRefCounted;
+    if (candidatesonly && !(c->refs & kGCCandidate)) return;
+    if (counting) {
+        c->refs += kGCOne;
+    } else if (!sq_gcmarked(c)) {
+        c->refs |= kGCMarked;
+        work.push_back(static_cast<SQCollectable *>(c));
+    }
+}
 
 // Reference counting runs on every value move: always inline, even inside the interpreter's big loop.
 #define SQ_HOT inline __attribute__((always_inline))
@@ -56,10 +91,18 @@ SQ_HOT void sq_objrelease(const SQObject &o) {
 }
 
 struct SQObjectPtr : SQObject {
+    static SQ_HOT SQObject copyof(const SQObject &o) {
+        SQObject c;
+        c._type = o._type;
+        c._unVal = o._unVal;
+        return c;
+    }
     SQObjectPtr() { _type = OT_NULL; _unVal.raw = 0; }
-    SQObjectPtr(const SQObjectPtr &o) : SQObject(o) { sq_objaddref(*this); }
-    SQObjectPtr(SQObjectPtr &&o) noexcept : SQObject(o) { o._type = OT_NULL; o._unVal.raw = 0; }
-    SQObjectPtr(const SQObject &o) : SQObject(o) { sq_objaddref(*this); }
+    // Copies go field by field, as they are written: a 16-byte copy of a value just stored as its two
+    // fields would wait for both stores to reach the cache (no store forwarding), stalling every hand-over.
+    SQObjectPtr(const SQObjectPtr &o) : SQObject(copyof(o)) { sq_objaddref(*this); }
+    SQObjectPtr(SQObjectPtr &&o) noexcept : SQObject(copyof(o)) { o._type = OT_NULL; o._unVal.raw = 0; }
+    SQObjectPtr(const SQObject &o) : SQObject(copyof(o)) { sq_objaddref(*this); }
     SQObjectPtr(SQInteger i) { _type = OT_INTEGER; _unVal.nInteger = i; }
     SQObjectPtr(int i) { _type = OT_INTEGER; _unVal.nInteger = i; }
     SQObjectPtr(SQFloat f) { _type = OT_FLOAT; _unVal.raw = 0; _unVal.fFloat = f; }
@@ -87,7 +130,7 @@ struct SQObjectPtr : SQObject {
     SQ_HOT SQObjectPtr &operator=(const SQObject &o) { return assign(o); }
     SQObjectPtr &operator=(SQObjectPtr &&o) noexcept {
         if (this != &o) {
-            SQObject old = *this;
+            SQObject old = copyof(*this);
             _type = o._type;
             _unVal = o._unVal;
             o._type = OT_NULL;
@@ -97,7 +140,7 @@ struct SQObjectPtr : SQObject {
         return *this;
     }
     SQ_HOT SQObjectPtr &assign(const SQObject &o) {
-        SQObject old = *this;
+        SQObject old = copyof(*this);
         _type = o._type;
         _unVal = o._unVal;
         sq_objaddref(*this);
@@ -105,7 +148,7 @@ struct SQObjectPtr : SQObject {
         return *this;
     }
     SQ_HOT void null() {
-        SQObject old = *this;
+        SQObject old = copyof(*this);
         _type = OT_NULL;
         _unVal.raw = 0;
         sq_objrelease(old);
@@ -166,10 +209,15 @@ template <class T> class SQRelocArray {
         free(data_);
     }
     size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
     T &operator[](size_t i) { return data_[i]; }
     const T &operator[](size_t i) const { return data_[i]; }
+    T *data() { return data_; }
     T *begin() { return data_; }
     T *end() { return data_ + size_; }
+    const T *begin() const { return data_; }
+    const T *end() const { return data_ + size_; }
+    T &back() { return data_[size_ - 1]; }
     void reserve(size_t cap) {
         if (cap <= cap_) return;
         if (cap > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
@@ -178,18 +226,44 @@ template <class T> class SQRelocArray {
         data_ = static_cast<T *>(p);
         cap_ = cap;
     }
-    // Grows to n default elements.
-    void resize(size_t n) {
+    // Grows to n elements, the new ones copies of fill, or drops those from n on.
+    void resize(size_t n, T fill = T()) {
+        truncate(n);
         reserve(n);
-        for (; size_ < n; size_++) new (data_ + size_) T();
+        for (; size_ < n; size_++) new (data_ + size_) T(fill);
     }
     template <class... A> void emplace_back(A &&...a) {
         if (size_ == cap_) reserve(cap_ ? cap_ * 2 : 4);
         new (data_ + size_) T{std::forward<A>(a)...};
         size_++;
     }
+    // v by value: it may be an element of this array, which growing moves
+    void push_back(T v) { emplace_back(std::move(v)); }
+    void pop_back() { data_[--size_].~T(); }
+    void insert(T *pos, T v) {
+        size_t i = (size_t)(pos - data_);
+        if (size_ == cap_) reserve(cap_ ? cap_ * 2 : 4);
+        memmove(static_cast<void *>(data_ + i + 1), static_cast<const void *>(data_ + i), (size_ - i) * sizeof(T));
+        new (data_ + i) T(std::move(v));
+        size_++;
+    }
+    void erase(T *pos) {
+        size_t i = (size_t)(pos - data_);
+        T gone(std::move(data_[i])); // released once the array is whole again
+        data_[i].~T();
+        memmove(static_cast<void *>(data_ + i), static_cast<const void *>(data_ + i + 1), (size_ - i - 1) * sizeof(T));
+        size_--;
+    }
     void truncate(size_t n) {
         while (size_ > n) data_[--size_].~T();
+    }
+    void clear() { truncate(0); }
+    // copies of [first, last) in place of the contents
+    template <class It> void assign(It first, It last) {
+        SQRelocArray tmp; // the range may be this array's own
+        tmp.reserve((size_t)(last - first));
+        for (; first != last; ++first) tmp.emplace_back(*first);
+        swap(tmp);
     }
     // n copies of v in place of the contents; only for plain data.
     void assign(size_t n, const T &v) {
@@ -286,10 +360,14 @@ struct SQTable : SQCollectable {
     void rehash(bool force);
 };
 
+// An array's elements: grown with realloc, as Squirrel 3.1 grows them (a large array is remapped, not
+// copied, and its peak memory stays near its size).
+using SQValueArray = SQRelocArray<SQObjectPtr>;
+
 struct SQArray : SQCollectable {
     SQObjectType objtype() const override { return OT_ARRAY; }
-    std::vector<SQObjectPtr> values;
-    SQArray(SQSharedState *s, SQInteger n) : SQCollectable(s), values((size_t)n) {}
+    SQValueArray values;
+    SQArray(SQSharedState *s, SQInteger n) : SQCollectable(s) { values.resize((size_t)n); }
     void gcvisit(SQGCVisitor &v) override;
     void gcclear() override { values.clear(); }
 };
@@ -381,20 +459,53 @@ struct SQOuter : SQCollectable {
     void gcclear() override { value.null(); }
 };
 
+// A counted reference to an object of one known kind, or none: half the size of a value handle.
+template <class T> class SQRef {
+  public:
+    SQRef() = default;
+    SQRef(const SQRef &) = delete;
+    SQRef &operator=(const SQRef &) = delete;
+    ~SQRef() { reset(nullptr); }
+    T *get() const { return p_; }
+    void reset(T *p) {
+        if (p) p->refs++;
+        T *old = p_;
+        p_ = p;
+        if (old && --old->refs == 0) sq_objdestroy(old);
+    }
+
+  private:
+    T *p_ = nullptr;
+};
+
+// A closure is one allocation: the object, then its free variables (SQOuter handles), then its default
+// parameter values (as Squirrel 3.1 lays them out, so a closure costs no more memory than there).
 struct SQClosure : SQCollectable {
     SQObjectType objtype() const override { return OT_CLOSURE; }
-    SQObjectPtr proto; // SQFunctionProto
-    std::vector<SQObjectPtr> outers;   // SQOuter
-    std::vector<SQObjectPtr> defaults; // default parameter values
-    SQObjectPtr env;                   // weak reference to the bound environment, or null
-    SQObjectPtr root;                  // weak reference to the root table it was made under, for '::'
-    SQObjectPtr base;                  // class the method was declared in, for 'base'
-    SQClosure(SQSharedState *s, SQFunctionProto *p, const SQObject &roottable)
-        : SQCollectable(s), proto(p), root(sq_weakto(roottable)) {}
-    SQFunctionProto *fp() const { return proto._unVal.pFunctionProto; }
+    SQObjectPtr env;     // weak reference to the bound environment, or null
+    SQObjectPtr root;    // weak reference to the root table it was made under, for '::'
+    SQRef<SQClass> base; // class the method was declared in, for 'base'
+    uint32_t nouters = 0, ndefaults = 0; // as the prototype has them (none once the collector cleared it)
+    // A closure of p with null free variables and defaults, for the caller to fill.
+    static SQClosure *make(SQSharedState *s, SQFunctionProto *p, const SQObject &roottable);
+    ~SQClosure() override;
+    SQFunctionProto *fp() const { return proto_; }
+    SQObjectPtr *outers() { return reinterpret_cast<SQObjectPtr *>(this + 1); }
+    SQObjectPtr *defaults() { return outers() + nouters; }
     void gcvisit(SQGCVisitor &v) override;
     void gcclear() override;
+    static void operator delete(void *p) { ::operator delete(p); }
+
+  private:
+    struct Extra {
+        size_t bytes;
+    };
+    SQFunctionProto *proto_; // counted
+    SQClosure(SQSharedState *s, SQFunctionProto *p, const SQObject &roottable);
+    static void *operator new(size_t size, Extra e) { return ::operator new(size + e.bytes); }
+    static void operator delete(void *p, Extra) { ::operator delete(p); }
 };
+static_assert(sizeof(SQClosure) % alignof(SQObjectPtr) == 0, "free variables follow the object");
 
 struct SQNativeClosure : SQCollectable {
     SQObjectType objtype() const override { return OT_NATIVECLOSURE; }
@@ -462,21 +573,36 @@ struct SQClass : SQCollectable {
     void gcclear() override;
 };
 
+// An instance is one allocation: the object, then its fields, then the class's udsize bytes of user data
+// (as Squirrel 3.1 lays them out, so an instance costs no more memory than there).
 struct SQInstance : SQCollectable {
     SQObjectType objtype() const override { return OT_INSTANCE; }
     SQObjectPtr cls;
-    std::vector<SQObjectPtr> values;
     SQUserPointer up = nullptr;
-    std::vector<char> userdata; // class udsize bytes, when the class asks for them
     SQRELEASEHOOK hook = nullptr;
-    SQInstance(SQSharedState *s, SQClass *c);
+    uint32_t nvalues = 0; // fields after the object (none once the collector cleared it)
+    uint32_t udsize = 0;
+    static SQInstance *make(SQSharedState *s, SQClass *c);
     ~SQInstance() override;
+    SQObjectPtr *values() { return reinterpret_cast<SQObjectPtr *>(this + 1); }
     SQClass *klass() const { return cls._unVal.pClass; }
     bool get(const SQObject &key, SQObjectPtr &out);
     bool set(const SQObject &key, const SQObject &val);
     bool instanceof(SQClass *c) const;
     void gcvisit(SQGCVisitor &v) override;
     void gcclear() override;
+
+  private:
+    struct Extra {
+        size_t bytes;
+    };
+    SQInstance(SQSharedState *s, SQClass *c);
+    static void *operator new(size_t size, Extra e) { return ::operator new(size + e.bytes); }
+    static void operator delete(void *p, Extra) { ::operator delete(p); }
+
+  public:
+    static void operator delete(void *p) { ::operator delete(p); }
 };
+static_assert(sizeof(SQInstance) % alignof(SQObjectPtr) == 0, "fields follow the object");
 
 std::string sq_typename(SQObjectType t);

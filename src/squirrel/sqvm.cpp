@@ -55,12 +55,8 @@ SQObjectPtr sq_roottable(SQVM *v) { return v->roottable; }
 
 // ---------------------------------------------------------------- stack
 
-SQInteger SQVM::apibase() const { return frames.empty() ? 0 : frames.back().base; }
 
-SQObjectPtr &SQVM::at(SQInteger idx) { return stack[(size_t)absindex(idx)]; }
-
-void SQVM::reserve(SQInteger n) {
-    if (top + n <= (SQInteger)stack.size()) return;
+void SQVM::grow(SQInteger n) {
     if (top + n > kMaxStack) raise("stack overflow");
     size_t size = stack.size();
     while ((SQInteger)size < top + n) size *= 2;
@@ -255,7 +251,7 @@ bool SQVM::getslot(const SQObject &self, const SQObject &key, SQObjectPtr &out, 
     case OT_ARRAY: {
         SQInteger i;
         if (sq_toindex(key, i)) {
-            std::vector<SQObjectPtr> &a = self._unVal.pArray->values;
+            SQValueArray &a = self._unVal.pArray->values;
             if (i >= 0 && i < (SQInteger)a.size()) {
                 out = a[(size_t)i];
                 return true;
@@ -349,7 +345,7 @@ bool SQVM::tryset(const SQObject &self, const SQObject &key, const SQObject &val
         SQInteger i;
         if (!sq_toindex(key, i))
             raise("indexing %s with %s", sq_typename(self._type).c_str(), sq_typename(key._type).c_str());
-        std::vector<SQObjectPtr> &a = self._unVal.pArray->values;
+        SQValueArray &a = self._unVal.pArray->values;
         if (i < 0 || i >= (SQInteger)a.size()) raiseidx(key);
         a[(size_t)i] = val;
         return true;
@@ -363,7 +359,7 @@ bool SQVM::tryset(const SQObject &self, const SQObject &key, const SQObject &val
     if (!raw) {
         SQObjectPtr fn;
         if (metamethod(self, MT_SET, fn)) {
-            SQObjectPtr args[2] = {SQObjectPtr(key), SQObjectPtr(val)};
+            SQObject args[2] = {key, val};
             try {
                 callvalue(fn, self, args, 2);
                 return true;
@@ -394,8 +390,7 @@ void SQVM::newslot(const SQObject &self, const SQObject &key, const SQObject &va
     case OT_CLASS: {
         SQClass *c = self._unVal.pClass;
         if (!c->accepts(val, isstatic)) raise("trying to modify a class that has already been instantiated");
-        if (val._type == OT_CLOSURE && val._unVal.pClosure->base._type == OT_NULL)
-            val._unVal.pClosure->base = self;
+        if (val._type == OT_CLOSURE && !val._unVal.pClosure->base.get()) val._unVal.pClosure->base.reset(c);
         c->newmember(key, val, SQObjectPtr(), isstatic);
         return;
     }
@@ -531,7 +526,7 @@ static SQInteger sq_worksize(const SQObject &o) {
     case OT_STRING: return o._unVal.pString->len;
     case OT_ARRAY: return (SQInteger)o._unVal.pArray->values.size();
     case OT_TABLE: return o._unVal.pTable->count;
-    case OT_INSTANCE: return (SQInteger)o._unVal.pInstance->values.size();
+    case OT_INSTANCE: return (SQInteger)o._unVal.pInstance->nvalues;
     default: return 0;
     }
 }
@@ -548,15 +543,15 @@ SQObjectPtr SQVM::clone(const SQObject &o) {
     case OT_ARRAY: {
         SQArray *a = new SQArray(ss, 0);
         SQObjectPtr r(a);
-        a->values = o._unVal.pArray->values;
+        a->values.assign(o._unVal.pArray->values.begin(), o._unVal.pArray->values.end());
         return r;
     }
     case OT_INSTANCE: {
         SQInstance *src = o._unVal.pInstance;
         if (!src->klass()) return SQObjectPtr(o);
-        SQInstance *i = new SQInstance(ss, src->klass());
+        SQInstance *i = SQInstance::make(ss, src->klass());
         SQObjectPtr r(i);
-        i->values = src->values;
+        for (uint32_t k = 0; k < i->nvalues && k < src->nvalues; k++) i->values()[k] = src->values()[k];
         SQObjectPtr fn;
         if (metamethod(r, MT_CLONED, fn)) callvalue(fn, r, &o, 1);
         return r;
@@ -569,24 +564,25 @@ SQObjectPtr SQVM::clone(const SQObject &o) {
 
 SQObjectPtr SQVM::callvalue(const SQObject &fn, const SQObject &self, const SQObject *args, SQInteger nargs,
                              bool raise) {
-    // the arguments may live on this stack, which can move when it grows
-    std::vector<SQObjectPtr> vals;
-    vals.reserve((size_t)nargs + 2);
-    vals.emplace_back(fn);
-    vals.emplace_back(self);
-    for (SQInteger i = 0; i < nargs; i++) vals.emplace_back(args[i]);
-    reserve(nargs + 2);
     SQInteger base = top + 1;
-    for (SQObjectPtr &v : vals) push(v);
-    bool saved = raiseerror;
-    raiseerror = raise;
-    try {
-        call(base, nargs + 1, true);
-    } catch (...) {
-        raiseerror = saved;
-        throw;
+    if (base + nargs + 1 > (SQInteger)stack.size()) {
+        // the values may live on this stack, which moves when it grows: hold them while it does
+        SQObjectPtr f(fn), s(self);
+        std::vector<SQObjectPtr> vals(args, args + nargs);
+        reserve(nargs + 2);
+        return callvalue(f, s, vals.data(), nargs, raise);
     }
-    raiseerror = saved;
+    // room is made: pushing moves nothing
+    push(fn);
+    push(self);
+    for (SQInteger i = 0; i < nargs; i++) push(args[i]);
+    struct RaiseScope {
+        bool &flag;
+        bool saved;
+        ~RaiseScope() { flag = saved; }
+    } scope{raiseerror, raiseerror};
+    raiseerror = raise;
+    call(base, nargs + 1, true);
     SQObjectPtr r = std::move(stack[(size_t)top - 1]);
     pop();
     return r;
@@ -625,12 +621,12 @@ void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQIn
     reserve((SQInteger)nc->outers.size() + 20);
     for (SQObjectPtr &o : nc->outers) push(o);
     if (nc->env._type == OT_WEAKREF) stack[(size_t)base] = nc->env._unVal.pWeakRef->obj;
-    SQCallInfo ci;
+    frames.emplace_back();
+    SQCallInfo &ci = frames.back();
     ci.closure = SQObjectPtr(nc);
     ci.base = base;
     ci.target = target;
     ci.ntraps = (SQInteger)traps.size();
-    frames.push_back(ci);
     if (budget >= 0)
         for (SQInteger i = 0; i < nargs; i++) charge(sq_worksize(stack[(size_t)(base + i)]));
     nativedepth++;
@@ -674,7 +670,7 @@ void SQVM::enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger
         if (nargs < nparams) {
             SQInteger missing = nparams - nargs;
             if (missing > p->ndefaults) raise("wrong number of parameters");
-            for (SQInteger i = p->ndefaults - missing; i < p->ndefaults; i++) push(c->defaults[(size_t)i]);
+            for (SQInteger i = p->ndefaults - missing; i < p->ndefaults; i++) push(c->defaults()[i]);
         } else if (!p->varargs) {
             raise("wrong number of parameters");
         }
@@ -718,7 +714,7 @@ bool SQVM::enterconstructor(SQInteger base, SQInteger nargs) {
     SQClass *c = fn._unVal.pClass;
     if (c->constructor._type != OT_CLOSURE || c->constructor._unVal.pClosure->fp()->generator) return false;
     SQObjectPtr ctor = c->constructor;
-    SQObjectPtr inst(new SQInstance(ss, c));
+    SQObjectPtr inst(SQInstance::make(ss, c));
     stack[(size_t)base - 1] = inst;
     stack[(size_t)base] = inst;
     size_t depth = frames.size();
@@ -728,18 +724,23 @@ bool SQVM::enterconstructor(SQInteger base, SQInteger nargs) {
 }
 
 void SQVM::call(SQInteger base, SQInteger nargs, bool wantresult, bool inlined) {
-    SQObjectPtr fn = stack[(size_t)base - 1];
-    switch (fn._type) {
-    case OT_CLOSURE: {
+    // functions are called straight from their slot: the callee's frame holds them from its start
+    const SQObjectPtr &callee = stack[(size_t)base - 1];
+    if (callee._type == OT_CLOSURE) {
         size_t depth = frames.size();
-        enterclosure(base, nargs, fn._unVal.pClosure, base - 1, wantresult, true);
+        enterclosure(base, nargs, callee._unVal.pClosure, base - 1, wantresult, true);
         if (frames.size() > depth) execute((SQInteger)frames.size() - 1, inlined);
         return;
     }
-    case OT_NATIVECLOSURE: callnative(base, nargs, fn._unVal.pNativeClosure, base - 1, wantresult); return;
+    if (callee._type == OT_NATIVECLOSURE) {
+        callnative(base, nargs, callee._unVal.pNativeClosure, base - 1, wantresult);
+        return;
+    }
+    SQObjectPtr fn = callee;
+    switch (fn._type) {
     case OT_CLASS: {
         SQClass *c = fn._unVal.pClass;
-        SQObjectPtr inst(new SQInstance(ss, c));
+        SQObjectPtr inst(SQInstance::make(ss, c));
         if (c->constructor._type != OT_NULL) {
             stack[(size_t)base] = inst;
             stack[(size_t)base - 1] = c->constructor;
@@ -822,7 +823,7 @@ bool SQVM::foreachstep(SQObjectPtr &container, SQObjectPtr &iter, SQObjectPtr &k
     }
     case OT_ARRAY: {
         SQInteger pos = iter._type == OT_INTEGER ? iter._unVal.nInteger : 0;
-        std::vector<SQObjectPtr> &a = container._unVal.pArray->values;
+        SQValueArray &a = container._unVal.pArray->values;
         if (pos >= (SQInteger)a.size()) return false;
         key = SQObjectPtr(pos);
         val = a[(size_t)pos];
@@ -1155,7 +1156,7 @@ static inline SQObjectPtr *instancemember(SQClosure *cl, const SQInstruction *ip
         c.serial = k->serial;
         c.handle = n->val._unVal.nInteger;
     }
-    return (c.handle & 1) ? &inst->values[(size_t)(c.handle >> 1)] : &k->classvals[(size_t)(c.handle >> 1)].val;
+    return (c.handle & 1) ? &inst->values()[c.handle >> 1] : &k->classvals[(size_t)(c.handle >> 1)].val;
 }
 
 // A table slot named by an instruction's literal. The cache keeps the node's position: keys are
@@ -1170,6 +1171,24 @@ static inline SQTable::Node *tableslot(SQClosure *cl, const SQInstruction *ip, S
         c.handle = n - t->nodes.begin();
     }
     return n;
+}
+
+// The default delegate a method name of a value of type t is read from, when nothing else is asked first
+// (these types have no members or _get of their own, and a name is no index); else null.
+SQTable *SQVM::plaindelegate(SQObjectType t, const SQObject &key) const {
+    if (key._type != OT_STRING) return nullptr;
+    SQDelegateKind k;
+    switch (t) {
+    case OT_INTEGER:
+    case OT_FLOAT:
+    case OT_BOOL: k = DL_NUMBER; break;
+    case OT_STRING: k = DL_STRING; break;
+    case OT_ARRAY: k = DL_ARRAY; break;
+    case OT_CLOSURE:
+    case OT_NATIVECLOSURE: k = DL_CLOSURE; break;
+    default: return nullptr;
+    }
+    return ss->delegates[k]._type == OT_TABLE ? ss->delegates[k]._unVal.pTable : nullptr;
 }
 
 SQObjectPtr SQVM::binopslow(int op, const SQObject &a, const SQObject &b) {
@@ -1398,7 +1417,7 @@ op_LOADROOT:
     PUSH(SQObjectPtr(rootof(cl)));
     NEXT();
 op_LOADBASE:
-    if (cl->base._type == OT_CLASS) PUSH(cl->base._unVal.pClass->base);
+    if (cl->base.get()) PUSH(cl->base.get()->base);
     else (sp++)->null();
     NEXT();
 op_GETLOCAL:
@@ -1412,10 +1431,10 @@ op_SETLOCAL:
     STK(cur->arg) = TOP(1);
     NEXT();
 op_GETOUTER:
-    PUSH(cl->outers[(size_t)cur->arg]._unVal.pOuter->ref());
+    PUSH(cl->outers()[cur->arg]._unVal.pOuter->ref());
     NEXT();
 op_SETOUTER:
-    cl->outers[(size_t)cur->arg]._unVal.pOuter->ref() = TOP(1);
+    cl->outers()[cur->arg]._unVal.pOuter->ref() = TOP(1);
     NEXT();
 op_POP:
     POP();
@@ -1451,7 +1470,7 @@ op_GET:
             NEXT();
         }
     } else if (TOP(2)._type == OT_ARRAY && TOP(1)._type == OT_INTEGER) {
-        std::vector<SQObjectPtr> &a = TOP(2)._unVal.pArray->values;
+        SQValueArray &a = TOP(2)._unVal.pArray->values;
         if ((uint64_t)TOP(1)._unVal.nInteger < a.size()) {
             GETMEMBER(TOP(2), a[(size_t)TOP(1)._unVal.nInteger]);
             POP();
@@ -1518,7 +1537,7 @@ op_SETVAR: {
     if (self._type == OT_INSTANCE) {
         SQInstance *inst = self._unVal.pInstance;
         SQObjectPtr *m = instancemember(cl, ip, inst, key);
-        if (m && m >= inst->values.data() && m < inst->values.data() + inst->values.size()) {
+        if (m && m >= inst->values() && m < inst->values() + inst->nvalues) {
             *m = TOP(1);
             NEXT();
         }
@@ -1609,8 +1628,8 @@ op_ARITHL:
     STORED();
     NEXT();
 op_ARITHO:
-    INTOPERANDS(TOP(1), cl->outers[(size_t)cur->arg]._unVal.pOuter->ref(), cur->b);
-    ARITH(cur->a, TOP(1), cl->outers[(size_t)cur->arg]._unVal.pOuter->ref(), TOP(1), 1);
+    INTOPERANDS(TOP(1), cl->outers()[cur->arg]._unVal.pOuter->ref(), cur->b);
+    ARITH(cur->a, TOP(1), cl->outers()[cur->arg]._unVal.pOuter->ref(), TOP(1), 1);
     STORED();
     NEXT();
 op_ARITHLI: {
@@ -1769,7 +1788,7 @@ op_INCFIELD: {
     switch (cur->op) {
     case OP_STEPLOCAL:
     case OP_INCLOCAL: old = STK(cur->arg); break;
-    case OP_INCOUTER: old = cl->outers[(size_t)cur->arg]._unVal.pOuter->ref(); break;
+    case OP_INCOUTER: old = cl->outers()[cur->arg]._unVal.pOuter->ref(); break;
     case OP_INCVAR:
         obj = STK(0);
         key = K[cur->arg];
@@ -1782,7 +1801,7 @@ op_INCFIELD: {
     switch (cur->op) {
     case OP_STEPLOCAL:
     case OP_INCLOCAL: STK(cur->arg) = nv; break;
-    case OP_INCOUTER: cl->outers[(size_t)cur->arg]._unVal.pOuter->ref() = nv; break;
+    case OP_INCOUTER: cl->outers()[cur->arg]._unVal.pOuter->ref() = nv; break;
     default: PROTECT(cur->op == OP_INCVAR || cur->arg ? setvar(obj, key, nv) : set(obj, key, nv, false)); break;
     }
     if (cur->op != OP_STEPLOCAL) PUSH(cur->a ? old : nv);
@@ -1829,7 +1848,7 @@ op_CALL: {
     if (fn._type == OT_CLOSURE && !fn._unVal.pClosure->fp()->generator) {
         enterclosure(cbase, cur->arg, fn._unVal.pClosure, cbase - 1, true, false);
         REFRESH();
-    } else if (enterconstructor(cbase, cur->arg)) {
+    } else if (fn._type != OT_NATIVECLOSURE && enterconstructor(cbase, cur->arg)) {
         REFRESH();
     } else {
         call(cbase, cur->arg, true, true);
@@ -1878,6 +1897,13 @@ op_PREPCALLK:
             sp++;
             NEXT();
         }
+    } else if (SQTable *d = plaindelegate(TOP(1)._type, K[cur->arg])) {
+        if (SQTable::Node *n = tableslot(cl, ip, d, K[cur->arg])) {
+            *sp = TOP(1); // the receiver becomes 'this'
+            GETMEMBER(TOP(1), n->val);
+            sp++;
+            NEXT();
+        }
     }
     // fall through
 op_PREPCALL: {
@@ -1898,13 +1924,15 @@ op_PREPCALL: {
 op_CLOSURE: {
     SYNC();
     SQFunctionProto *p = cl->fp()->functions[(size_t)cur->arg]._unVal.pFunctionProto;
-    SQClosure *c = new SQClosure(ss, p, roottable);
+    SQClosure *c = SQClosure::make(ss, p, roottable);
     SQObjectPtr co(c);
+    SQObjectPtr *out = c->outers();
     for (SQOuterVarInfo &o : p->outers) {
-        if (o.fromlocal) c->outers.push_back(SQObjectPtr(findouter(base + o.index)));
-        else c->outers.push_back(cl->outers[(size_t)o.index]);
+        if (o.fromlocal) *out++ = SQObjectPtr(findouter(base + o.index));
+        else *out++ = cl->outers()[o.index];
     }
-    for (SQInteger i = cur->b; i > 0; i--) c->defaults.push_back(TOP(i));
+    for (SQInteger i = cur->b; i > 0; i--)
+        if (cur->b - i < (SQInteger)c->ndefaults) c->defaults()[cur->b - i] = TOP(i);
     for (SQInteger i = cur->b; i > 0; i--) POP();
     PUSH(co);
 }
@@ -1968,7 +1996,7 @@ op_NEWMEMBER: {
         callvalue(fn, cls, args, 4);
     } else {
         if (key._type == OT_NULL) raise("null cannot be used as index");
-        if (val._type == OT_CLOSURE && val._unVal.pClosure->base._type == OT_NULL) val._unVal.pClosure->base = cls;
+        if (val._type == OT_CLOSURE && !val._unVal.pClosure->base.get()) val._unVal.pClosure->base.reset(c);
         c->newmember(key, val, attrs, cur->a != 0);
     }
     RELOAD();

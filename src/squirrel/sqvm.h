@@ -108,8 +108,8 @@ struct SQVM : SQCollectable {
     void gcclear() override;
 
     // API stack: index 1 is the first slot of the innermost native frame (or of the stack).
-    SQInteger apibase() const;
-    SQObjectPtr &at(SQInteger idx);
+    SQInteger apibase() const { return frames.empty() ? 0 : frames.back().base; }
+    SQObjectPtr &at(SQInteger idx) { return stack[(size_t)absindex(idx)]; }
     SQInteger absindex(SQInteger idx) const { return idx > 0 ? apibase() + idx - 1 : top + idx; }
     void push(const SQObject &o) {
         if (top >= (SQInteger)stack.size()) reserve(1);
@@ -118,7 +118,11 @@ struct SQVM : SQCollectable {
     void pop(SQInteger n = 1) {
         while (n-- > 0 && top > 0) stack[(size_t)--top].null();
     }
-    void reserve(SQInteger n);
+    // Makes room for n more values above the top (the stack may move).
+    void reserve(SQInteger n) {
+        if (top + n > (SQInteger)stack.size()) grow(n);
+    }
+    void grow(SQInteger n);
     void settop(SQInteger t) {
         if (t > top) growtop(t);
         else
@@ -192,6 +196,7 @@ struct SQVM : SQCollectable {
     bool inhook = false;
 
   private:
+    SQTable *plaindelegate(SQObjectType t, const SQObject &key) const;
     // A binary operator on operands the interpreter's fast path does not handle.
     SQObjectPtr binopslow(int op, const SQObject &a, const SQObject &b);
     void enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger target, bool wantresult,

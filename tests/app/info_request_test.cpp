@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "discovery.h"
 #include "fake_device.h"
 #include "info_request.h"
 #include "text_print.h"
@@ -13,12 +14,27 @@ namespace {
 const QStringList kDeviceLines = {"--Device information--", "Driver label: Z64",
                                   "Device firmware: Z64 FIRMWARE 3.1", "\r\n"};
 
-TEST(InfoRequest, NoDeviceSaysSoAndNothingElse) {
-  TempRoot empty;
-  const InfoReport report = n64_info_request();
-  EXPECT_EQ(report.lines, QStringList{"Can not found dump device."});
-  EXPECT_FALSE(report.closed);
-  EXPECT_FALSE(report.detected);
+const QString kPointElsewhere =
+    "Plug the dumper in, or set Z64_MOUNT_ROOT to the directory that holds its volume (for example "
+    "Z64_MOUNT_ROOT=/mnt/usb).";
+
+TEST(InfoRequest, NoDeviceSaysWhereItLookedAndHowToLookElsewhere) {
+  {
+    TempRoot empty;
+    const InfoReport report = n64_info_request();
+    EXPECT_EQ(report.lines, QStringList({"Can not found dump device.",
+                                         "Looked for the dumper's volume under " +
+                                             QString::fromStdString(empty.path()) + "/ (from Z64_MOUNT_ROOT).",
+                                         kPointElsewhere}));
+    EXPECT_FALSE(report.closed);
+    EXPECT_FALSE(report.detected);
+  }
+  // Without the variable: where desktops mount volumes.
+  QStringList roots;
+  for (const std::string& root : mount_roots()) roots << QString::fromStdString(root);
+  const QStringList lines = device_not_found_lines();
+  EXPECT_EQ(lines.mid(lines.size() - 2),
+            QStringList({"Looked for the dumper's volume under " + roots.join(", ") + ".", kPointElsewhere}));
 }
 
 TEST(InfoRequest, VolumeThatCannotBeUsedIsNamedAfterTheRefusal) {
@@ -29,9 +45,10 @@ TEST(InfoRequest, VolumeThatCannotBeUsedIsNamedAfterTheRefusal) {
   ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);  // another program holds the volume
   const InfoReport report = n64_info_request();
   close(held);
-  EXPECT_EQ(report.lines, QStringList({"Can not found dump device.",
-                                       QString::fromStdString(device.root.path()) +
-                                           "/Z64: V-DRIVER.DMP is in use by another program"}));
+  EXPECT_EQ(report.lines.mid(0, 2), QStringList({"Can not found dump device.",
+                                                 QString::fromStdString(device.root.path()) +
+                                                     "/Z64: V-DRIVER.DMP is in use by another program"}));
+  EXPECT_EQ(report.lines.size(), 4);
   EXPECT_FALSE(report.closed);
 }
 

@@ -38,7 +38,11 @@ class N64PageTest : public AppTest {
 TEST_F(N64PageTest, InfoWithoutDeviceSaysSoWithoutSeparator) {
   TempRoot empty;
   click("Info");
-  EXPECT_EQ(new_lines(), QStringList{"Can not found dump device."});
+  const QStringList lines = new_lines();
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[0], "Can not found dump device.");
+  EXPECT_TRUE(lines[1].startsWith("Looked for the dumper's volume under "));
+  EXPECT_TRUE(lines[2].contains("set Z64_MOUNT_ROOT to the directory that holds its volume"));
   EXPECT_EQ(separators(&page), 0);
   EXPECT_TRUE(button(&page, "Info")->isEnabled());
 }

@@ -7,6 +7,8 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTest>
+#include <QTextBlock>
+#include <QAbstractTextDocumentLayout>
 
 #include "about_tab.h"
 #include "app_main.h"
@@ -41,9 +43,26 @@ TEST_F(WindowTest, TitleCarriesTheBuildDateAndPagesComeInOrder) {
   EXPECT_NE(qobject_cast<TabAbout*>(tabs->widget(2)), nullptr);
 }
 
-TEST_F(WindowTest, OpensShowingTheGreetingAndAWholeInfoBlock) {
+// The window as X11 lays it out at 96 dpi with Qt's font where no desktop sets one; the offscreen
+// platform would otherwise measure text at its own 100 dpi and 12 points.
+class WindowSizeTest : public AppTest {
+ protected:
+  static void SetUpTestSuite() {
+    qputenv("QT_FONT_DPI", "96");
+    AppTest::SetUpTestSuite();
+    QApplication::setFont(QFont("Sans Serif", 9));
+  }
+};
+
+TEST_F(WindowSizeTest, OpensFittingALaptopScreenAndShowsAWholeInfoBlock) {
+  // 1366x768 with a title bar of up to 30 pixels and room for a panel: at most 700 tall in all.
+  constexpr int kTitleBar = 30;
   TabDialog window(".");
+  const QSize opening = window.sizeHint();
+  EXPECT_LE(opening.width(), 1366);
+  EXPECT_LE(opening.height() + kTitleBar, 700) << opening.height();
   window.setWindowFlags(Qt::Window);
+  window.resize(opening);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   auto* page = window.findChild<MainTab*>();
@@ -56,8 +75,14 @@ TEST_F(WindowTest, OpensShowingTheGreetingAndAWholeInfoBlock) {
   for (const char* field : {"Year: ", "Publisher: ", "Alt Name: ", "Serial: ", "RAM Type: ", "RAM Size: "})
     EXPECT_EQ(lines.filter(field).size(), 1) << field;
   QApplication::processEvents();
+  // Scrolled to the newest line, the log still shows the block's first line whole.
   auto* log = page->findChild<Console*>();
-  EXPECT_EQ(log->verticalScrollBar()->maximum(), 0) << lines.join('\n').toStdString();
+  QTextBlock first = log->document()->begin();
+  while (first.isValid() && first.text() != "--Device information--") first = first.next();
+  ASSERT_TRUE(first.isValid());
+  const QRectF block = log->document()->documentLayout()->blockBoundingRect(first);
+  EXPECT_EQ(log->verticalScrollBar()->value(), log->verticalScrollBar()->maximum());
+  EXPECT_GE(block.top(), log->verticalScrollBar()->value()) << lines.join('\n').toStdString();
   EXPECT_EQ(log->horizontalScrollBar()->maximum(), 0);
   EXPECT_EQ(log->document()->lineCount(), log->document()->blockCount()) << "a line was wrapped";
 
@@ -116,7 +141,9 @@ TEST_F(WindowTest, PagesStartIdleWithTheirGreetings) {
   MainTab n64;
   // A text ending in "\r\n" shows its break as an empty line.
   EXPECT_EQ(log_lines(&n64), QStringList({"Varno Driver Series for N64 3.0 started.",
-                                          "Not all functions support all dumper device.", "", "", ""}));
+                                          "Not all functions support all dumper device.", "",
+                                          "To begin, plug the dumper in, insert a cartridge and press Info.", "",
+                                          ""}));
   for (const char* text : {"Info", "Dump", "FLASH", "Read RAM", "Write RAM"})
     EXPECT_TRUE(button(&n64, text)->isEnabled()) << text;
   EXPECT_FALSE(button(&n64, "Cancel")->isEnabled());
@@ -190,6 +217,8 @@ TEST_F(WindowTest, AboutPageShowsTheProductAndOpensItsLinks) {
   ASSERT_EQ(texts.size(), 6);
   EXPECT_TRUE(texts[0].startsWith("* Squirrel 3.1 stable\n"));
   EXPECT_TRUE(texts[0].contains("\n\n* Qt 5.7\n"));
+  // The known good dumps are No-Intro's, under their licence.
+  EXPECT_TRUE(texts[0].contains("\n\n* No-Intro N64 DAT 2026.08.01 (the known good dumps)\n    No-Intro, no-intro.org; CC BY-SA 4.0"));
   EXPECT_EQ(texts[1], "N64 Cartridge Dumper");
   EXPECT_TRUE(texts[3].startsWith("Web site: <a href=\"https://"));
   EXPECT_TRUE(texts[4].startsWith("Email: <a href=\"mailto:"));

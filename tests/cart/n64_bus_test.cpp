@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "byte_order.h"
 #include "n64_bus.h"
 #include "sector.h"
 #include "slots.h"
@@ -91,7 +92,7 @@ TEST_F(N64Bus, AReadAfterAnOddSizedPieceReAddressesWhereItContinues) {
     if (step.sends) {
       ASSERT_EQ(sent().size(), sector::kSize) << step.length;
       EXPECT_EQ(head(sent(), 0, 3), (Bytes{0x10, 0x02}));
-      EXPECT_EQ(sector::get_le32(sent().data() + 3), step.address);
+      EXPECT_EQ(bytes::get_le32(sent().data() + 3), step.address);
     } else {
       EXPECT_TRUE(nothing_sent()) << step.length;
     }
@@ -126,8 +127,8 @@ TEST_F(N64Bus, BlockWriteDeliversEveryByteOnce) {
       const unsigned char* sec = s.data() + k * 512;
       EXPECT_EQ(sec[1], 0x10);
       EXPECT_EQ(sec[2], 0x04);
-      EXPECT_EQ(sector::get_le32(sec + 3), 0x08000000u + received.size()) << length << " sector " << k;
-      unsigned n = sector::get_le16(sec + 7);
+      EXPECT_EQ(bytes::get_le32(sec + 3), 0x08000000u + received.size()) << length << " sector " << k;
+      unsigned n = bytes::get_le16(sec + 7);
       ASSERT_LE(n, 500u);
       received.insert(received.end(), sec + 9, sec + 9 + n);
       EXPECT_TRUE(std::all_of(sec + 9 + n, sec + 510, [](unsigned char b) { return b == 0; }));

@@ -48,6 +48,10 @@ inline void force_crc32(uint8_t* data, size_t n, uint32_t target) {
   }
 }
 
+inline uint32_t get_be32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
 inline void put_be32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
 }
@@ -78,6 +82,35 @@ inline Bytes make_image(const N64CicVariant& v, size_t size, uint32_t salt = 1) 
     put_be32(&image[kN64HeaderCrc2At], words[1]);
   }
   return image;
+}
+
+// What a dump's check logs for an image in cartridge order, against the built-in known good dumps
+// (the tests' $XDG_DATA_HOME holds no DATs), and the verdict line that ends it.
+inline N64Verification verification_of(const uint8_t* image, size_t length) {
+  const N64DumpDatabase database;
+  return n64_verify(image, length, n64_image_hashes(image, length), database);
+}
+inline QStringList check_lines(const uint8_t* image, size_t length) {
+  return n64_verification_lines(verification_of(image, length));
+}
+inline QString verdict_line(const uint8_t* image, size_t length) { return n64_verdict_line(verification_of(image, length)); }
+
+// A one-rom No-Intro DAT (clrmamepro form) that lists the image, stored in `order`, as `name`.
+inline std::string dat_listing(const Bytes& big_endian, const std::string& name, N64ByteOrder order = N64ByteOrder::kBigEndian) {
+  Bytes image = big_endian;
+  n64_reorder(image.data(), image.size(), order);
+  const N64ImageHashes h = n64_image_hashes(image.data(), image.size());
+  auto hex = [](const uint8_t* p, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += "0123456789ABCDEF"[p[i] >> 4], out += "0123456789ABCDEF"[p[i] & 15];
+    return out;
+  };
+  const uint8_t crc[4] = {uint8_t(h.crc32 >> 24), uint8_t(h.crc32 >> 16), uint8_t(h.crc32 >> 8), uint8_t(h.crc32)};
+  const char* ext = order == N64ByteOrder::kByteSwapped ? "v64" : order == N64ByteOrder::kWordSwapped ? "n64" : "z64";
+  return "clrmamepro ( name \"Nintendo - Nintendo 64\" version \"2027.01.01\" )\n"
+         "game (\n\tname \"" + name + "\"\n\trom ( name \"" + name + "." + ext + "\" size " +
+         std::to_string(image.size()) + " crc " + hex(crc, 4) + " md5 " + hex(h.md5, 16) + " sha1 " + hex(h.sha1, 20) +
+         " )\n)\n";
 }
 
 }  // namespace n64test

@@ -1,6 +1,5 @@
-// CRC-32, MD5 and SHA-1 through every implementation this machine runs: the published check
-// values, and agreement with Qt's hashes and a bit-by-bit CRC over random data of awkward lengths,
-// alignments and piece sizes.
+// CRC-32, MD5 and SHA-1: the published check values, and agreement with Qt's hashes and a bit-by-bit
+// CRC over random data of awkward lengths, alignments and piece sizes, fed whole or in pieces.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -14,22 +13,13 @@
 
 namespace {
 
-std::vector<SumCode> codes(bool accelerated) {
-  if (accelerated) return {SumCode::kBest, SumCode::kPortable, SumCode::kAccelerated};
-  return {SumCode::kBest, SumCode::kPortable};
-}
-
-const char* name(SumCode code) {
-  return code == SumCode::kBest ? "best" : code == SumCode::kPortable ? "portable" : "accelerated";
-}
-
 std::string hex(const uint8_t* bytes, size_t length) {
   return QByteArray(reinterpret_cast<const char*>(bytes), int(length)).toHex().toStdString();
 }
 
 // The digest of the bytes fed in pieces of the given sizes, in turn (the last repeats).
-std::string digest(DigestKind kind, SumCode code, const uint8_t* data, size_t length, const std::vector<size_t>& pieces) {
-  Digest d(kind, code);
+std::string digest(DigestKind kind, const uint8_t* data, size_t length, const std::vector<size_t>& pieces) {
+  Digest d(kind);
   for (size_t at = 0, i = 0; at < length; ++i) {
     size_t n = std::min(length - at, pieces[std::min(i, pieces.size() - 1)]);
     d.update(data + at, n);
@@ -72,27 +62,23 @@ TEST(Sums, PublishedCheckValues) {
        "57edf4a22be3c955ac49da2e2107b67a", "50abf5706a150990a08b2c5ea40fa0e585554732"},
       {million_a, "7707d6ae4e027c70eea2a935c2296f21", "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
   };
-  for (SumCode code : codes(sum_sha1_accelerated())) {
-    SCOPED_TRACE(name(code));
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.text.substr(0, 20));
-      EXPECT_EQ(digest(DigestKind::kMd5, code, bytes(c.text), c.text.size(), {c.text.size() + 1}), c.md5);
-      EXPECT_EQ(digest(DigestKind::kSha1, code, bytes(c.text), c.text.size(), {c.text.size() + 1}), c.sha1);
-    }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    EXPECT_EQ(digest(DigestKind::kMd5, bytes(c.text), c.text.size(), {c.text.size() + 1}), c.md5);
+    EXPECT_EQ(digest(DigestKind::kSha1, bytes(c.text), c.text.size(), {c.text.size() + 1}), c.sha1);
   }
-  for (SumCode code : codes(sum_crc32_accelerated())) {
-    SCOPED_TRACE(name(code));
-    EXPECT_EQ(crc32_extend(0, bytes("123456789"), 9, code), 0xCBF43926ul);
-    EXPECT_EQ(crc32_extend(0, bytes(million_a), million_a.size(), code), crc_bit_by_bit(bytes(million_a), million_a.size()));
-  }
+  EXPECT_EQ(crc32_extend(0, bytes("123456789"), 9), 0xCBF43926ul);
+  EXPECT_EQ(crc32_get(bytes("123456789"), 9), 0xCBF43926ul);
+  const uint32_t million_crc = crc_bit_by_bit(bytes(million_a), million_a.size());
+  EXPECT_EQ(crc32_extend(0, bytes(million_a), million_a.size()), million_crc);
+  EXPECT_EQ(crc32_get(bytes(million_a), int(million_a.size())), million_crc);
 }
 
-TEST(Sums, EveryPathAgreesWithTheReferencesOverAwkwardLengthsAlignmentsAndPieces) {
+TEST(Sums, AgreeWithTheReferencesOverAwkwardLengthsAlignmentsAndPieces) {
   std::mt19937 random(16);
   std::vector<uint8_t> buffer((1 << 20) + 64);
   for (uint8_t& b : buffer) b = uint8_t(random());
-  // Around the 64-byte block and its 56-byte padding limit, the CRC's 128-byte folding start and
-  // 64-byte stride, and large.
+  // Around the 64-byte block and its 56-byte padding limit, the CRC's many-bytes steps, and large.
   const size_t lengths[] = {0, 1, 3, 15, 16, 55, 56, 57, 63, 64, 65, 119, 120, 127, 128, 129, 191, 192, 193, 1000, 4109, 1 << 20};
   const size_t starts[] = {0, 1, 7};
   // Whole; one byte at a time first; pieces that cross block boundaries unevenly.
@@ -105,21 +91,17 @@ TEST(Sums, EveryPathAgreesWithTheReferencesOverAwkwardLengthsAlignmentsAndPieces
       const std::string sha1 = qt_digest(QCryptographicHash::Sha1, p, length);
       const uint32_t crc = crc_bit_by_bit(p, length);
       for (const auto& feed : feeds) {
-        for (SumCode code : codes(sum_sha1_accelerated())) {
-          SCOPED_TRACE(name(code));
-          EXPECT_EQ(digest(DigestKind::kMd5, code, p, length, feed), md5);
-          EXPECT_EQ(digest(DigestKind::kSha1, code, p, length, feed), sha1);
+        EXPECT_EQ(digest(DigestKind::kMd5, p, length, feed), md5);
+        EXPECT_EQ(digest(DigestKind::kSha1, p, length, feed), sha1);
+        unsigned long extended = 0, updated = 0;
+        for (size_t at = 0, i = 0; at < length; ++i) {
+          size_t n = std::min(length - at, feed[std::min(i, feed.size() - 1)]);
+          extended = crc32_extend(extended, p + at, n);
+          updated = crc32_update(updated, p + at, int(n));
+          at += n;
         }
-        for (SumCode code : codes(sum_crc32_accelerated())) {
-          SCOPED_TRACE(name(code));
-          unsigned long c = 0;
-          for (size_t at = 0, i = 0; at < length; ++i) {
-            size_t n = std::min(length - at, feed[std::min(i, feed.size() - 1)]);
-            c = crc32_extend(c, p + at, n, code);
-            at += n;
-          }
-          EXPECT_EQ(c, crc);
-        }
+        EXPECT_EQ(extended, crc);
+        EXPECT_EQ(updated, crc);
       }
     }
   }

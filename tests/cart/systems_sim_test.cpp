@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "blowfish.h"
+#include "cart_systems.h"
 #include "fc_bus.h"
 #include "gb_bus.h"
 #include "gba_bus.h"
@@ -151,4 +152,31 @@ TEST_F(SystemSim, FamicomReadsAndEncipheredFlashHeads) {
   ASSERT_EQ(p_nes_prg_flash(0x8000, data, 3), 512);
   EXPECT_NE(trace().find("fc prg flash address=0x8000 length=3 head=123456FFFFFFFFFF"), std::string::npos);
 }
+
+// Every row of the system table: the host's init goes out in the row's group and reaches the
+// simulator's unit of the row's name.
+struct HostRow {
+  const char* name;
+  uint8_t group;
+  int (*init)();
+};
+#define Z64_HOST_ROW(name, group, host_init, sim_unit) HostRow{name, group, host_init},
+const HostRow kHostRows[] = {Z64_CART_SYSTEMS(Z64_HOST_ROW)};
+#undef Z64_HOST_ROW
+
+class SystemRow : public SystemSim, public ::testing::WithParamInterface<HostRow> {};
+
+TEST_P(SystemRow, InitReachesTheUnitOfItsSystem) {
+  const HostRow& row = GetParam();
+  start(row.name, pattern(0x1000, 8));
+  if (IsSkipped() || HasFatalFailure()) return;
+  ASSERT_EQ(row.init(), 512);
+  char sector[40];
+  snprintf(sector, sizeof sector, "cmd group=0x%02X op=0x01", row.group);
+  EXPECT_NE(trace().find(sector), std::string::npos) << trace();
+  EXPECT_NE(trace().find(std::string(row.name) + " init"), std::string::npos) << trace();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SystemRow, ::testing::ValuesIn(kHostRows),
+                         [](const ::testing::TestParamInfo<HostRow>& p) { return std::string(p.param.name); });
 }  // namespace

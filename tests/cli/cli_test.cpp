@@ -1,6 +1,8 @@
 // z64cli as a user runs it, against a mounted z64sim: its lines, its files and its exit codes.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -33,7 +35,10 @@ TEST_F(CliTest, InfoShowsTheDeviceAndTheDemoCartridge) {
   r = cli({"info"});
   qunsetenv("Z64_MOUNT_ROOT");
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.lines, QStringList{"Can not found dump device."});
+  EXPECT_EQ(r.lines, QStringList({"Can not found dump device.",
+                                  "Looked for the dumper's volume under " + empty.path() + "/ (from Z64_MOUNT_ROOT).",
+                                  "Plug the dumper in, or set Z64_MOUNT_ROOT to the directory that holds its volume "
+                                  "(for example Z64_MOUNT_ROOT=/mnt/usb)."}));
 }
 
 TEST_F(CliTest, DumpReadSaveAndWriteSaveSucceed) {
@@ -60,13 +65,14 @@ TEST_F(CliTest, DumpReadSaveAndWriteSaveSucceed) {
   EXPECT_EQ(r.lines.first(), "--Device information--");
   EXPECT_TRUE(r.lines.contains("ROM Size: 16384KB"));
   std::vector<uint8_t> rom = z64test::demo_rom();
-  QStringList checks = n64_check_lines(rom.data(), rom.size());
-  EXPECT_EQ(r.lines.mid(r.lines.size() - 12),
+  QStringList checks = n64test::check_lines(rom.data(), rom.size());
+  const QString verdict = n64test::verdict_line(rom.data(), rom.size());
+  // The verdict ends the dump, after the result line.
+  EXPECT_EQ(r.lines.mid(r.lines.size() - 13),
             QStringList({"ROM size: 16777216 bytes (from the cartridge).", "Reading data from ROM to file:", "out.n64",
                          "Start dump rom...", "Dump rom finish."}) +
-                checks + QStringList({">Success!", kDashes}));
-  EXPECT_EQ(checks.mid(3), (QStringList{"Boot checksum: unknown boot code",
-                                        "Not a known good dump: probably a bad read; clean the contacts and dump again"}));
+                checks + QStringList({">Success!", verdict, kDashes}));
+  EXPECT_TRUE(verdict.startsWith("Verdict: ")) << verdict.toStdString();
   EXPECT_TRUE(r.err.isEmpty()) << "no progress bar away from a terminal";
   EXPECT_TRUE(read_bytes(file("out.n64")) == QByteArray(reinterpret_cast<const char*>(rom.data()), int(rom.size())));
 
@@ -105,8 +111,10 @@ TEST_F(CliTest, SizeComesFromTheCartridgeThenTheOptionAndIsNeverGuessed) {
     QString size_line;
     int expected_size;  // of the file; 0: no file
   } cases[] = {
-      {"identified cartridge wins", kEepCrc1, kEepCrc2, {"dump", "out.n64", "--size", "1048576"}, 0,
+      {"identified cartridge", kEepCrc1, kEepCrc2, {"dump", "out.n64"}, 0,
        "ROM size: 12582912 bytes (from the cartridge).", 0xC00000},
+      {"a size given wins, and says so", kEepCrc1, kEepCrc2, {"dump", "out.n64", "--size", "1048576"}, 0,
+       "ROM size: 1048576 bytes (from --size; the cartridge's table row says 12582912).", 0x100000},
       {"unknown cartridge, size given", kUnknownCrc1, kUnknownCrc2, {"dump", "out.n64", "--size", "0x100000"}, 0,
        "ROM size: 1048576 bytes (from --size).", 0x100000},
       {"unknown cartridge, no size", kUnknownCrc1, kUnknownCrc2, {"dump", "out.n64"}, 2,
@@ -138,8 +146,8 @@ QByteArray as_bytes(const n64test::Bytes& b) { return QByteArray(reinterpret_cas
 
 TEST_F(CliTest, VerifyChecksAnImageInAnyByteOrder) {
   n64test::Bytes image = n64test::make_image(n64test::cic("6103"), 0x200000);
-  QStringList expected = n64_check_lines(image.data(), image.size());
-  EXPECT_EQ(expected.mid(3, 1), QStringList{"Boot checksum: OK (CIC 6103)"});
+  QStringList expected = n64test::check_lines(image.data(), image.size()) << n64test::verdict_line(image.data(), image.size());
+  EXPECT_TRUE(expected[3].startsWith("Boot checksum: OK (CIC 6103; ")) << expected[3].toStdString();
   for (N64ByteOrder order : {N64ByteOrder::kBigEndian, N64ByteOrder::kByteSwapped, N64ByteOrder::kWordSwapped}) {
     n64test::Bytes stored = image;
     n64_reorder(stored.data(), stored.size(), order);
@@ -152,12 +160,58 @@ TEST_F(CliTest, VerifyChecksAnImageInAnyByteOrder) {
   ASSERT_TRUE(write_bytes(file("bad.z64"), as_bytes(image)));
   CliRun r = cli({"verify", "bad.z64"});
   EXPECT_EQ(r.code, 1);
-  ASSERT_EQ(r.lines.size(), 5);
+  ASSERT_EQ(r.lines.size(), 6);
   EXPECT_TRUE(r.lines[3].startsWith("Boot checksum: MISMATCH (CIC 6103: header "));
+  EXPECT_TRUE(r.lines[5].startsWith("Verdict: bad dump: ")) << r.lines[5].toStdString();
 
   r = cli({"verify", "missing.z64"});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.lines, QStringList{"Open File error. missing.z64"});
+}
+
+// An image a DAT lists is named by its DAT name in every byte order, from --dat and from the user's
+// DAT directory, in verify and after a dump; a broken DAT is reported with its line and ignored.
+TEST_F(CliTest, AnImageADatListsIsNamedInEveryByteOrder) {
+  const n64test::Bytes image = n64test::make_image(n64test::cic("6105"), 0x200000, 31);
+  // Listed in the byte-swapped order: the hashes are over that order, not the cartridge's.
+  ASSERT_TRUE(write_bytes(file("mine.dat"), n64test::dat_listing(image, "Cli Synth (Europe)", N64ByteOrder::kByteSwapped).c_str()));
+  ASSERT_TRUE(write_bytes(file("broken.dat"), "clrmamepro (\n\tname \"x\"\n\tversion\n)\n"));
+  const QString named = "Known good dump: Cli Synth (Europe)";
+  const QString good = "Verdict: good dump: it is No-Intro's \"Cli Synth (Europe)\".";
+  for (N64ByteOrder order : {N64ByteOrder::kBigEndian, N64ByteOrder::kByteSwapped, N64ByteOrder::kWordSwapped}) {
+    n64test::Bytes stored = image;
+    n64_reorder(stored.data(), stored.size(), order);
+    ASSERT_TRUE(write_bytes(file("image.rom"), as_bytes(stored)));
+    CliRun r = cli({"verify", "image.rom", "--dat", "broken.dat", "--dat", "mine.dat"});
+    EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString();
+    ASSERT_EQ(r.lines.size(), 7);
+    EXPECT_EQ(r.lines[0], "DAT broken.dat, line 3: \"version\" has no value; it is ignored.");
+    EXPECT_EQ(r.lines[5], named);
+    EXPECT_EQ(r.lines[6], good);
+  }
+  CliRun r = cli({"verify", "image.rom"});
+  EXPECT_EQ(r.code, 1) << "no DAT, no name";
+
+  // The user's DAT directory, and a dump of the image.
+  QTemporaryDir data_home;
+  ASSERT_TRUE(QDir(data_home.path()).mkpath("z64aradad/dat"));
+  ASSERT_TRUE(QFile::copy(file("mine.dat"), data_home.path() + "/z64aradad/dat/mine.dat"));
+  const QByteArray saved = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", data_home.path().toLocal8Bit());
+  r = cli({"verify", "image.rom"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.lines.contains(named));
+  ASSERT_TRUE(write_bytes(file("cart.z64"), as_bytes(image)));
+  if (mount({"--rom", file("cart.z64").toStdString()})) {
+    for (const char* order : {"z64", "v64"}) {
+      r = cli({"dump", "out.rom", "--size", "2M", "--byte-order", order});
+      EXPECT_EQ(r.code, 0) << order;
+      EXPECT_TRUE(r.lines.contains(named)) << order;
+      ASSERT_GE(r.lines.size(), 3);
+      EXPECT_EQ(r.lines.mid(r.lines.size() - 3), (QStringList{">Success!", good, kDashes})) << order;
+    }
+  }
+  qputenv("XDG_DATA_HOME", saved);
 }
 
 TEST_F(CliTest, SizeAutoFindsTheEndOfAnUnknownCartridge) {
@@ -165,10 +219,15 @@ TEST_F(CliTest, SizeAutoFindsTheEndOfAnUnknownCartridge) {
     const char* name;
     int rom_size;
     std::vector<std::string> sim_args;
+    int probed;  // the size found; the image's own when 0
   } cases[] = {
-      {"open bus past the end", 0x500000, {}},
-      {"mirror past the end", 0xC00000, {"--mirror"}},
+      {"open bus past the end", 0x500000, {}, 0},
+      {"mirror past the end", 0xC00000, {"--mirror"}, 0},
+      {"mirror of 16 + 4 MiB chips", 0x1400000, {"--mirror"}, 0},
+      {"no end up to the limit", 0x4100000, {}, 0x4000000},
   };
+  const QString limit_line =
+      "ROM size probe: the cartridge shows no end up to 64 MiB, the largest N64 ROM; the dump takes 64 MiB.";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QByteArray rom = make_rom(c.rom_size, kUnknownCrc1, kUnknownCrc2, 3);
@@ -178,8 +237,10 @@ TEST_F(CliTest, SizeAutoFindsTheEndOfAnUnknownCartridge) {
     if (!mount(args)) return;
     CliRun r = cli({"dump", "out.n64", "--size", "auto"});
     EXPECT_EQ(r.code, 0);
-    EXPECT_TRUE(r.lines.contains(QString("ROM size: %1 bytes (probed on the bus).").arg(c.rom_size)));
-    EXPECT_TRUE(read_bytes(file("out.n64")) == rom);
+    const int size = c.probed ? c.probed : c.rom_size;
+    EXPECT_TRUE(r.lines.contains(QString("ROM size: %1 bytes (probed on the bus).").arg(size)));
+    EXPECT_EQ(r.lines.contains(limit_line), c.probed != 0);
+    EXPECT_TRUE(read_bytes(file("out.n64")) == rom.left(size));
     sim.stop();
   }
   if (!mount({"--no-cart"})) return;
@@ -192,7 +253,7 @@ TEST_F(CliTest, SizeAutoFindsTheEndOfAnUnknownCartridge) {
 TEST_F(CliTest, ByteOrderOfTheDumpedFile) {
   if (!mount({"--demo"})) return;
   std::vector<uint8_t> rom = z64test::demo_rom();
-  QStringList checks = n64_check_lines(rom.data(), rom.size());
+  QStringList checks = n64test::check_lines(rom.data(), rom.size());
   for (N64ByteOrder order : {N64ByteOrder::kByteSwapped, N64ByteOrder::kWordSwapped, N64ByteOrder::kBigEndian}) {
     const char* name = order == N64ByteOrder::kByteSwapped ? "v64" : order == N64ByteOrder::kWordSwapped ? "n64" : "z64";
     SCOPED_TRACE(name);
@@ -218,12 +279,66 @@ TEST_F(CliTest, SaveTransfersOfAnEepromCartridgeAreRefused) {
   EXPECT_EQ(r.lines.last(), "Not enabled (EEP/FRAM Write) in this client");
 }
 
+// A FlashRAM cartridge: its 128 KiB save is read, written (and read back) and read again exactly.
+TEST_F(CliTest, FlashRamSaveRoundTrip) {
+  constexpr int kFlash = 131072;
+  ASSERT_TRUE(write_bytes(file("image.z64"), make_rom(0x100000, kFlashRamCrc1, kFlashRamCrc2)));
+  const QByteArray old_save = make_rom(kFlash, 0, 0, 21), new_save = make_rom(kFlash, 0, 0, 22);
+  ASSERT_TRUE(write_bytes(file("cart.sav"), old_save) && write_bytes(file("in.sav"), new_save));
+  if (!mount({"--rom", file("image.z64").toStdString(), "--flashram", "--save", file("cart.sav").toStdString()}))
+    return;
+  CliRun r = cli({"read-save", "out.sav"});
+  EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString();
+  EXPECT_TRUE(r.lines.contains("RAM Type: FRAM"));
+  EXPECT_TRUE(r.lines.contains("Save size: 131072 bytes (from the cartridge)."));
+  EXPECT_TRUE(r.lines.contains("FlashRAM silicon ID 11118001 00C2001E (29L1100)"));
+  EXPECT_TRUE(read_bytes(file("out.sav")) == old_save);
+
+  r = cli({"write-save", "in.sav"});
+  EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString();
+  EXPECT_TRUE(r.lines.contains("Save verified."));
+  EXPECT_TRUE(read_bytes(file("cart.sav")) == new_save);
+  r = cli({"read-save", "again.sav"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(read_bytes(file("again.sav")) == new_save);
+}
+
+// A FlashRAM cartridge the table does not know: --save-type flashram says what it is; its one size
+// is taken, and no other is accepted.
+TEST_F(CliTest, FlashRamChosenByHand) {
+  ASSERT_TRUE(write_bytes(file("image.z64"), make_rom(0x100000, kUnknownCrc1, kUnknownCrc2)));
+  const QByteArray old_save = make_rom(131072, 0, 0, 23);
+  ASSERT_TRUE(write_bytes(file("cart.sav"), old_save) && write_bytes(file("in.sav"), make_rom(131072, 0, 0, 24)));
+  if (!mount({"--rom", file("image.z64").toStdString(), "--flashram", "--save", file("cart.sav").toStdString()}))
+    return;
+  CliRun r = cli({"read-save", "out.sav", "--save-type", "flashram"});
+  EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString();
+  EXPECT_TRUE(r.lines.contains("Save size: 131072 bytes (of a FlashRAM)."));
+  EXPECT_TRUE(read_bytes(file("out.sav")) == old_save);
+
+  r = cli({"write-save", "in.sav", "--save-type", "flashram", "--size", "2K"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.lines.contains("A FlashRAM save is 131072 bytes, not 2048: choose 128 K as the save size."))
+      << r.lines.join('\n').toStdString();
+  EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save);
+
+  for (const QStringList& args : {QStringList{"dump", "x.n64", "--save-type", "flashram"},
+                                  QStringList{"read-save", "x.sav", "--save-type", "eeprom"}}) {
+    r = cli(args);
+    EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains("--save-type")) << r.err.toStdString();
+  }
+}
+
 TEST_F(CliTest, FailuresExitNonZero) {
   if (!mount({"--demo"})) return;
   ASSERT_TRUE(write_bytes(file("bad.nut"), "function cpu_dump(job, a, b) { throw \"no\"; }"));
   CliRun r = cli({"dump", "out.n64", "--script", file("bad.nut")});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.lines.mid(r.lines.size() - 2), (QStringList{">Operation failure.", kDashes}));
+  ASSERT_GE(r.lines.size(), 3);
+  EXPECT_EQ(r.lines.mid(r.lines.size() - 3, 1), QStringList{">Operation failure."});
+  EXPECT_TRUE(r.lines[r.lines.size() - 2].startsWith("Verdict: no dump was made"));
+  EXPECT_EQ(r.lines.last(), kDashes);
   EXPECT_FALSE(QFile::exists(file("out.n64")));
 
   r = cli({"dump", "out.n64", "--script", file("missing.nut")});
@@ -256,6 +371,8 @@ TEST(CliUsage, EachMistakeIsNamedOnALineBeforeTheUsage) {
       {{"dump", "a", "--size", "0x"}, "--size 0x" + kSizeForms},
       {{"dump", "a", "--size", "0x8M"}, "--size 0x8M" + kSizeForms},
       {{"dump", "a", "--size", "2048M"}, "--size 2048M" + kSizeForms},  // beyond what a job holds
+      {{"read-save", "a", "--dat", "x.dat"}, "--dat is for dump and verify only"},
+      {{"verify", "a", "--dat"}, "--dat needs a value"},
   };
   QTemporaryDir dir;
   for (const auto& c : cases) {

@@ -8,7 +8,13 @@
 #include <QProcess>
 #include <QThread>
 #include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "cli_fixture.h"
 #include "job_images.h"
@@ -42,7 +48,9 @@ class FaultMatrix : public CliTest {
   // The files in the working directory besides the fixtures: a failed job leaves no temporary.
   QStringList stray_files() const {
     QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-    for (const char* fixture : {"cart.sav", "new.sav", "out", "script.nut", "unknown.z64"}) names.removeAll(fixture);
+    for (const char* fixture : {"cart.sav", "new.sav", "out", "script.nut", "unknown.z64", "short.sav", "long.sav",
+                                "rom.z64", "data", "flash.z64"})
+      names.removeAll(fixture);
     return names;
   }
 
@@ -63,6 +71,9 @@ class FaultMatrix : public CliTest {
     EXPECT_TRUE(save == old_save || save == new_save) << "the save is part old, part new";
     EXPECT_EQ(stray_files(), QStringList());
   }
+
+  QString backup_dir() const { return file("data") + "/z64aradad/backups"; }
+  QStringList backups() const { return QDir(backup_dir()).entryList(QDir::Files); }
 
   QByteArray rom, old_save, new_save;
 };
@@ -102,7 +113,30 @@ TEST_F(FaultMatrix, DeviceFaultsAndScripts) {
       {"a save writer without a save reader", {}, {"write-save", "new.sav"},
        "function save_write(job, size, b) { cpu_write(job, 0x08000000, size); }", false,
        "The script has no save_dump function to read the written save back."},
+      // The read-back is compared with the file's bytes, not with the buffer the script read into.
+      {"a save writer that reads instead", {}, {"write-save", "new.sav"},
+       "function save_dump(job, size, b) { cpu_read(job, 0x08000000, size); }\n"
+       "function save_write(job, size, b) { cpu_read(job, 0x08000000, size); }",
+       false, "The cartridge keeps its previous save."},
+      {"a save file one byte short", {}, {"write-save", "short.sav"}, nullptr, false,
+       "The file holds 32767 bytes and the cartridge's save 32768: a save file must be exactly the save's size. "
+       "Nothing was written."},
+      {"a save file one byte long", {}, {"write-save", "long.sav"}, nullptr, false,
+       "The file holds 32769 bytes and the cartridge's save 32768: a save file must be exactly the save's size. "
+       "Nothing was written."},
+      {"the ROM image given as a save", {}, {"write-save", "rom.z64"}, nullptr, false,
+       "The file holds 16777216 bytes and the cartridge's save 32768: a save file must be exactly the save's size. "
+       "Nothing was written."},
+      {"a misspelt entry function", {}, {"read-save", "out"}, "function save_dumb(job, size, b) {}", false,
+       "The script has no save_dump function."},
+      {"an empty script", {}, {"dump", "out"}, "", false, "The script has no cpu_dump function."},
+      {"a save reader without a save writer", {}, {"write-save", "new.sav"},
+       "function save_dump(job, size, b) { cpu_read(job, 0x08000000, size); }", false,
+       "The script has no save_write function."},
   };
+  ASSERT_TRUE(write_bytes(file("short.sav"), new_save.left(kSaveSize - 1)));
+  ASSERT_TRUE(write_bytes(file("long.sav"), new_save + 'x'));
+  ASSERT_TRUE(write_bytes(file("rom.z64"), rom));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(write_bytes(file("out"), kOldFile));
@@ -118,6 +152,16 @@ TEST_F(FaultMatrix, DeviceFaultsAndScripts) {
     if (write && c.succeeds) {
       EXPECT_TRUE(read_bytes(file("cart.sav")) == new_save);
     }
+    // A write that began kept the old save first; one refused before it began kept nothing.
+    const QStringList kept = backups();
+    if (r.lines.contains("Start write save...")) {
+      ASSERT_EQ(kept.size(), 1);
+      EXPECT_TRUE(read_bytes(backup_dir() + "/" + kept[0]) == old_save);
+      EXPECT_TRUE(r.lines.contains("The save on the cartridge is kept in " + backup_dir() + "/" + kept[0] + "."));
+    } else {
+      EXPECT_TRUE(kept.isEmpty()) << kept.join(' ').toStdString();
+    }
+    QDir(backup_dir()).removeRecursively();
     sim.stop();
   }
 }
@@ -204,6 +248,45 @@ TEST_F(FaultMatrix, ASecondProgramDuringAJobIsRefused) {
   EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save);
 }
 
+// The old save cannot be kept as a file: the write does not begin.
+TEST_F(FaultMatrix, ASaveWriteWhoseBackupCannotBeKeptWritesNothing) {
+  ASSERT_TRUE(write_bytes(file("out"), kOldFile));
+  if (!mount_with({})) return;
+  ASSERT_TRUE(write_bytes(file("data"), "a file where the data folder would be"));
+  CliRun r = cli({"write-save", "new.sav"});
+  expect_promise(r, false, {}, "The save on the cartridge could not be kept in " + backup_dir());
+  EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save);
+  EXPECT_FALSE(r.lines.contains("Start write save..."));
+}
+
+// Another program holds the dumper, caught at any moment of its work (here holding the command
+// file, and also in the middle of reading the identity block): a second program gets the busy
+// line and nothing else, whatever it was asked to do.
+TEST_F(FaultMatrix, ADumperHeldByAnotherProgramIsBusyWhateverItIsDoing) {
+  ASSERT_TRUE(write_bytes(file("out"), kOldFile));
+  if (!mount_with({})) return;
+  int command_file = open(sim.path("CMD.CMD").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(command_file, 0);
+  ASSERT_EQ(flock(command_file, LOCK_EX | LOCK_NB), 0);
+  for (bool reading_identity : {false, true}) {
+    SCOPED_TRACE(reading_identity ? "reading the identity block" : "holding the command file");
+    int identity = -1;
+    if (reading_identity) {
+      identity = open(sim.path("V-DRIVER.DMP").c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_EQ(flock(identity, LOCK_EX | LOCK_NB), 0);
+    }
+    for (const QStringList& args : {QStringList{"info"}, QStringList{"dump", "out"},
+                                    QStringList{"write-save", "new.sav"}, QStringList{"read-save", "out"}}) {
+      CliRun r = cli(args);
+      EXPECT_EQ(r.lines, QStringList{"The dumper is busy with another job."}) << args.join(' ').toStdString();
+      expect_promise(r, false, {}, {});
+    }
+    if (identity >= 0) close(identity);
+  }
+  close(command_file);
+  EXPECT_EQ(cli({"info"}).code, 0) << "free again";
+}
+
 // Reads z64cli's output until text appears; what was read.
 QByteArray wait_for(QProcess& p, const char* text) {
   QByteArray seen;
@@ -282,6 +365,48 @@ INSTANTIATE_TEST_SUITE_P(FaultMatrix, Interruptions,
                                            Interruption{SIGQUIT, "SIGQUIT", "read-save", "20000"}),
                          [](const testing::TestParamInfo<Interruption>& i) { return std::string(i.param.name); });
 
+// A FlashRAM cartridge's save write: a chip that fails or does not take, commands that never reach
+// it, Ctrl-C in the middle of the erasing and programming: the chip holds the whole old save, or
+// the whole new one once it was written and read back.
+TEST_F(FaultMatrix, FlashRamSaveWrites) {
+  constexpr int kFlash = 131072;
+  ASSERT_TRUE(write_bytes(file("flash.z64"), make_rom(0x100000, kFlashRamCrc1, kFlashRamCrc2)));
+  old_save = make_rom(kFlash, 0, 0, 5);
+  new_save = make_rom(kFlash, 0, 0, 6);
+  struct Case {
+    const char* name;
+    std::vector<std::string> sim;
+    bool interrupt;
+    QString line;
+  } cases[] = {
+      {"an erase fails", {"--flash-fault", "erase:4"}, false, "FlashRAM erase of sector 3 failed (status 0x02)"},
+      {"a program does not take", {"--flash-fault", "lose-program:1000"}, false,
+       QString("Save verify error at offset 0x%1").arg(999 * 128, 0, 16)},
+      {"writes do not reach the chip", {"--lose-save-writes"}, false, "FlashRAM did not answer with its silicon ID"},
+      {"Ctrl-C during the write", {"--rate", "4000000"}, true, "Interrupted by SIGINT: the save write "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(write_bytes(file("out"), kOldFile));
+    ASSERT_TRUE(write_bytes(file("cart.sav"), old_save) && write_bytes(file("new.sav"), new_save));
+    std::vector<std::string> args = {"--rom", file("flash.z64").toStdString(), "--flashram", "--save",
+                                     file("cart.sav").toStdString()};
+    args.insert(args.end(), c.sim.begin(), c.sim.end());
+    if (!mount(args)) return;
+    QProcess p;
+    start_cli(p, dir.path(), {"write-save", "new.sav"});
+    QByteArray seen = wait_for(p, c.interrupt ? "Start write save..." : "Reading the save on the cartridge...");
+    if (c.interrupt) kill(pid_t(p.processId()), SIGINT);
+    CliRun r = finish_after(p, seen);
+    const bool is_new = read_bytes(file("cart.sav")) == new_save;
+    expect_promise(r, c.interrupt && is_new, {}, c.line);
+    if (!c.interrupt) {
+      EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save);
+    }
+    sim.stop();
+  }
+}
+
 // z64cli dump out | sed ...: the reader goes away while the dump runs; the job stops as on a hangup.
 TEST_F(FaultMatrix, ClosedOutputLeavesNoFile) {
   ASSERT_TRUE(write_bytes(file("out"), kOldFile));
@@ -327,6 +452,32 @@ TEST_F(FaultMatrix, KilledOutrightLeavesNothingVisible) {
   }
 }
 
+// A second signal during a reading job ends z64cli at once; the hidden file of a file system
+// without unnamed files goes with it.
+TEST_F(FaultMatrix, ASecondSignalEndsAReadAtOnce) {
+  ASSERT_TRUE(write_bytes(file("out"), kOldFile));
+  // Slow enough that the first piece outlasts both signals: a cancelled read stops at its next piece.
+  if (!mount_with({"--rate", "200000"})) return;
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "hidden");
+    if (!unnamed) qputenv("Z64_NO_TMPFILE", "1");
+    QProcess p;
+    start_cli(p, dir.path(), {"dump", "out"});
+    QByteArray seen = wait_for(p, "Start dump rom...");
+    EXPECT_EQ(stray_files().size(), unnamed ? 0 : 1);
+    kill(pid_t(p.processId()), SIGINT);
+    QByteArray err;
+    while (!err.contains("Interrupted:") && p.waitForReadyRead(5000)) err += p.readAllStandardError();
+    kill(pid_t(p.processId()), SIGINT);
+    CliRun r = finish_after(p, seen);
+    EXPECT_EQ(r.code, -1);
+    EXPECT_FALSE(r.lines.join('\n').contains("Interrupted by")) << "waited for the job";
+    EXPECT_EQ(read_bytes(file("out")), kOldFile);
+    EXPECT_EQ(stray_files(), QStringList());
+    qunsetenv("Z64_NO_TMPFILE");
+  }
+}
+
 // The hidden name has a length of its own: every name the file system takes can be written.
 TEST_F(FaultMatrix, LongTargetNames) {
   if (!mount_with({})) return;
@@ -345,5 +496,58 @@ TEST_F(FaultMatrix, LongTargetNames) {
     }
     EXPECT_EQ(stray_files(), QStringList());
   }
+}
+
+// The names in a directory as the system has them, bytes and all.
+QList<QByteArray> raw_names(const QString& path) {
+  QList<QByteArray> names;
+  if (DIR* d = opendir(QFile::encodeName(path).constData())) {
+    while (dirent* e = readdir(d))
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names << QByteArray(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+// A file name whose bytes are not UTF-8 reaches the file system unchanged, in and out.
+TEST_F(FaultMatrix, FileNamesAreBytes) {
+  if (!mount_with({})) return;
+  const QByteArray name = "caf\xe9.sav";
+  // Each argument goes through bash's printf (\351 is the byte 0xe9): a QProcess argument is
+  // text, and would be encoded.
+  auto run = [this](const QStringList& args) {
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start("bash", QStringList{"-c", "a=(); for w; do a+=(\"$(printf -- \"$w\")\"); done; exec \"$0\" \"${a[@]}\"",
+                                z64cli_path()} + args);
+    return finish_cli(p);
+  };
+  CliRun r = run({"read-save", "caf\\351.sav"});
+  EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString() << r.err.toStdString();
+  const QList<QByteArray> names = raw_names(dir.path());
+  EXPECT_TRUE(names.contains(name));
+  EXPECT_FALSE(names.contains("caf\xef\xbf\xbd.sav"));
+  const QByteArray path = QFile::encodeName(dir.path()) + "/" + name;
+  int fd = open(path.constData(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  QFile written;
+  ASSERT_TRUE(written.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+  EXPECT_TRUE(written.readAll() == old_save);
+  written.close();
+
+  // And the same bytes name the file a save write reads.
+  fd = open(path.constData(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, new_save.constData(), size_t(new_save.size())), new_save.size());
+  close(fd);
+  // The script named by --script too.
+  ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(getenv("Z64_SOURCE")) + "/mapper/n64.nut", file("script.nut")));
+  ASSERT_EQ(rename(QFile::encodeName(file("script.nut")).constData(),
+                   (QFile::encodeName(dir.path()) + "/scr\xefpt.nut").constData()), 0);
+  r = run({"write-save", "caf\\351.sav", "--script", "scr\\357pt.nut"});
+  EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString() << r.err.toStdString();
+  EXPECT_TRUE(read_bytes(file("cart.sav")) == new_save);
+  // QTemporaryDir, going by text, could not remove them.
+  for (const QByteArray& made : {name, QByteArray("scr\xefpt.nut")}) unlink((QFile::encodeName(dir.path()) + "/" + made).constData());
 }
 }  // namespace

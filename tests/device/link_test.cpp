@@ -194,10 +194,15 @@ TEST(Discovery, UnreadableVolumeIsNamedWithItsCause) {
   EXPECT_EQ(unusable_without_privileges(), root.path() + "/Z64: no permission to open the volume (Permission denied)\n");
 }
 
+// A null destination is passed over, and the identity strings stay as they are for the next caller.
 TEST(Discovery, GettersIgnoreNull) {
+  TempRoot root;
+  root.add_volume("Z64");
+  ASSERT_TRUE(usb_open_port("c:"));
   usb_get_driver(nullptr);
   usb_get_version(nullptr);
   usb_get_label(nullptr);
+  EXPECT_EQ(driver(), root.path() + "/Z64");
 }
 
 class Channel : public ::testing::Test {

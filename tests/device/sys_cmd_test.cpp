@@ -7,9 +7,10 @@
 #include <functional>
 #include <vector>
 
+#include "byte_order.h"
 #include "sector.h"
-#include "usb.h"
 #include "temp_root.h"
+#include "usb.h"
 
 namespace {
 using Bytes = std::vector<unsigned char>;
@@ -44,7 +45,7 @@ class SysCmd : public ::testing::Test {
     Bytes b = vol.last_batch();
     EXPECT_EQ(b.size(), sector::kSize);
     if (b.size() != sector::kSize) return Bytes(sector::kSize, 0);
-    EXPECT_EQ(b[sector::kGroup], sector::kGroupSystem);
+    EXPECT_EQ(b[sector::kGroup], sys::kGroup);
     EXPECT_EQ(b[sector::kOp], op);
     return b;
   }
@@ -170,8 +171,8 @@ TEST_F(SysCmd, FirmwareWritesGoAsPiecesOf472InOneBatch) {
       unsigned n = c.counts[k];
       EXPECT_EQ(s[sector::kMarker], 'Z');
       EXPECT_EQ(s[sector::kOp], 0xE4);
-      EXPECT_EQ(sector::get_le32(s + 3), uint32_t(base + 472 * k));
-      EXPECT_EQ(sector::get_le16(s + 7), n);
+      EXPECT_EQ(bytes::get_le32(s + 3), uint32_t(base + 472 * k));
+      EXPECT_EQ(bytes::get_le16(s + 7), n);
       EXPECT_EQ(s[9] | s[10] | s[11], 0);
       EXPECT_EQ(memcmp(s + 12, original.data() + 472 * k, n), 0);
       for (unsigned i = 12 + n; i < sector::kArgsEnd; ++i) ASSERT_EQ(s[i], 0) << "byte " << i;

@@ -48,8 +48,10 @@ inline QByteArray read_bytes(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A cartridge the table does not hold, and one that it knows as a 12 MiB EEPROM cartridge.
+// A cartridge the table does not hold, one that it knows as a 12 MiB EEPROM cartridge and one
+// with a FlashRAM save.
 constexpr uint32_t kUnknownCrc1 = 0x12345678, kUnknownCrc2 = 0x9ABCDEF0;
 constexpr uint32_t kEepCrc1 = 0x0414CA61, kEepCrc2 = 0x2E57B8AA;
+constexpr uint32_t kFlashRamCrc1 = 0xBD8E206D, kFlashRamCrc2 = 0x98C35E1C;
 
 }  // namespace jobtest

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -10,6 +11,8 @@
 
 #include "famicom_thread.h"
 #include "job_images.h"
+#include "job_verdict.h"
+#include "n64_images.h"
 #include "n64_verify.h"
 #include "sim_fixture.h"
 #include "text_print.h"
@@ -24,12 +27,14 @@ class JobTest : public ::testing::Test {
   void SetUp() override {
     Z64_REQUIRE_SIM();
     ASSERT_TRUE(dir.isValid());
+    qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());  // where save writes keep backups
     // Functor connections without a context are direct: signals are taken on the job thread and
     // read only after wait().
     QObject::connect(&job, &FamicomThread::log, [this](const QString& t) { logs << t; });
     QObject::connect(&job, &FamicomThread::set_progress, [this](int ile, int max) { progress.append({ile, max}); });
     QObject::connect(&job, &FamicomThread::error, [this](int err) { results.append(err); });
-    job.script_path = QString::fromLocal8Bit(getenv("Z64_SOURCE")) + "/mapper/n64.nut";
+    QObject::connect(&job, &FamicomThread::verdict, [this](int level, const QString& t) { verdicts.append({level, t}); });
+    job.script_path = QByteArray(getenv("Z64_SOURCE")) + "/mapper/n64.nut";
   }
 
   bool mount(const std::vector<std::string>& args) {
@@ -46,10 +51,11 @@ class JobTest : public ::testing::Test {
 
   void run(int32_t type, const QString& path, int32_t size) {
     logs.clear();
+    verdicts.clear();
     progress.clear();
     results.clear();
     job.type = type;
-    job.file_path = path;
+    job.file_path = QFile::encodeName(path);
     job.data_size = size;
     job.ram_size = size;
     job.start_job();
@@ -66,6 +72,7 @@ class JobTest : public ::testing::Test {
   z64test::SimVolume sim;
   FamicomThread job;
   QStringList logs;
+  QVector<QPair<int, QString>> verdicts;  // level, line
   QVector<QPair<int, int>> progress;
   QVector<int> results;
 };
@@ -84,8 +91,10 @@ TEST_F(JobTest, RomDumpIsTheImage) {
     run(kJobDumpRom, file("out.n64"), c.size);
     expect_end(1);
     // The image's checks follow the script's lines, over the image as the dumper delivers it.
-    QStringList checks = n64_check_lines(reinterpret_cast<const uint8_t*>(rom.constData()), size_t(rom.size()));
-    EXPECT_EQ(logs, QStringList({"Start dump rom...", "Dump rom finish."}) + checks);
+    const auto* image = reinterpret_cast<const uint8_t*>(rom.constData());
+    EXPECT_EQ(logs, QStringList({"Start dump rom...", "Dump rom finish."}) + n64test::check_lines(image, size_t(rom.size())));
+    // Its verdict comes once, before the result: no database lists the image, its boot code is no chip's.
+    EXPECT_EQ(verdicts, (QVector<QPair<int, QString>>{{kVerdictUnverified, n64test::verdict_line(image, size_t(rom.size()))}}));
     EXPECT_TRUE(read_bytes(file("out.n64")) == rom);
     EXPECT_EQ(progress.size(), (c.size + 0xFFFFF) / 0x100000 + 1);  // 1 MiB pieces, then the end
     sim.stop();
@@ -99,35 +108,67 @@ TEST_F(JobTest, SaveReadAndWriteRoundTripThroughTheCartridge) {
   run(kJobReadSave, file("first.sav"), kSaveSize);
   expect_end(1);
   EXPECT_EQ(logs, (QStringList{"Start dump save...", "Dump save finish."}));
-  EXPECT_TRUE(read_bytes(file("first.sav")) == read_bytes(backing));
+  EXPECT_EQ(verdicts, (QVector<QPair<int, QString>>{
+                          {kVerdictGood, "Verdict: the save was read, all 32768 bytes, into " + file("first.sav") + "."}}));
+  const QByteArray old_save = read_bytes(backing);
+  EXPECT_TRUE(read_bytes(file("first.sav")) == old_save);
 
-  // A longer file gives its first bytes.
-  QByteArray incoming = make_rom(kSaveSize + 1000, 0, 0, 77);
+  QByteArray incoming = make_rom(kSaveSize, 0, 0, 77);
   ASSERT_TRUE(write_bytes(file("in.sav"), incoming));
+  job.title = "Some Game: Part 2";
   run(kJobWriteSave, file("in.sav"), kSaveSize);
   expect_end(1);
+  // The old save is kept as a file, on the disk before anything is written, and named twice.
+  const QStringList kept = QDir(dir.filePath("data/z64aradad/backups")).entryList(QDir::Files);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(QRegularExpression("^Some_Game_Part_2-\\d{8}-\\d{6}\\.sav$").match(kept[0]).hasMatch()) << kept[0].toStdString();
+  const QString backup = dir.filePath("data/z64aradad/backups/" + kept[0]);
+  EXPECT_TRUE(read_bytes(backup) == old_save);
   EXPECT_EQ(logs, (QStringList{"Read file :" + file("in.sav"), "Read 32768 Bytes",
-                               "Reading the save on the cartridge...", "Start write save...", "Write save finish.",
-                               "Verifying save...", "Save verified."}));
-  EXPECT_TRUE(read_bytes(backing) == incoming.left(kSaveSize));
+                               "Reading the save on the cartridge...", "The save on the cartridge is kept in " + backup + ".",
+                               "Start write save...", "Write save finish.", "Verifying save...", "Save verified."}));
+  EXPECT_EQ(verdicts, (QVector<QPair<int, QString>>{
+                          {kVerdictGood, "Verdict: the save was written and read back equal; the previous save is "
+                                         "kept in " + backup + "."}}));
+  EXPECT_TRUE(read_bytes(backing) == incoming);
 
   run(kJobReadSave, file("second.sav"), kSaveSize);
   expect_end(1);
-  EXPECT_TRUE(read_bytes(file("second.sav")) == incoming.left(kSaveSize));
+  EXPECT_TRUE(read_bytes(file("second.sav")) == incoming);
 }
 
-TEST_F(JobTest, WriteSaveRefusesAMissingOrShortFile) {
+// A save file of any other size than the save's is refused before the dumper is touched.
+TEST_F(JobTest, WriteSaveTakesOnlyAFileOfTheSaveSize) {
   if (!mount({"--demo", "--save", file("cart.sav").toStdString()})) return;
-  QByteArray before = read_bytes(file("cart.sav"));
-  ASSERT_TRUE(write_bytes(file("short.sav"), QByteArray(16, 'x')));
-  run(kJobWriteSave, file("short.sav"), kSaveSize);
-  expect_end(0);
-  EXPECT_EQ(logs, (QStringList{"Read file :" + file("short.sav"), "Read File error."}));
-
-  run(kJobWriteSave, file("absent.sav"), kSaveSize);
-  expect_end(0);
-  EXPECT_EQ(logs, (QStringList{"Read file :" + file("absent.sav"), "Open File error."}));
-  EXPECT_TRUE(read_bytes(file("cart.sav")) == before);
+  const QByteArray before = read_bytes(file("cart.sav"));
+  struct Case {
+    const char* name;
+    int bytes;  // -1: no file
+    QString line;
+  } cases[] = {
+      {"shorter", 16, "The file holds 16 bytes and the cartridge's save 32768: a save file must be exactly the "
+                      "save's size. Nothing was written."},
+      {"one byte longer", kSaveSize + 1, "The file holds 32769 bytes and the cartridge's save 32768: a save file "
+                                         "must be exactly the save's size. Nothing was written."},
+      {"a ROM image", 0x1000000, "The file holds 16777216 bytes and the cartridge's save 32768: a save file must be "
+                                 "exactly the save's size. Nothing was written."},
+      {"absent", -1, "Open File error."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = file("in.sav");
+    QFile::remove(path);
+    if (c.bytes >= 0) {
+      ASSERT_TRUE(write_bytes(path, QByteArray(c.bytes, char(0x5A))));
+    }
+    run(kJobWriteSave, path, kSaveSize);
+    expect_end(0);
+    EXPECT_EQ(logs, (QStringList{"Read file :" + path, c.line}));
+    EXPECT_TRUE(read_bytes(file("cart.sav")) == before);
+    EXPECT_EQ(verdicts, (QVector<QPair<int, QString>>{
+                            {kVerdictBad, "Verdict: nothing was written; the cartridge keeps its save."}}));
+  }
+  EXPECT_FALSE(QDir(dir.filePath("data/z64aradad/backups")).exists()) << "no backup of a write that never began";
 }
 
 TEST_F(JobTest, FailedScriptsWriteNoFileAndLeaveAnExistingOneAlone) {
@@ -137,26 +178,29 @@ TEST_F(JobTest, FailedScriptsWriteNoFileAndLeaveAnExistingOneAlone) {
     const char* source;
     QStringList first_lines;  // the log starts with these
     QString last_line;
+    int min_lines;  // the compile error comes before its line
   } cases[] = {
-      {"syntax error", "function cpu_dump(job, a, b) { cpu_read(job, 0x10000000, ; }", {}, "dump core script error\n"},
-      {"no entry function", "function save_dump(job, a, b) {}", {"Start dump rom..."}, "Dump rom finish."},
+      {"syntax error", "function cpu_dump(job, a, b) { cpu_read(job, 0x10000000, ; }", {}, "dump core script error\n", 2},
+      {"no entry function", "function save_dump(job, a, b) {}", {}, "The script has no cpu_dump function.", 1},
+      {"misspelt entry function", "function cpu_dumb(job, a, b) {}", {}, "The script has no cpu_dump function.", 1},
+      {"an empty script", "", {}, "The script has no cpu_dump function.", 1},
       {"error after a partial read",
        "function cpu_dump(job, a, b) { cpu_read(job, 0x10000000, 0x100000); throw \"stop here\"; }",
        {"Start dump rom..."},
-       "Dump rom finish."},
+       "Dump rom finish.", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    job.script_path = script(c.source);
+    job.script_path = QFile::encodeName(script(c.source));
     QFile::remove(file("new.n64"));
     run(kJobDumpRom, file("new.n64"), 0x1000000);
     expect_end(0);
     EXPECT_FALSE(QFile::exists(file("new.n64")));
-    ASSERT_GE(logs.size(), c.first_lines.size() + 1);
+    ASSERT_GE(logs.size(), c.min_lines);
     EXPECT_EQ(logs.mid(0, c.first_lines.size()), c.first_lines);
     EXPECT_EQ(logs.last(), c.last_line);
-    if (c.first_lines.isEmpty()) {
-      EXPECT_GE(logs.size(), 2) << "the compile error comes first";
+    if (c.min_lines == 1) {
+      EXPECT_EQ(logs.size(), 1);
     }
 
     ASSERT_TRUE(write_bytes(file("kept.n64"), "keep me"));
@@ -171,7 +215,7 @@ TEST_F(JobTest, FailedScriptsWriteNoFileAndLeaveAnExistingOneAlone) {
 // Bytes the script never read must not pass for cartridge data.
 TEST_F(JobTest, AScriptThatLeavesBytesUnreadFailsWithoutAFile) {
   if (!mount({"--demo"})) return;
-  job.script_path = script("function cpu_dump(job, a, b) { cpu_read(job, 0x10000000, 4096); }");
+  job.script_path = QFile::encodeName(script("function cpu_dump(job, a, b) { cpu_read(job, 0x10000000, 4096); }"));
   run(kJobDumpRom, file("part.n64"), 0x100000);
   expect_end(0);
   EXPECT_EQ(logs.last(), "The script read 4096 of 1048576 bytes.");
@@ -183,10 +227,17 @@ TEST_F(JobTest, NoDeviceMeansOneLineAndNoFile) {
   qputenv("Z64_MOUNT_ROOT", empty_root.path().toLocal8Bit());
   run(kJobDumpRom, file("none.n64"), 0x1000000);
   qunsetenv("Z64_MOUNT_ROOT");
-  EXPECT_EQ(logs, QStringList{"Can not found device."});
+  ASSERT_EQ(logs.size(), 3);
+  EXPECT_EQ(logs[0], "Can not found device.");
+  EXPECT_EQ(logs[1], "Looked for the dumper's volume under " + empty_root.path() + "/ (from Z64_MOUNT_ROOT).");
+  EXPECT_TRUE(logs[2].startsWith("Plug the dumper in, or set Z64_MOUNT_ROOT"));
   EXPECT_EQ(progress, (QVector<QPair<int, int>>{{1, 1}}));
   EXPECT_EQ(results, QVector<int>{0});
   EXPECT_FALSE(QFile::exists(file("none.n64")));
+  // A failed dump, too, ends with a verdict: a bad one that says to dump again.
+  ASSERT_EQ(verdicts.size(), 1);
+  EXPECT_EQ(verdicts[0].first, kVerdictBad);
+  EXPECT_TRUE(verdicts[0].second.contains("dump again")) << verdicts[0].second.toStdString();
 }
 
 TEST_F(JobTest, CablePulledMidDumpFailsWithoutAFile) {
@@ -207,14 +258,27 @@ TEST_F(JobTest, UnwritableOutputIsASaveFileError) {
   EXPECT_EQ(progress.size(), 1);
 }
 
-TEST_F(JobTest, CancelChangesNothingAndAnOldCancelIsForgotten) {
+// Cancel stops a dump at its next piece: no file, and an earlier one under the name untouched. A
+// cancel from before the job never reaches it.
+TEST_F(JobTest, CancelStopsAtTheNextPieceAndAnOldCancelIsForgotten) {
   if (!mount({"--demo"})) return;
+  ASSERT_TRUE(write_bytes(file("out.n64"), "keep me"));
+  QMetaObject::Connection on_first_piece =
+      QObject::connect(&job, &FamicomThread::set_progress, &job, &FamicomThread::canceled, Qt::DirectConnection);
+  run(kJobDumpRom, file("out.n64"), 0x1000000);
+  expect_end(0);
+  EXPECT_EQ(progress.size(), 2) << "one piece, then the end";
+  EXPECT_EQ(logs.mid(logs.size() - 2),
+            (QStringList{"Dump rom finish.", "The job was cancelled; no file was written."}));
+  EXPECT_FALSE(logs.join('\n').contains("ERROR")) << "no error report of the script for a cancel";
+  EXPECT_EQ(read_bytes(file("out.n64")), QByteArray("keep me"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.n64"});
+
+  QObject::disconnect(on_first_piece);
   job.canceled();  // before the job: reset by run()
-  QObject::connect(&job, &FamicomThread::set_progress, &job, &FamicomThread::canceled, Qt::DirectConnection);
-  run(kJobDumpRom, file("all.n64"), 0x1000000);
+  run(kJobDumpRom, file("out.n64"), 0x1000000);
   expect_end(1);
-  EXPECT_EQ(job.cancel_flag.load(), 1);  // the request was seen, and ignored
-  EXPECT_EQ(read_bytes(file("all.n64")).size(), 0x1000000);
+  EXPECT_EQ(read_bytes(file("out.n64")).size(), 0x1000000);
 }
 
 TEST_F(JobTest, TwoJobsInARowEvenWhenTheSecondStartsOnTheFirstResult) {
@@ -223,11 +287,11 @@ TEST_F(JobTest, TwoJobsInARowEvenWhenTheSecondStartsOnTheFirstResult) {
   QObject::connect(&job, &FamicomThread::error, [&](int) { result_seen.release(); });
   job.type = kJobDumpRom;
   job.data_size = 0x400000;
-  job.file_path = file("a.n64");
+  job.file_path = QFile::encodeName(file("a.n64"));
   job.start_job();
   // The result comes a moment before the first run() returns; the next start must not be lost.
   ASSERT_TRUE(result_seen.tryAcquire(1, 20000));
-  job.file_path = file("b.n64");
+  job.file_path = QFile::encodeName(file("b.n64"));
   job.start_job();
   ASSERT_TRUE(result_seen.tryAcquire(1, 20000)) << "the second job never ran";
   job.wait();

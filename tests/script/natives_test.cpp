@@ -76,11 +76,12 @@ class NativeTest : public ScriptTest {
   static constexpr int kGuard = 64;
   std::vector<unsigned char> storage;
   QVector<QPair<int, int>> progress;
-  const std::pair<const char*, SQFUNCTION> natives[8] = {
+  const std::pair<const char*, SQFUNCTION> natives[9] = {
       {"cpu_read", real_n64_cpu_read},   {"cpu_write", real_n64_cpu_buffer_write},
       {"word_write", real_n64_cpu_write}, {"gb_read", real_gb_cpu_read},
       {"gb_ram_write", real_gb_ram_write}, {"sfc_ram_write", real_sfc_ram_write},
       {"sfc_write", real_sfc_cpu_write},  {"gba_read", real_gba_cpu_read},
+      {"cpu_peek", real_n64_cpu_peek},
   };
 };
 
@@ -197,6 +198,36 @@ TEST_F(NativeTest, AReadDeliveringOtherThanAskedIsAnErrorWithTheCounts) {
   EXPECT_EQ(attempt("cpu_write(job, 0x08000000, 512)"), "device write error");
   EXPECT_EQ(logs.value(0), "Device write: 0 of 512 bytes taken.");
   EXPECT_EQ(job.position, 0);
+}
+
+// A peek gives the start of one whole device read as an integer and leaves the job buffer alone.
+TEST_F(NativeTest, PeekReturnsTheFirstBytesOfOneDeviceRead) {
+  g_fill = 0xF8;
+  EXPECT_EQ(attempt("print(cpu_peek(job, 0x08000000, 8) == 0xF8F9FAFBFCFDFEFF)"), "");
+  EXPECT_EQ(logs.value(0), "true");
+  EXPECT_EQ(attempt("print(cpu_peek(job, 0x08000000, 1))"), "");
+  EXPECT_EQ(logs.value(0), "248");
+  ASSERT_EQ(g_calls.size(), 2u);
+  EXPECT_EQ(g_calls[0].address, 0x08000000);
+  EXPECT_EQ(g_calls[0].length, 1024);
+  EXPECT_EQ(job.position, 0);
+  EXPECT_EQ(storage[0], 0xEE);
+  EXPECT_TRUE(progress.isEmpty());
+
+  struct Case {
+    const char* call;
+    const char* error;
+  } cases[] = {
+      {"cpu_peek(job, 0x08000000, 9)", "peek count must be 1 to 8"},
+      {"cpu_peek(job, 0x08000000, 0)", "peek count must be 1 to 8"},
+      {"cpu_peek(job, 0x08000000)", "argument number error"},
+      {"cpu_peek(job, 0x08000000, 4.0)", "argument type error"},
+      {"cpu_peek(1, 0x08000000, 4)", "1st argument must be d (userpointer)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(attempt(c.call), c.error) << c.call;
+  g_answer = 512;
+  EXPECT_EQ(attempt("cpu_peek(job, 0x08000000, 4)"), "device read error");
+  EXPECT_EQ(logs.value(0), "Device read: 512 of 1024 bytes delivered.");
 }
 
 TEST_F(NativeTest, AnEmptySlotIsAnErrorNotACall) {

@@ -7,6 +7,8 @@
 
 #include "crc16.h"
 #include "device.h"
+#include "fc_protocol.h"
+#include "n64_protocol.h"
 #include "options.h"
 
 namespace z64sim {
@@ -52,7 +54,7 @@ TEST(CartUnits, TheInsertedSystemServesDumpRomAfterAnN64Init) {
   Device device;
   std::string error;
   ASSERT_TRUE(device.start(config, error)) << error;
-  for (uint8_t group : {sector::kGroupN64, sector::kGroupFc}) {
+  for (uint8_t group : {n64_protocol::kGroup, fc_protocol::kGroup}) {
     SCOPED_TRACE(int(group));
     Bytes s = init_sector(group);
     ASSERT_EQ(device.write(VolumeFile::kCmd, 0, s.data(), s.size()), long(s.size()));

@@ -7,6 +7,7 @@
 #include "n64_bus.h"
 #include "sector.h"
 #include "sim_fixture.h"
+#include "sys_protocol.h"
 #include "usb.h"
 
 namespace {
@@ -97,7 +98,7 @@ TEST_F(DeviceLink, BlockWriteChangesSramExactly) {
 
 TEST_F(DeviceLink, ShortReadOfTheAnswerAreaGoesThroughAFullBlock) {
   Bytes serial_cmd(sector::kSize, 0);
-  serial_cmd[sector::kGroup] = sector::kGroupSystem;
+  serial_cmd[sector::kGroup] = sys::kGroup;
   serial_cmd[sector::kOp] = 0x04;
   ASSERT_EQ(send_cmd(serial_cmd.data(), sector::kSize), sector::kSize);
   uint8_t serial[8] = {};

@@ -7,9 +7,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "byte_order.h"
 #include "cartridge.h"
 #include "crc16.h"
 #include "device.h"
+#include "flashram.h"
 #include "n64_unit.h"
 #include "options.h"
 #include "sector_codec.h"
@@ -24,9 +26,9 @@ Bytes sector_of(uint8_t group, uint8_t op, uint32_t address = 0, const Bytes& da
   s[sector::kMarker] = sector::kMarkerByte;
   s[sector::kGroup] = group;
   s[sector::kOp] = op;
-  sector::put_le32(&s[kAddressAt], address);
-  sector::put_le16(&s[kLengthAt], uint32_t(length == SIZE_MAX ? data.size() : length));
-  std::copy(data.begin(), data.end(), s.begin() + kDataAt);
+  bytes::put_le32(&s[n64_protocol::kAddressAt], address);
+  bytes::put_le16(&s[n64_protocol::kLengthAt], uint32_t(length == SIZE_MAX ? data.size() : length));
+  std::copy(data.begin(), data.end(), s.begin() + n64_protocol::kDataAt);
   uint16_t crc = generate_crc16(s.data(), int(s.size()));
   s[sector::kCrcHigh] = uint8_t(crc >> 8);
   s[sector::kCrcLow] = uint8_t(crc);
@@ -66,11 +68,11 @@ struct TempFile {
 // --- sector decoding ---
 
 TEST(SectorCodec, DecodesAValidSector) {
-  Bytes s = n64(kN64Write, 0x08000010, {1, 2});
+  Bytes s = n64(n64_protocol::kWrite, 0x08000010, {1, 2});
   Sector d = decode_sector(s.data(), s.size());
   EXPECT_EQ(d.status, SectorStatus::kOk);
   EXPECT_EQ(d.group, 0x10);
-  EXPECT_EQ(d.op, kN64Write);
+  EXPECT_EQ(d.op, n64_protocol::kWrite);
   EXPECT_EQ(d.address, 0x08000010u);
   EXPECT_EQ(d.length, 2u);
 }
@@ -91,7 +93,7 @@ TEST(SectorCodec, RejectsDamagedSectors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes s = n64(kN64SetAddress, 0x10000000);
+    Bytes s = n64(n64_protocol::kSetAddress, 0x10000000);
     if (c.flip != SIZE_MAX) s[c.flip] ^= 0x01;
     EXPECT_EQ(decode_sector(s.data(), c.size).status, c.expect);
   }
@@ -128,7 +130,7 @@ class Model : public ::testing::Test {
   }
   Bytes dump(size_t length) { return read(VolumeFile::kDump, 0, length); }
   Bytes sram() {
-    send(n64(kN64SetAddress, kN64SramBase));
+    send(n64(n64_protocol::kSetAddress, n64_protocol::kSaveStart));
     return dump(SaveMemory::kSize);
   }
 
@@ -155,18 +157,18 @@ TEST_F(Model, ReadsFollowTheReadPositionAcrossRegions) {
   start(c);
   // Power-on and init put the position at the first ROM byte; the file offset is not used.
   EXPECT_EQ(read(VolumeFile::kDump, 12345, 1024), Bytes(1024, 0xAB));
-  send(n64(kN64Init));
+  send(n64(n64_protocol::kInit));
   EXPECT_EQ(dump(1024), Bytes(1024, 0xAB));
   // A read that crosses the end of the ROM continues on the open bus.
   Bytes cross = dump(4096);
   EXPECT_EQ(slice(cross, 0, 3072), Bytes(3072, 0xAB));
   EXPECT_EQ(slice(cross, 3072, 1024), open_bus(0x10001000, 1024));
   // Below SRAM and between SRAM and ROM the bus is open too.
-  send(n64(kN64SetAddress, 0x07FFFC00));
+  send(n64(n64_protocol::kSetAddress, 0x07FFFC00));
   Bytes below = dump(2048);
   EXPECT_EQ(slice(below, 0, 1024), open_bus(0x07FFFC00, 1024));
   EXPECT_EQ(slice(below, 1024, 1024), Bytes(1024, 0xFF));  // erased SRAM
-  send(n64(kN64SetAddress, 0x08007E00));
+  send(n64(n64_protocol::kSetAddress, 0x08007E00));
   Bytes past = dump(1024);
   EXPECT_EQ(slice(past, 512, 512), open_bus(0x08008000, 512));
 }
@@ -178,25 +180,25 @@ TEST_F(Model, MirroringCartridgeRepeatsItsRomToTheEndOfTheWindow) {
   c.mirror = true;
   start(c);
   // A read across the ROM's end goes on with its start.
-  send(n64(kN64SetAddress, kN64RomBase + 3584));
+  send(n64(n64_protocol::kSetAddress, n64_protocol::kRomStart + 3584));
   Bytes cross = dump(1024);
   EXPECT_EQ(slice(cross, 0, 512), slice(c.rom, 3584, 512));
   EXPECT_EQ(slice(cross, 512, 512), slice(c.rom, 0, 512));
-  send(n64(kN64SetAddress, kN64RomBase + 5 * 4096 + 1000));
+  send(n64(n64_protocol::kSetAddress, n64_protocol::kRomStart + 5 * 4096 + 1000));
   EXPECT_EQ(dump(1024), slice(c.rom, 1000, 1024));
   // The window ends where the ROM's address range does; SRAM and the open bus stay as they were.
-  send(n64(kN64SetAddress, kN64RomDomainEnd - 512));
+  send(n64(n64_protocol::kSetAddress, kN64RomDomainEnd - 512));
   Bytes end = dump(1024);
   EXPECT_EQ(slice(end, 0, 512), slice(c.rom, 4096 - 512, 512));
   EXPECT_EQ(slice(end, 512, 512), open_bus(kN64RomDomainEnd, 512));
   EXPECT_EQ(sram(), Bytes(SaveMemory::kSize, 0xFF));
-  send(n64(kN64SetAddress, kN64RomBase - 1024));
-  EXPECT_EQ(dump(1024), open_bus(kN64RomBase - 1024, 1024));
+  send(n64(n64_protocol::kSetAddress, n64_protocol::kRomStart - 1024));
+  EXPECT_EQ(dump(1024), open_bus(n64_protocol::kRomStart - 1024, 1024));
 }
 
 TEST_F(Model, ReadPositionWrapsAtTheEndOfTheAddressSpace) {
   start();
-  send(n64(kN64SetAddress, 0xFFFFFE00));
+  send(n64(n64_protocol::kSetAddress, 0xFFFFFE00));
   Bytes b = dump(1024);
   EXPECT_EQ(slice(b, 0, 512), open_bus(0xFFFFFE00, 512));
   EXPECT_EQ(slice(b, 512, 512), open_bus(0, 512));
@@ -208,7 +210,7 @@ TEST_F(Model, NoCartridgeAnswersOpenBusEverywhere) {
   start(c);
   EXPECT_EQ(dump(1024), open_bus(0x10000000, 1024));
   EXPECT_EQ(sram(), open_bus(0x08000000, SaveMemory::kSize));
-  send(n64(kN64Write, kN64SramBase, {1, 2}));
+  send(n64(n64_protocol::kWrite, n64_protocol::kSaveStart, {1, 2}));
   EXPECT_NE(trace.text().find("outside SRAM ignored"), std::string::npos);
 }
 
@@ -217,14 +219,14 @@ TEST_F(Model, WritesChangeSramExactlyAndNothingElse) {
   Bytes expect = demo_save();
   Bytes block(500);
   for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i ^ 0x5A);
-  ASSERT_EQ(send(batch({n64(kN64Write, kN64SramBase + 2, {0x34, 0x12}),
-                        n64(kN64Write, kN64SramBase + 0x1000, block),
-                        n64(kN64Write, 0x10000000, {9, 9})})),
+  ASSERT_EQ(send(batch({n64(n64_protocol::kWrite, n64_protocol::kSaveStart + 2, {0x34, 0x12}),
+                        n64(n64_protocol::kWrite, n64_protocol::kSaveStart + 0x1000, block),
+                        n64(n64_protocol::kWrite, 0x10000000, {9, 9})})),
             3 * 512);
   expect[2] = 0x34, expect[3] = 0x12;
   std::copy(block.begin(), block.end(), expect.begin() + 0x1000);
   EXPECT_EQ(sram(), expect);
-  send(n64(kN64Init));
+  send(n64(n64_protocol::kInit));
   EXPECT_EQ(dump(1024), slice(demo_rom(), 0, 1024));  // the ROM write was ignored
   EXPECT_NE(trace.text().find("write of 2 bytes at 0x10000000 outside SRAM ignored"), std::string::npos);
 }
@@ -233,16 +235,16 @@ TEST_F(Model, WriteLengthsAtTheEdgeOfTheSector) {
   struct Case {
     size_t length;
     bool stored;
-  } cases[] = {{0, false}, {1, true}, {kDataRoom, true}, {kDataRoom + 1, false}, {512, false}, {0xFFFF, false}};
+  } cases[] = {{0, false}, {1, true}, {n64_protocol::kDataRoom, true}, {n64_protocol::kDataRoom + 1, false}, {512, false}, {0xFFFF, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     Device fresh;
     std::string error;
     ASSERT_TRUE(fresh.start(demo(), error));
-    Bytes data(std::min<size_t>(c.length, kDataRoom), 0x11);
-    Bytes s = sector_of(0x10, kN64Write, kN64SramBase, data, c.length);
+    Bytes data(std::min<size_t>(c.length, n64_protocol::kDataRoom), 0x11);
+    Bytes s = sector_of(0x10, n64_protocol::kWrite, n64_protocol::kSaveStart, data, c.length);
     fresh.write(VolumeFile::kCmd, 0, s.data(), s.size());
-    Bytes set = n64(kN64SetAddress, kN64SramBase);
+    Bytes set = n64(n64_protocol::kSetAddress, n64_protocol::kSaveStart);
     fresh.write(VolumeFile::kCmd, 0, set.data(), set.size());
     Bytes got(SaveMemory::kSize);
     fresh.read(VolumeFile::kDump, 0, got.data(), got.size());
@@ -254,7 +256,7 @@ TEST_F(Model, WriteLengthsAtTheEdgeOfTheSector) {
 
 TEST_F(Model, WriteAcrossTheEndOfSramStoresOnlyTheSramPart) {
   start(demo());
-  send(n64(kN64Write, kN64SramBase + SaveMemory::kSize - 2, {1, 2, 3, 4}));
+  send(n64(n64_protocol::kWrite, n64_protocol::kSaveStart + SaveMemory::kSize - 2, {1, 2, 3, 4}));
   Bytes s = sram();
   EXPECT_EQ(slice(s, SaveMemory::kSize - 2, 2), (Bytes{1, 2}));
   EXPECT_NE(trace.text().find("outside SRAM ignored"), std::string::npos);
@@ -262,11 +264,11 @@ TEST_F(Model, WriteAcrossTheEndOfSramStoresOnlyTheSramPart) {
 
 TEST_F(Model, DamagedSectorsAreIgnoredAndTheRestOfTheBatchRuns) {
   start(demo());
-  Bytes bad = n64(kN64Write, kN64SramBase, {0xEE, 0xEE});
+  Bytes bad = n64(n64_protocol::kWrite, n64_protocol::kSaveStart, {0xEE, 0xEE});
   bad[20] ^= 1;  // wrong CRC
-  Bytes unmarked = n64(kN64Write, kN64SramBase + 4, {0xEE, 0xEE});
+  Bytes unmarked = n64(n64_protocol::kWrite, n64_protocol::kSaveStart + 4, {0xEE, 0xEE});
   unmarked[0] = 'Y';
-  Bytes b = batch({bad, unmarked, sector_of(0x55, 0x01), n64(0x7F), n64(kN64Write, kN64SramBase + 8, {7, 7})});
+  Bytes b = batch({bad, unmarked, sector_of(0x55, 0x01), n64(0x7F), n64(n64_protocol::kWrite, n64_protocol::kSaveStart + 8, {7, 7})});
   b.insert(b.end(), 100, 0xCC);  // a truncated sector at the end
   EXPECT_EQ(send(b), long(b.size()));
   Bytes expect = demo_save();
@@ -280,7 +282,7 @@ TEST_F(Model, DamagedSectorsAreIgnoredAndTheRestOfTheBatchRuns) {
 
 TEST_F(Model, CommandWritesOnlyAtOffsetZero) {
   start();
-  Bytes s = n64(kN64Init);
+  Bytes s = n64(n64_protocol::kInit);
   EXPECT_EQ(send(s, 512), -EINVAL);
   EXPECT_EQ(send(s, 1), -EINVAL);
   EXPECT_EQ(device.write(VolumeFile::kDump, 0, s.data(), s.size()), -EACCES);
@@ -293,8 +295,8 @@ TEST_F(Model, CommandWritesOnlyAtOffsetZero) {
 
 TEST_F(Model, ACutBatchContinuesOnlyWhereItEnded) {
   start(demo());
-  Bytes first = batch({n64(kN64Write, kN64SramBase, {1, 1}), n64(kN64Write, kN64SramBase + 2, {2, 2})});
-  Bytes rest = n64(kN64Write, kN64SramBase + 4, {3, 3});
+  Bytes first = batch({n64(n64_protocol::kWrite, n64_protocol::kSaveStart, {1, 1}), n64(n64_protocol::kWrite, n64_protocol::kSaveStart + 2, {2, 2})});
+  Bytes rest = n64(n64_protocol::kWrite, n64_protocol::kSaveStart + 4, {3, 3});
   ASSERT_EQ(send(first), 1024);
   EXPECT_EQ(device.write(VolumeFile::kCmd, 512, rest.data(), rest.size(), true), -EINVAL);   // not the end
   EXPECT_EQ(device.write(VolumeFile::kCmd, 1024, rest.data(), rest.size(), false), -EINVAL);  // another writer
@@ -327,13 +329,13 @@ TEST_F(Model, SystemGroupAnswersSerialAndBootDevice) {
   DeviceConfig c;
   c.serial = {1, 2, 3, 4, 5, 6, 7, 8};
   start(c);
-  send(sector_of(0xF0, kSysSerialNumber));
+  send(sector_of(0xF0, sys::kOpSerial));
   EXPECT_EQ(slice(read(VolumeFile::kDriver, 0, 1024), 0, 10), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 0, 0}));
-  send(sector_of(0xF0, kSysGetBootDevice));
+  send(sector_of(0xF0, sys::kOpGetBoot));
   EXPECT_EQ(slice(read(VolumeFile::kDriver, 0, 1024), 0, 8), (Bytes{'0', 0, 0, 0, 0, 0, 0, 0}));
   // Every command starts from a clear answer area, also one without an answer.
-  send(sector_of(0xF0, kSysSerialNumber));
-  send(n64(kN64Init));
+  send(sector_of(0xF0, sys::kOpSerial));
+  send(n64(n64_protocol::kInit));
   EXPECT_EQ(read(VolumeFile::kDriver, 0, 1024), Bytes(1024, 0));
   send(sector_of(0xF0, 0x77));
   EXPECT_NE(trace.text().find("reject: unknown system operation 0x77"), std::string::npos);
@@ -348,13 +350,13 @@ TEST_F(Model, FailAfterServesUpToTheLimitThenFailsEverything) {
   Bytes b(1024);
   EXPECT_EQ(device.read(VolumeFile::kDump, 0, b.data(), b.size()), -EIO);
   EXPECT_EQ(device.read(VolumeFile::kDriver, 0x8000, b.data(), b.size()), -EIO);
-  EXPECT_EQ(send(n64(kN64Init)), -EIO);
+  EXPECT_EQ(send(n64(n64_protocol::kInit)), -EIO);
   EXPECT_EQ(device.check(), -EIO);
 }
 
 TEST_F(Model, TraceLinesForSectorsAndReads) {
   start();
-  send(n64(kN64SetAddress, 0x10000040));
+  send(n64(n64_protocol::kSetAddress, 0x10000040));
   read(VolumeFile::kDump, 0, 1024);
   EXPECT_EQ(trace.text(),
             "cmd group=0x10 op=0x02 address=0x10000040 length=0 crc=ok\n"
@@ -410,6 +412,234 @@ TEST(Cartridge, SaveFileIsCreatedErasedAndWrittenThrough) {
   ASSERT_TRUE(again.attach(file.path, error));
   EXPECT_EQ(again.data()[101], 2);
   EXPECT_FALSE(SaveMemory().attach("/nonexistent-dir/save.sav", error));
+}
+
+// --- the FlashRAM chip ---
+
+constexpr size_t kFlashSize = SaveMemory::kFlashSize;
+
+Bytes pattern(size_t n, uint8_t salt) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = uint8_t(i * 31 + salt + i / 251);
+  return b;
+}
+
+class Chip : public ::testing::Test {
+ protected:
+  void make(FlashFaults faults = {}, uint64_t id = kFlashId29L1100) {
+    array.fill(start);
+    chip = std::make_unique<FlashRam>(array, id, faults);
+    ASSERT_TRUE(trace.open(log.path));
+  }
+  // A 32-bit command as the host sends it: two 16-bit words, each low byte first.
+  void command(uint32_t c) {
+    const uint8_t high[2] = {uint8_t(c >> 16), uint8_t(c >> 24)}, low[2] = {uint8_t(c), uint8_t(c >> 8)};
+    chip->write(kFlashCommandHigh, high, 2, trace);
+    chip->write(kFlashCommandLow, low, 2, trace);
+  }
+  Bytes read(uint32_t offset, size_t n) {
+    Bytes out(n);
+    chip->read(offset, out.data(), n);
+    return out;
+  }
+  // Reads until the chip is no longer busy; how many reads answered busy.
+  unsigned wait() {
+    unsigned busy = 0;
+    while (read(0, 4)[3] & kFlashBusy) ++busy;
+    return busy;
+  }
+  void program(size_t page, const Bytes& data) {
+    command(uint32_t(kFlashLoadBuffer) << 24);
+    chip->write(0, data.data(), data.size(), trace);
+    command(uint32_t(kFlashProgram) << 24 | uint32_t(page));
+  }
+  Bytes contents() {
+    command(uint32_t(kFlashReadArray) << 24);
+    return read(0, kFlashSize);
+  }
+
+  Bytes start = pattern(kFlashSize, 7);
+  SaveMemory array{kFlashSize};
+  TempFile log;
+  Trace trace;
+  std::unique_ptr<FlashRam> chip;
+};
+
+TEST_F(Chip, ModesAnswerTheArrayTheStatusAndTheSiliconId) {
+  for (uint64_t id : {kFlashId29L1100, kFlashIdMN63F81}) {
+    SCOPED_TRACE(id);
+    make({}, id);
+    EXPECT_EQ(read(0x1000, 256), Bytes(start.begin() + 0x1000, start.begin() + 0x1100));  // read array at power-on
+    command(uint32_t(kFlashIdMode) << 24);
+    Bytes answer = read(0, 16);
+    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(answer[i], uint8_t(id >> (8 * (7 - i % 8)))) << i;
+    command(uint32_t(kFlashStatusMode) << 24);
+    EXPECT_EQ(read(0, 8), Bytes(8, 0));  // nothing done yet
+    EXPECT_EQ(contents(), start);
+  }
+}
+
+TEST_F(Chip, EraseClearsExactlyItsSectorOrTheChip) {
+  make();
+  command(uint32_t(kFlashSectorErase) << 24 | 0x85);  // a page of sector 1
+  command(uint32_t(kFlashEraseStart) << 24);
+  EXPECT_EQ(wait(), kFlashEraseBusyReads);
+  EXPECT_EQ(chip->status(), kFlashErased);
+  Bytes expect = start;
+  std::fill(expect.begin() + 0x4000, expect.begin() + 0x8000, 0xFF);
+  EXPECT_EQ(contents(), expect);
+
+  command(uint32_t(kFlashEraseStart) << 24);  // the erase command is used up
+  EXPECT_NE(log.text().find("reject: flash erase start without an erase command"), std::string::npos);
+  command(uint32_t(kFlashChipErase) << 24);
+  command(uint32_t(kFlashEraseStart) << 24);
+  wait();
+  EXPECT_EQ(contents(), Bytes(kFlashSize, 0xFF));
+}
+
+TEST_F(Chip, ProgrammingOnlyClearsBits) {
+  make();
+  const Bytes page = pattern(kFlashPageSize, 99);
+  command(uint32_t(kFlashSectorErase) << 24);
+  command(uint32_t(kFlashEraseStart) << 24);
+  wait();
+  program(3, page);
+  EXPECT_EQ(wait(), kFlashProgramBusyReads);
+  EXPECT_EQ(chip->status(), kFlashProgrammed);
+  // Page 0x200 was never erased: it keeps the AND of old and new. A short load leaves the rest.
+  program(0x200, page);
+  wait();
+  program(0x201, Bytes(16, 0x00));
+  wait();
+  Bytes got = contents();
+  EXPECT_EQ(Bytes(got.begin() + 3 * 128, got.begin() + 4 * 128), page);
+  for (size_t i = 0; i < kFlashPageSize; ++i) {
+    EXPECT_EQ(got[0x200 * 128 + i], start[0x200 * 128 + i] & page[i]) << i;
+    EXPECT_EQ(got[0x201 * 128 + i], i < 16 ? 0 : start[0x201 * 128 + i]) << i;
+  }
+  EXPECT_EQ(got[4 * 128], 0xFF);  // the rest of the erased sector
+
+  // Programming needs a loaded buffer and a page that exists; bus writes outside load mode change nothing.
+  command(uint32_t(kFlashProgram) << 24 | 5);
+  command(uint32_t(kFlashLoadBuffer) << 24);
+  command(uint32_t(kFlashProgram) << 24 | uint32_t(kFlashPages));
+  command(uint32_t(kFlashReadArray) << 24);
+  chip->write(0, page.data(), page.size(), trace);
+  EXPECT_EQ(contents(), got);
+  const std::string t = log.text();
+  EXPECT_NE(t.find("reject: flash program without a page buffer loaded"), std::string::npos);
+  EXPECT_NE(t.find("names page 0x400 beyond the last"), std::string::npos);
+  EXPECT_NE(t.find("outside page buffer mode ignored"), std::string::npos);
+}
+
+TEST_F(Chip, BusyChipAnswersItsStatusAndTakesOnlyModeCommands) {
+  make();
+  command(uint32_t(kFlashSectorErase) << 24);
+  command(uint32_t(kFlashEraseStart) << 24);
+  command(uint32_t(kFlashReadArray) << 24);                // taken, but the status answers while busy
+  EXPECT_EQ(read(0, 8), (Bytes{0, 0, 0, kFlashBusy, 0, 0, 0, kFlashBusy}));
+  command(uint32_t(kFlashSectorErase) << 24 | 0x80);        // ignored
+  command(uint32_t(kFlashEraseStart) << 24);
+  for (unsigned i = 1; i < kFlashEraseBusyReads; ++i) read(0, 4);
+  Bytes expect = start;
+  std::fill(expect.begin(), expect.begin() + 0x4000, 0xFF);
+  EXPECT_EQ(read(0, kFlashSize), expect);  // the read-array mode holds once the erase is done
+  EXPECT_NE(log.text().find("reject: flash busy, command 0x4B000080 (sector erase) ignored"), std::string::npos);
+}
+
+TEST_F(Chip, InjectedFaultsHappenOnceAndShowInTheStatus) {
+  const Bytes page(kFlashPageSize, 0x00);
+  struct Case {
+    const char* name;
+    FlashFaults faults;
+    uint8_t status;
+    size_t erased;      // bytes of sector 0 erased by the first erase
+    size_t programmed;  // bytes of page 0 programmed by the first program
+  } cases[] = {
+      {"erase fails", {1, 0, 0}, kFlashFailed, 0x2000, 128},
+      {"program fails", {0, 1, 0}, kFlashFailed, 0x4000, 64},
+      {"program lost", {0, 0, 1}, kFlashProgrammed, 0x4000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make(c.faults);
+    command(uint32_t(kFlashSectorErase) << 24);
+    command(uint32_t(kFlashEraseStart) << 24);
+    wait();
+    if (c.faults.fail_erase) {
+      EXPECT_EQ(chip->status(), c.status);
+    }
+    program(0, page);
+    wait();
+    if (!c.faults.fail_erase) {
+      EXPECT_EQ(chip->status(), c.status);
+    }
+    Bytes got = contents();
+    for (size_t i = 0; i < 0x4000; ++i) {
+      uint8_t after_erase = i < c.erased ? 0xFF : start[i];
+      ASSERT_EQ(got[i], i < c.programmed ? 0x00 : after_erase) << i;
+    }
+    // The next erase and program do their work.
+    command(uint32_t(kFlashSectorErase) << 24);
+    command(uint32_t(kFlashEraseStart) << 24);
+    wait();
+    EXPECT_EQ(chip->status(), kFlashErased);
+    program(1, page);
+    wait();
+    EXPECT_EQ(chip->status(), kFlashProgrammed);
+    got = contents();
+    EXPECT_EQ(Bytes(got.begin() + 128, got.begin() + 256), page);
+    EXPECT_EQ(got[0], 0xFF);
+  }
+}
+
+TEST_F(Model, FlashRamCartridgeServesTheChipAtTheSaveAddressWithItsFileAndTrace) {
+  TempFile save;
+  unlink(save.path.c_str());
+  DeviceConfig config;
+  config.flashram = true;
+  config.save_path = save.path;
+  start(config);
+  EXPECT_EQ(save.bytes(), Bytes(kFlashSize, 0xFF));  // created erased
+
+  auto read_save = [&](size_t n) {
+    send(n64(n64_protocol::kSetAddress, n64_protocol::kSaveStart));
+    return dump(n);
+  };
+  auto command = [&](uint32_t c) {
+    send(batch({n64(n64_protocol::kWrite, n64_protocol::kSaveStart + kFlashCommandHigh, {uint8_t(c >> 16), uint8_t(c >> 24)}),
+                n64(n64_protocol::kWrite, n64_protocol::kSaveStart + kFlashCommandLow, {uint8_t(c), uint8_t(c >> 8)})}));
+  };
+  // One page programmed through a block-write sector, seen in the array and in the file.
+  const Bytes page = pattern(kFlashPageSize, 3);
+  command(uint32_t(kFlashLoadBuffer) << 24);
+  send(n64(n64_protocol::kWrite, n64_protocol::kSaveStart, page));
+  command(uint32_t(kFlashProgram) << 24 | 0x3FF);
+  while (read_save(1024)[3] & kFlashBusy) {
+  }
+  command(uint32_t(kFlashIdMode) << 24);
+  const Bytes id = read_save(1024);
+  EXPECT_EQ(Bytes(id.begin(), id.begin() + 8), (Bytes{0x11, 0x11, 0x80, 0x01, 0x00, 0xC2, 0x00, 0x1E}));
+  command(uint32_t(kFlashReadArray) << 24);
+  Bytes expect(kFlashSize, 0xFF);
+  std::copy(page.begin(), page.end(), expect.end() - 128);
+  EXPECT_EQ(read_save(kFlashSize), expect);
+  EXPECT_EQ(save.bytes(), expect);
+  const std::string t = trace.text();
+  for (const char* line : {"flash command 0xB4000000: load page buffer", "flash page buffer: 128 bytes at 0x00",
+                           "flash command 0xA50003FF: program page", "flash command 0xF0000000: read array mode"})
+    EXPECT_NE(t.find(line), std::string::npos) << line;
+}
+
+TEST_F(Model, AReadFailsOnceAfterTheGivenByteAndTheNextIsServed) {
+  DeviceConfig config;
+  config.fail_once_after = 3000;
+  start(config);
+  EXPECT_EQ(dump(2048).size(), 2048u);
+  Bytes out(2048);
+  EXPECT_EQ(device.read(VolumeFile::kDump, 0, out.data(), 2048), -EIO);
+  EXPECT_EQ(dump(2048).size(), 2048u);
+  EXPECT_EQ(device.check(), 0);
 }
 
 // --- the command line ---
@@ -474,6 +704,37 @@ TEST(Options, OrderDoesNotMatter) {
   EXPECT_EQ(o.mountpoint, "mnt");
   EXPECT_TRUE(o.foreground);
   EXPECT_EQ(o.device.rom, bytes);
+}
+
+TEST(FlashOptions, ChipFaultsAndTheOneFailingRead) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parse_options({"m", "--flash-chip", "MN63F81", "--flash-fault", "erase:2", "--flash-fault",
+                             "lose-program:0x10", "--fail-once-after", "4096"},
+                            o, error))
+      << error;
+  EXPECT_TRUE(o.device.flashram);
+  EXPECT_EQ(o.device.flash_id, kFlashIdMN63F81);
+  EXPECT_EQ(o.device.flash_faults.fail_erase, 2u);
+  EXPECT_EQ(o.device.flash_faults.fail_program, 0u);
+  EXPECT_EQ(o.device.flash_faults.lose_program, 16u);
+  EXPECT_EQ(o.device.fail_once_after, 4096u);
+  Options plain;
+  ASSERT_TRUE(parse_options({"m", "--flashram"}, plain, error)) << error;
+  EXPECT_EQ(plain.device.flash_id, kFlashId29L1100);
+
+  const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
+      {{"--flash-chip", "29F010", "m"}, "--flash-chip wants 29L1100 or MN63F81, not 29F010"},
+      {{"--flash-fault", "erase", "m"}, "--flash-fault wants erase:N, program:N or lose-program:N, not erase"},
+      {{"--flash-fault", "erase:0", "m"}, "--flash-fault wants erase:N, program:N or lose-program:N, not erase:0"},
+      {{"--flash-fault", "burn:3", "m"}, "--flash-fault wants erase:N, program:N or lose-program:N, not burn:3"},
+      {{"--fail-once-after", "0", "m"}, "--fail-once-after wants a positive number, not 0"},
+  };
+  for (const auto& [args, message] : bad) {
+    Options rejected;
+    EXPECT_FALSE(parse_options(args, rejected, error));
+    EXPECT_EQ(error, message);
+  }
 }
 
 }  // namespace

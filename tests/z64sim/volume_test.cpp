@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "byte_order.h"
 #include "crc16.h"
 #include "sector.h"
 #include "sim_fixture.h"
@@ -34,8 +35,8 @@ Bytes sealed(uint8_t group, uint8_t op, uint32_t address = 0, const Bytes& data 
   s[0] = sector::kMarkerByte;
   s[1] = group;
   s[2] = op;
-  sector::put_le32(&s[3], address);
-  sector::put_le16(&s[7], uint32_t(data.size()));
+  bytes::put_le32(&s[3], address);
+  bytes::put_le16(&s[7], uint32_t(data.size()));
   std::copy(data.begin(), data.end(), s.begin() + 9);
   uint16_t crc = generate_crc16(s.data(), int(s.size()));
   s[510] = uint8_t(crc >> 8);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "sector.h"
+#include "cart_systems.h"
 
 namespace z64sim {
 
@@ -36,29 +36,38 @@ bool load_image(const std::string& path, std::vector<uint8_t>& image, std::strin
   return bool(in);
 }
 
-bool known_cart_system(const std::string& system) {
-  return system == "gb" || system == "gba" || system == "sfc" || system == "fc";
+namespace {
+// The simulator's column of the system rows: a unit for the inserted cartridge.
+struct CartSystem {
+  const char* name;
+  uint8_t group;
+  std::unique_ptr<CartridgeUnit> (*make)(std::vector<uint8_t>& rom, const Serial& serial);
+};
+
+template <class U>
+std::unique_ptr<CartridgeUnit> make_unit(std::vector<uint8_t>& rom, const Serial& serial) {
+  return std::make_unique<U>(rom, serial);
 }
+
+#define Z64_SIM_ROW(name, group, host_init, unit) {name, group, make_unit<unit>},
+const CartSystem kCartSystems[] = {Z64_CART_SYSTEMS(Z64_SIM_ROW)};
+#undef Z64_SIM_ROW
+
+const CartSystem* find_system(const std::string& name) {
+  for (const CartSystem& s : kCartSystems)
+    if (name == s.name) return &s;
+  return nullptr;
+}
+}  // namespace
+
+bool known_cart_system(const std::string& system) { return find_system(system) != nullptr; }
 
 std::unique_ptr<CartridgeUnit> make_cart_unit(const std::string& system, std::vector<uint8_t>& rom, const Serial& serial,
                                               uint8_t& group) {
-  if (system == "gb") {
-    group = sector::kGroupGb;
-    return std::make_unique<GbUnit>(rom, serial);
-  }
-  if (system == "gba") {
-    group = sector::kGroupGba;
-    return std::make_unique<GbaUnit>(rom);
-  }
-  if (system == "sfc") {
-    group = sector::kGroupSfc;
-    return std::make_unique<SfcUnit>(rom);
-  }
-  if (system == "fc") {
-    group = sector::kGroupFc;
-    return std::make_unique<FcUnit>(rom, serial);
-  }
-  return nullptr;
+  const CartSystem* row = find_system(system);
+  if (!row) return nullptr;
+  group = row->group;
+  return row->make(rom, serial);
 }
 
 }  // namespace z64sim

@@ -1,6 +1,6 @@
-// The cartridge systems beside the N64: Game Boy (0x02), Game Boy Advance (0x03), Famicom (0x0E)
-// and Super Famicom (0x0F). Each decodes and traces its command group and serves DUMP.ROM from
-// a cartridge image of its system.
+// The cartridge systems beside the N64 (the rows of cart_systems.h). Each decodes and traces its
+// command group and serves DUMP.ROM from a cartridge image of its system; every unit is made from
+// the image and the device's serial number (the key of enciphered flash payloads).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -48,7 +48,7 @@ class GbUnit : public CartridgeUnit {
 
 class GbaUnit : public CartridgeUnit {
  public:
-  explicit GbaUnit(const std::vector<uint8_t>& rom) : rom_(rom) {}
+  GbaUnit(const std::vector<uint8_t>& rom, const Serial&) : rom_(rom) {}
   void execute(const Sector& sector, Answer& answer, Trace& trace) override;
   // Reads continue from the set address; the offset is not used.
   void read_dump(uint64_t offset, uint8_t* out, size_t length) override;
@@ -62,7 +62,7 @@ class GbaUnit : public CartridgeUnit {
 
 class SfcUnit : public CartridgeUnit {
  public:
-  explicit SfcUnit(const std::vector<uint8_t>& rom) : rom_(rom) {}
+  SfcUnit(const std::vector<uint8_t>& rom, const Serial&) : rom_(rom) {}
   void execute(const Sector& sector, Answer& answer, Trace& trace) override;
   // The file offset is the address within the selected half; the image mirrors to fill the bus.
   void read_dump(uint64_t offset, uint8_t* out, size_t length) override;
@@ -86,7 +86,7 @@ class FcUnit : public CartridgeUnit {
 
 // Reads a cartridge image as it is (no byte order change); false with a message on failure.
 bool load_image(const std::string& path, std::vector<uint8_t>& image, std::string& error);
-// The system names of --system besides "n64".
+// The system names of --system besides "n64": the rows of cart_systems.h.
 bool known_cart_system(const std::string& system);
 // The unit of a system and its command group; null for "n64" or an unknown name.
 std::unique_ptr<CartridgeUnit> make_cart_unit(const std::string& system, std::vector<uint8_t>& rom, const Serial& serial,

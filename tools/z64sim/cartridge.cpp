@@ -1,5 +1,7 @@
 #include "cartridge.h"
 
+#include "demo_boot.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,6 +10,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "byte_order.h"
 
 namespace z64sim {
 
@@ -35,19 +39,8 @@ struct Xorshift {
 void fill_random(uint8_t* p, size_t n, uint32_t salt) {
   Xorshift rng{salt};
   for (size_t i = 0; i + 4 <= n; i += 4) {
-    uint32_t v = rng.next();
-    p[i] = uint8_t(v >> 24);
-    p[i + 1] = uint8_t(v >> 16);
-    p[i + 2] = uint8_t(v >> 8);
-    p[i + 3] = uint8_t(v);
+    bytes::put_be32(p + i, rng.next());
   }
-}
-
-void put_be32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
 }
 
 // Header fields of the demo ROM (offsets into the 64-byte N64 header).
@@ -95,17 +88,20 @@ std::vector<uint8_t> demo_rom() {
   std::vector<uint8_t> rom(kDemoRomSize);
   fill_random(rom.data() + kHeaderSize, rom.size() - kHeaderSize, 0x5A363421u);
   std::copy(kBigEndian, kBigEndian + 4, rom.begin());
-  put_be32(&rom[kClockAt], 0x0000000F);
-  put_be32(&rom[kEntryAt], 0x80000400);
-  put_be32(&rom[kReleaseAt], 0x00001444);
-  put_be32(&rom[kCrc1At], kDemoCrc1);
-  put_be32(&rom[kCrc2At], kDemoCrc2);
+  bytes::put_be32(&rom[kClockAt], 0x0000000F);
+  bytes::put_be32(&rom[kEntryAt], 0x80000400);
+  bytes::put_be32(&rom[kReleaseAt], 0x00001444);
+  bytes::put_be32(&rom[kCrc1At], kDemoCrc1);
+  bytes::put_be32(&rom[kCrc2At], kDemoCrc2);
   std::fill(&rom[0x18], &rom[kTitleAt], 0);
   std::fill(&rom[kTitleAt], &rom[kTitleAt + kTitleSize], ' ');
   memcpy(&rom[kTitleAt], kDemoTitle, strlen(kDemoTitle));
   std::fill(&rom[kTitleAt + kTitleSize], &rom[kGameCodeAt], 0);
   memcpy(&rom[kGameCodeAt], kDemoGameCode, 4);
   rom[kHeaderSize - 1] = 0;  // version
+  // The boot code stays made-up bytes, no console's; the checksum it would compute is sealed in.
+  const uint32_t words[2] = {kDemoCrc1, kDemoCrc2};
+  seal_boot_checksum(rom.data(), words);
   return rom;
 }
 
@@ -115,7 +111,9 @@ std::vector<uint8_t> demo_save() {
   return save;
 }
 
-SaveMemory::SaveMemory() : data_(kSize, 0xFF) {}
+SaveMemory::SaveMemory(size_t size) : data_(size, 0xFF) {}
+
+void SaveMemory::resize(size_t size) { data_.assign(size, 0xFF); }
 
 SaveMemory::~SaveMemory() {
   if (fd_ >= 0) close(fd_);
@@ -123,7 +121,7 @@ SaveMemory::~SaveMemory() {
 
 void SaveMemory::fill(const std::vector<uint8_t>& image) {
   std::fill(data_.begin(), data_.end(), 0xFF);
-  std::copy_n(image.begin(), std::min(image.size(), kSize), data_.begin());
+  std::copy_n(image.begin(), std::min(image.size(), data_.size()), data_.begin());
 }
 
 bool SaveMemory::attach(const std::string& path, std::string& error) {
@@ -133,14 +131,15 @@ bool SaveMemory::attach(const std::string& path, std::string& error) {
     return false;
   }
   std::fill(data_.begin(), data_.end(), 0xFF);
-  ssize_t n = pread(fd, data_.data(), kSize, 0);
+  const size_t size = data_.size();
+  ssize_t n = pread(fd, data_.data(), size, 0);
   if (n < 0) {
     error = "cannot read save file " + path + ": " + strerror(errno);
     close(fd);
     return false;
   }
   // A missing or short file is completed with the erased bytes, so the file always mirrors SRAM.
-  if (size_t(n) < kSize && pwrite(fd, data_.data() + n, kSize - size_t(n), n) != ssize_t(kSize - size_t(n))) {
+  if (size_t(n) < size && pwrite(fd, data_.data() + n, size - size_t(n), n) != ssize_t(size - size_t(n))) {
     error = "cannot write save file " + path + ": " + strerror(errno);
     close(fd);
     return false;

@@ -22,22 +22,27 @@ constexpr size_t kDemoRomSize = 16u << 20;
 std::vector<uint8_t> demo_rom();
 std::vector<uint8_t> demo_save();
 
-// The cartridge's 32 KiB SRAM, optionally written through to a backing file.
+// The cartridge's save memory (32 KiB of SRAM, or the 128 KiB array of a FlashRAM), optionally
+// written through to a backing file.
 class SaveMemory {
  public:
-  static constexpr size_t kSize = 32 * 1024;
+  static constexpr size_t kSize = 32 * 1024;  // SRAM
+  static constexpr size_t kFlashSize = 128 * 1024;
 
-  SaveMemory();  // erased (0xFF), no file
+  explicit SaveMemory(size_t size = kSize);  // erased (0xFF), no file
   ~SaveMemory();
   SaveMemory(const SaveMemory&) = delete;
   SaveMemory& operator=(const SaveMemory&) = delete;
 
+  // Erased contents of another size, before attach: the file then mirrors that size.
+  void resize(size_t size);
+  size_t size() const { return data_.size(); }
   // Replaces the contents (a shorter image leaves the rest erased); memory only.
   void fill(const std::vector<uint8_t>& image);
   // Loads the contents from path, creating the file erased when missing; later writes reach it.
   bool attach(const std::string& path, std::string& error);
   const uint8_t* data() const { return data_.data(); }
-  // Stores n bytes at offset (offset + n <= kSize) and writes them through; false when the file write failed.
+  // Stores n bytes at offset (offset + n <= size()) and writes them through; false when the file write failed.
   bool write(size_t offset, const uint8_t* source, size_t n);
 
  private:

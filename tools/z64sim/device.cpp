@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "cart_units.h"
+#include "n64_protocol.h"
 #include "n64_unit.h"
+#include "sys_protocol.h"
 
 namespace z64sim {
 
@@ -42,19 +44,22 @@ bool Device::start(const DeviceConfig& config, std::string& error) {
     return false;
   }
   rom_ = config.rom;
+  save_.resize(config.flashram ? SaveMemory::kFlashSize : SaveMemory::kSize);
   save_.fill(config.save);
   if (!config.save_path.empty() && !save_.attach(config.save_path, error)) return false;
   put_text(driver_, kIdentityAt, kFirmwareTextSize, config.label);
   fail_after_ = config.fail_after;
+  fail_once_after_ = config.fail_once_after;
   lose_save_writes_ = config.lose_save_writes;
   short_writes_ = config.short_writes;
 
-  auto n64 = std::make_unique<N64Unit>(rom_, save_, config.inserted, config.mirror);
+  if (config.flashram) flash_ = std::make_unique<FlashRam>(save_, config.flash_id, config.flash_faults);
+  auto n64 = std::make_unique<N64Unit>(rom_, save_, config.inserted, config.mirror, flash_.get());
   // The dumper powers up serving the N64 system, its read position at the first ROM byte.
   active_ = n64.get();
-  units_[sector::kGroupN64] = std::move(n64);
+  units_[n64_protocol::kGroup] = std::move(n64);
   firmware_ = std::make_unique<Firmware>(config.firmware, config.version_label, config.serial);
-  units_[sector::kGroupSystem] = std::make_unique<SystemUnit>(config.serial, *firmware_);
+  units_[sys::kGroup] = std::make_unique<SystemUnit>(config.serial, *firmware_);
   uint8_t group = 0;
   if (auto cart = make_cart_unit(config.system, rom_, config.serial, group)) {
     active_ = cart.get();
@@ -128,7 +133,7 @@ void Device::execute_sector(const Sector& s) {
     trace_.line("reject: unknown group 0x%02X", s.group);
     return;
   }
-  if (lose_save_writes_ && s.group == sector::kGroupN64 && s.op == kN64Write) {
+  if (lose_save_writes_ && s.group == n64_protocol::kGroup && s.op == n64_protocol::kWrite) {
     trace_.line("fail: write at 0x%08X taken but lost", s.address);
     return;
   }
@@ -168,6 +173,12 @@ long Device::read(VolumeFile file, uint64_t offset, uint8_t* out, size_t length)
 }
 
 long Device::read_dump(uint64_t offset, uint8_t* out, size_t length) {
+  if (fail_once_after_ != 0 && dump_served_ + length >= fail_once_after_) {
+    // A loose contact: this one read fails whole, the ones after it are served again.
+    fail_once_after_ = 0;
+    trace_.line("fail: the DUMP.ROM read after %llu bytes fails once", (unsigned long long)dump_served_);
+    return -EIO;
+  }
   if (fail_after_ != 0 && dump_served_ + length >= fail_after_) {
     // Serve what is left before the failure point; everything after it fails.
     length = size_t(fail_after_ - dump_served_);

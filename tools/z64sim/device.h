@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cartridge.h"
+#include "flashram.h"
 #include "system_unit.h"
 #include "trace.h"
 #include "unit.h"
@@ -44,11 +45,15 @@ struct DeviceConfig {
   bool mirror = false;            // past its end the N64 ROM repeats instead of leaving the bus open
   std::vector<uint8_t> rom;       // cartridge order
   std::vector<uint8_t> save;      // initial SRAM when there is no save file (erased when empty)
-  std::string save_path;          // SRAM backing file; created erased when missing
+  std::string save_path;          // save backing file; created erased when missing
+  bool flashram = false;          // the save is a 128 KiB FlashRAM chip instead of 32 KiB SRAM
+  uint64_t flash_id = kFlashId29L1100;
+  FlashFaults flash_faults;
   std::string label = "Z64SIM 3.03";
   std::string version_label = "KRM_PCB02_FW303";
   Serial serial = {0x5A, 0x36, 0x34, 0x53, 0x49, 0x4D, 0x00, 0x01};
   uint64_t fail_after = 0;  // DUMP.ROM bytes served before the volume fails; 0: never
+  uint64_t fail_once_after = 0;  // the one DUMP.ROM read that would pass this many bytes fails; 0: none
   bool lose_save_writes = false;  // N64 write commands are taken but change nothing
   bool short_writes = false;      // a CMD.CMD write of several sectors is taken only up to its first
   std::string trace_path;
@@ -90,12 +95,14 @@ class Device {
   Trace trace_;
   std::vector<uint8_t> rom_;
   SaveMemory save_;
+  std::unique_ptr<FlashRam> flash_;  // with a FlashRAM cartridge; works on save_
   std::vector<uint8_t> driver_;     // V-DRIVER.DMP; its first kAnswerSize bytes are the answer area
   std::vector<uint8_t> last_batch_; // what CMD.CMD reads back
   std::unique_ptr<Firmware> firmware_;  // the system unit works on it; restarts take the volume away
   std::map<uint8_t, std::unique_ptr<Unit>> units_;
   CartridgeUnit* active_ = nullptr;  // the system that serves DUMP.ROM
   uint64_t fail_after_ = 0;
+  uint64_t fail_once_after_ = 0;
   uint64_t dump_served_ = 0;
   bool lose_save_writes_ = false;
   bool short_writes_ = false;

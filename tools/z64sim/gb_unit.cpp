@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "byte_order.h"
 #include "cart_units.h"
+#include "gb_protocol.h"
 
 namespace z64sim {
 
 namespace {
-enum GbOp : uint8_t { kGbInit = 0x01, kRamWrite = 0x0C, kByteWrite = 0x0D, kFlash29f = 0x0E, kFlash29lv = 0x0F };
-constexpr unsigned kGbAddrAt = 3;
-constexpr unsigned kGbLenAt = 5;
-constexpr unsigned kGbValueAt = 5;
-constexpr unsigned kGbDataAt = 7;
-constexpr unsigned kGbMaxChunk = 480;
-constexpr uint32_t kRamBase = 0xA000;
+using namespace gb_protocol;
 
 // The command cycles of a whole-chip erase, by value.
 constexpr std::array<uint8_t, 6> kChipErase = {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10};
@@ -23,11 +19,11 @@ constexpr std::array<uint8_t, 6> kChipErase = {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x1
 void GbUnit::execute(const Sector& s, Answer&, Trace& trace) {
   const uint8_t* b = s.bytes;
   switch (s.op) {
-    case kGbInit:
+    case kInit:
       trace.line("gb init");
       break;
     case kByteWrite:
-      byte_write(sector::get_le16(b + kGbAddrAt), b[kGbValueAt], trace);
+      byte_write(bytes::get_le16(b + kAddrAt), b[kValueAt], trace);
       break;
     case kRamWrite:
       block_write(s, false, trace);
@@ -52,19 +48,19 @@ void GbUnit::byte_write(uint32_t address, uint8_t value, Trace& trace) {
 }
 
 void GbUnit::block_write(const Sector& s, bool flash, Trace& trace) {
-  uint32_t address = sector::get_le16(s.bytes + kGbAddrAt);
-  uint32_t length = sector::get_le16(s.bytes + kGbLenAt);
+  uint32_t address = bytes::get_le16(s.bytes + kAddrAt);
+  uint32_t length = bytes::get_le16(s.bytes + kLenAt);
   const char* what = flash ? (s.op == kFlash29f ? "gb flash 29f" : "gb flash 29lv") : "gb ram write";
   trace.line("%s address=0x%04X length=%u", what, address, length);
-  if (length > kGbMaxChunk) {
-    trace.line("reject: %s length %u exceeds %u", what, length, kGbMaxChunk);
+  if (length > kChunk) {
+    trace.line("reject: %s length %u exceeds %u", what, length, kChunk);
     return;
   }
-  uint8_t data[kGbMaxChunk + 8];
-  memcpy(data, s.bytes + kGbDataAt, length + 8);  // the 8-byte head block may reach past a short chunk
+  uint8_t data[kChunk + 8];
+  memcpy(data, s.bytes + kDataAt, length + 8);  // the 8-byte head block may reach past a short chunk
   if (flash) key_.decipher(data);
   if (!flash) {
-    for (uint32_t i = 0; i < length; ++i) ram_[(address - kRamBase + i) % ram_.size()] = data[i];
+    for (uint32_t i = 0; i < length; ++i) ram_[(address - kRamStart + i) % ram_.size()] = data[i];
     return;
   }
   // Programming only clears bits, as on a real flash chip.

@@ -3,50 +3,29 @@
 #include <algorithm>
 #include <cstring>
 
+#include "byte_order.h"
 #include "cart_units.h"
+#include "gba_protocol.h"
 
 namespace z64sim {
 
-namespace {
-enum GbaOp : uint8_t {
-  kGbaInit = 0x01,
-  kSetAddress = 0x06,
-  kSramErase = 0x07,
-  kFlash64kRead = 0x08,
-  kFlash128kRead = 0x09,
-  kFlash64kWrite = 0x0A,
-  kFlash128kWrite = 0x0B,
-  kEep512bRead = 0x0C,
-  kEep8kRead = 0x0D,
-  kEep512bWrite = 0x0E,
-  kEep8kWrite = 0x0F,
-  kSramWrite = 0x10,
-  kSramRead = 0x11,
-  kBusWrite = 0x13,
-};
-constexpr unsigned kGbaAddrAt = 4;
-constexpr unsigned kGbaLenAt = 8;
-constexpr unsigned kGbaDataAt = 12;
-constexpr uint32_t kMaxRead = 4096;
-constexpr uint32_t kMaxWrite = 256;
-constexpr uint32_t kEepHalf = 256;
-}  // namespace
+using namespace gba_protocol;
 
 void GbaUnit::execute(const Sector& s, Answer& answer, Trace& trace) {
-  uint32_t address = sector::get_le32(s.bytes + kGbaAddrAt);
-  uint32_t length = sector::get_le16(s.bytes + kGbaLenAt);
+  uint32_t address = bytes::get_le32(s.bytes + kAddrAt);
+  uint32_t length = bytes::get_le16(s.bytes + kLenAt);
   auto read_save = [&](const char* what) {
     trace.line("gba %s address=0x%06X length=%u", what, address, length);
-    if (length > std::min<size_t>(kMaxRead, answer.size)) return trace.line("reject: gba read length %u", length);
+    if (length > std::min<size_t>(kReadStep, answer.size)) return trace.line("reject: gba read length %u", length);
     serve_image(save_, address, answer.data, length);
   };
   auto write_save = [&](const char* what, uint32_t at, uint32_t n) {
     trace.line("gba %s address=0x%06X length=%u", what, at, n);
-    if (n > kMaxWrite) return trace.line("reject: gba write length %u", n);
-    for (uint32_t i = 0; i < n; ++i) save_[(at + i) % save_.size()] = s.bytes[kGbaDataAt + i];
+    if (n > kWriteChunk) return trace.line("reject: gba write length %u", n);
+    for (uint32_t i = 0; i < n; ++i) save_[(at + i) % save_.size()] = s.bytes[kDataAt + i];
   };
   switch (s.op) {
-    case kGbaInit: trace.line("gba init"); break;
+    case kInit: trace.line("gba init"); break;
     case kSetAddress:
       position_ = address & 0xFFFFFF;
       trace.line("gba set address 0x%06X", position_);

@@ -3,16 +3,12 @@
 #include <vector>
 
 #include "cartridge.h"
+#include "flashram.h"
+#include "n64_protocol.h"
 #include "unit.h"
 
 namespace z64sim {
 
-constexpr uint8_t kN64Init = 0x01;
-constexpr uint8_t kN64SetAddress = 0x02;
-constexpr uint8_t kN64Write = 0x04;
-
-constexpr uint32_t kN64RomBase = 0x10000000;
-constexpr uint32_t kN64SramBase = 0x08000000;
 constexpr uint32_t kN64RomDomainEnd = 0x1FC00000;  // the cartridge ROM's address window ends here
 
 // The byte the N64 open bus answers at address: each 16-bit word reads as the low 16 bits of its own address.
@@ -21,11 +17,20 @@ inline uint8_t n64_open_bus(uint32_t address) {
   return (address & 1) ? uint8_t(word) : uint8_t(word >> 8);
 }
 
+// Where a mirroring cartridge's bus offset (past the image's end) reads in the image, and how many
+// bytes follow there contiguously. The cartridge is built of power-of-two chips, the image's size in
+// binary, the largest first; each chip repeats within its power-of-two window and the whole within
+// the next power of two above the image: a 12 MiB image shows 8 MiB, 4 MiB, the 4 MiB again, then
+// all of it again from 16 MiB.
+size_t chip_offset(uint64_t offset, size_t size, size_t& run);
+
 class N64Unit : public CartridgeUnit {
  public:
   // rom is in cartridge order; with inserted false every cartridge read gives open-bus data. Past
-  // the ROM's end the bus is open, or with mirror the ROM repeats to the end of its window.
-  N64Unit(const std::vector<uint8_t>& rom, SaveMemory& save, bool inserted, bool mirror = false);
+  // the ROM's end the bus is open, or with mirror the ROM repeats as its chips do (chip_offset). With
+  // flash, the save memory is that chip's array and the chip answers at the save address.
+  N64Unit(const std::vector<uint8_t>& rom, SaveMemory& save, bool inserted, bool mirror = false,
+          FlashRam* flash = nullptr);
 
   void execute(const Sector& sector, Answer& answer, Trace& trace) override;
   // The offset is not used: reads deliver the bytes at the read position and move it on.
@@ -35,13 +40,14 @@ class N64Unit : public CartridgeUnit {
  private:
   void write(const Sector& sector, Trace& trace);
   // Copies from the region that holds address; returns how many bytes it delivered (at least 1).
-  size_t read_region(uint32_t address, uint8_t* out, size_t length) const;
+  size_t read_region(uint32_t address, uint8_t* out, size_t length);
 
   const std::vector<uint8_t>& rom_;
   SaveMemory& save_;
   bool inserted_;
   bool mirror_;
-  uint32_t position_ = kN64RomBase;
+  FlashRam* flash_;
+  uint32_t position_ = n64_protocol::kRomStart;
 };
 
 }  // namespace z64sim

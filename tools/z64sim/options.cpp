@@ -14,10 +14,17 @@ const char kUsage[] =
     "usage: z64sim [options] MOUNTPOINT   serve the dumper volume until unmounted or SIGTERM/SIGINT\n"
     "  -f                  stay in the foreground\n"
     "  --rom FILE          N64 cartridge image (.z64, or byte-swapped .v64)\n"
-    "  --save FILE         SRAM backing file (32 KiB; created filled with 0xFF when missing)\n"
+    "  --save FILE         save backing file (32 KiB of SRAM, 128 KiB with --flashram; created\n"
+    "                      filled with 0xFF when missing)\n"
+    "  --flashram          the save is a 1 Mbit FlashRAM chip (silicon ID of a 29L1100) instead of SRAM\n"
+    "  --flash-chip NAME   --flashram with the silicon ID of NAME: 29L1100 or MN63F81\n"
+    "  --flash-fault KIND:N   the Nth FlashRAM erase (erase:N) or page program (program:N) stops\n"
+    "                      halfway and reports failure, or that program reports success and changes\n"
+    "                      nothing (lose-program:N); repeatable\n"
     "  --demo              the built-in demo cartridge\n"
     "  --no-cart           no cartridge: every cartridge read gives open-bus data\n"
-    "  --mirror            past the N64 ROM's end the cartridge repeats its start (default: open bus)\n"
+    "  --mirror            past the N64 ROM's end the cartridge repeats as its power-of-two chips do\n"
+    "                      (a 12 MiB ROM: its last 4 MiB again, then all from 16 MiB; default: open bus)\n"
     "  --label TEXT        the firmware text, bytes 0 to 15 of the identity block\n"
     "  --version-label T   the firmware label (internal version label at 0x2000); the flash\n"
     "                      holds that firmware, so an older or newer label makes an update due or not\n"
@@ -28,6 +35,7 @@ const char kUsage[] =
     "  --serial HEX        the 8-byte serial number (16 hex digits)\n"
     "  --rate BYTES/S      throttle every transfer to this speed\n"
     "  --fail-after N      fail every access with EIO once N bytes of DUMP.ROM were served\n"
+    "  --fail-once-after N the one DUMP.ROM read that passes byte N fails with EIO; later ones work\n"
     "  --lose-save-writes  N64 writes are taken but change nothing (a save write that does not take)\n"
     "  --short-writes      a CMD.CMD write of several sectors is taken only up to its first sector\n"
     "  --system NAME       the inserted cartridge's system: n64 (default), gb, gba, sfc or fc; the\n"
@@ -45,6 +53,28 @@ bool parse_count(const std::string& text, uint64_t& value) {
   if (errno != 0 || *end != 0) return false;
   value = v;
   return true;
+}
+
+// The silicon IDs of the chips the cartridge table's notes name.
+bool parse_flash_chip(const std::string& name, uint64_t& id) {
+  if (name == "29L1100") id = kFlashId29L1100;
+  else if (name == "MN63F81") id = kFlashIdMN63F81;
+  else return false;
+  return true;
+}
+
+// KIND:N, N counted from 1.
+bool parse_flash_fault(const std::string& text, FlashFaults& faults) {
+  const size_t colon = text.find(':');
+  uint64_t n = 0;
+  if (colon == std::string::npos || !parse_count(text.substr(colon + 1), n) || n == 0 || n > 0xFFFFFFFF) return false;
+  const std::string kind = text.substr(0, colon);
+  unsigned* field = kind == "erase" ? &faults.fail_erase
+                    : kind == "program" ? &faults.fail_program
+                    : kind == "lose-program" ? &faults.lose_program
+                    : nullptr;
+  if (field) *field = unsigned(n);
+  return field != nullptr;
 }
 
 bool parse_serial(const std::string& text, Serial& serial) {
@@ -131,6 +161,18 @@ const OptionRow kOptionRows[] = {
      }},
     {0, "rate", true, [](Parsed& p) { return p.positive_count(p.options.rate); }},
     {0, "fail-after", true, [](Parsed& p) { return p.positive_count(p.options.device.fail_after); }},
+    {0, "fail-once-after", true, [](Parsed& p) { return p.positive_count(p.options.device.fail_once_after); }},
+    {0, "flashram", false, [](Parsed& p) { return p.options.device.flashram = true; }},
+    {0, "flash-chip", true,
+     [](Parsed& p) {
+       p.options.device.flashram = true;
+       return parse_flash_chip(p.value, p.options.device.flash_id) || p.complain("29L1100 or MN63F81");
+     }},
+    {0, "flash-fault", true,
+     [](Parsed& p) {
+       return parse_flash_fault(p.value, p.options.device.flash_faults) ||
+              p.complain("erase:N, program:N or lose-program:N");
+     }},
 };
 constexpr int kFirstLongCode = 256;  // getopt_long's code of row i given by its long name
 

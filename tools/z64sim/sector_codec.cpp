@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "byte_order.h"
 #include "crc16.h"
+#include "n64_protocol.h"
 
 namespace z64sim {
 
@@ -13,13 +15,13 @@ Sector decode_sector(const uint8_t* data, size_t size) {
   // Header fields are taken from whatever arrived, for the trace of a truncated sector.
   if (s.size > sector::kGroup) s.group = data[sector::kGroup];
   if (s.size > sector::kOp) s.op = data[sector::kOp];
-  if (s.size >= kAddressAt + 4) s.address = sector::get_le32(data + kAddressAt);
-  if (s.size >= kLengthAt + 2) s.length = sector::get_le16(data + kLengthAt);
+  if (s.size >= n64_protocol::kAddressAt + 4) s.address = bytes::get_le32(data + n64_protocol::kAddressAt);
+  if (s.size >= n64_protocol::kLengthAt + 2) s.length = bytes::get_le16(data + n64_protocol::kLengthAt);
   if (s.size < sector::kSize) {
     s.status = SectorStatus::kTruncated;
     return s;
   }
-  s.crc_sent = uint16_t(data[sector::kCrcHigh] << 8 | data[sector::kCrcLow]);
+  s.crc_sent = uint16_t(bytes::get_be16(data + sector::kCrcHigh));
   s.crc_computed = generate_crc16(const_cast<uint8_t*>(data), int(sector::kSize));
   if (data[sector::kMarker] != sector::kMarkerByte)
     s.status = SectorStatus::kBadMarker;

@@ -15,19 +15,13 @@ struct Sector {
   SectorStatus status = SectorStatus::kTruncated;
   uint8_t group = 0;
   uint8_t op = 0;
-  uint32_t address = 0;  // bytes 3..6, little-endian
+  uint32_t address = 0;  // bytes 3..6, little-endian, where the N64 and system groups have them
   uint32_t length = 0;   // bytes 7..8, little-endian
   uint16_t crc_sent = 0;
   uint16_t crc_computed = 0;
   const uint8_t* bytes = nullptr;
   size_t size = 0;  // bytes available at bytes (512 unless truncated)
 };
-
-// Where the address, length and data of a cartridge command lie.
-constexpr unsigned kAddressAt = sector::kArgs;  // 3..6
-constexpr unsigned kLengthAt = 7;               // 7..8
-constexpr unsigned kDataAt = 9;                 // data run up to the CRC trailer
-constexpr unsigned kDataRoom = sector::kArgsEnd - kDataAt;  // 501 bytes
 
 // Decodes the sector starting at data; size is what is left of the batch from there.
 Sector decode_sector(const uint8_t* data, size_t size);

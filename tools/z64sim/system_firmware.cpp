@@ -2,21 +2,21 @@
 // banks and restart. The firmware model keeps the state; these unpack the sectors.
 #include <algorithm>
 
+#include "byte_order.h"
 #include "sector.h"
 #include "system_unit.h"
 
 namespace z64sim {
 
 namespace {
-constexpr unsigned kFirmwareDataAt = 12;  // firmware write sectors carry their data from byte 12
-constexpr size_t kFirmwareDataRoom = sector::kArgsEnd - kFirmwareDataAt;
+constexpr size_t kFirmwareDataRoom = sector::kArgsEnd - sys::kFwDataAt;
 
 void write_firmware(Firmware& firmware, const Sector& sector, bool enciphered, Trace& trace) {
   if (sector.length > kFirmwareDataRoom) {
     trace.line("reject: firmware write count %u does not fit a sector", sector.length);
     return;
   }
-  firmware.write(sector.address, sector.bytes + kFirmwareDataAt, sector.length, enciphered, trace);
+  firmware.write(sector.address, sector.bytes + sys::kFwDataAt, sector.length, enciphered, trace);
 }
 }  // namespace
 
@@ -36,7 +36,7 @@ void SystemUnit::erase(const Sector& sector, Answer&) { firmware_.erase(sector.a
 
 void SystemUnit::bank_crc(const Sector& sector, Answer& answer) {
   uint16_t crc = 0;
-  if (firmware_.crc(sector.address, crc, *trace_)) sector::put_le16(answer.data, crc);
+  if (firmware_.crc(sector.address, crc, *trace_)) bytes::put_le16(answer.data, crc);
 }
 
 void SystemUnit::write_plain(const Sector& sector, Answer&) { write_firmware(firmware_, sector, false, *trace_); }

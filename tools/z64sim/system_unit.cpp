@@ -5,17 +5,17 @@
 namespace z64sim {
 
 const SystemUnit::Operation SystemUnit::kOperations[] = {
-    {kSysSerialNumber, &SystemUnit::serial_number},
-    {kSysGetBootDevice, &SystemUnit::boot_device},
-    {kSysSetBootDevice, &SystemUnit::set_boot_device},
-    {kSysGetExternalVersion, &SystemUnit::external_version},
-    {kSysSetExternalVersion, &SystemUnit::set_external_version},
-    {kSysInit, &SystemUnit::init},
-    {kSysEraseFirmware, &SystemUnit::erase},
-    {kSysFirmwareCrc, &SystemUnit::bank_crc},
-    {kSysWriteFirmwarePlain, &SystemUnit::write_plain},
-    {kSysWriteFirmwareCrypt, &SystemUnit::write_crypt},
-    {kSysReset, &SystemUnit::reset},
+    {sys::kOpSerial, &SystemUnit::serial_number},
+    {sys::kOpGetBoot, &SystemUnit::boot_device},
+    {sys::kOpSetBoot, &SystemUnit::set_boot_device},
+    {sys::kOpGetExtVersion, &SystemUnit::external_version},
+    {sys::kOpSetExtVersion, &SystemUnit::set_external_version},
+    {sys::kOpInit, &SystemUnit::init},
+    {sys::kOpEraseFw, &SystemUnit::erase},
+    {sys::kOpReadFwCrc, &SystemUnit::bank_crc},
+    {sys::kOpWriteFwPlain, &SystemUnit::write_plain},
+    {sys::kOpWriteFwCrypt, &SystemUnit::write_crypt},
+    {sys::kOpReset, &SystemUnit::reset},
 };
 
 void SystemUnit::execute(const Sector& sector, Answer& answer, Trace& trace) {

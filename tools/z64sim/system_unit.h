@@ -3,21 +3,10 @@
 #include <array>
 
 #include "firmware.h"
+#include "sys_protocol.h"
 #include "unit.h"
 
 namespace z64sim {
-
-constexpr uint8_t kSysSerialNumber = 0x04;
-constexpr uint8_t kSysGetBootDevice = 0x06;
-constexpr uint8_t kSysSetBootDevice = 0x07;
-constexpr uint8_t kSysGetExternalVersion = 0x08;
-constexpr uint8_t kSysSetExternalVersion = 0x09;
-constexpr uint8_t kSysInit = 0x0A;
-constexpr uint8_t kSysEraseFirmware = 0xE0;
-constexpr uint8_t kSysFirmwareCrc = 0xE2;
-constexpr uint8_t kSysWriteFirmwarePlain = 0xE3;
-constexpr uint8_t kSysWriteFirmwareCrypt = 0xE4;
-constexpr uint8_t kSysReset = 0xFF;
 
 using Serial = std::array<uint8_t, 8>;
 using BootDevice = std::array<uint8_t, 4>;

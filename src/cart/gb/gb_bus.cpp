@@ -1,27 +1,16 @@
 #include "gb_bus.h"
 
-#include "cart_cmd.h"
+#include "byte_order.h"
+#include "command_batch.h"
+#include "gb_protocol.h"
 #include "slots.h"
 #include "usb.h"
 
 namespace {
-constexpr uint8_t kOpRamWrite = 0x0C;
-constexpr uint8_t kOpByteWrite = 0x0D;
-constexpr uint8_t kOpFlash29f = 0x0E;
-constexpr uint8_t kOpFlash29lv = 0x0F;
-
-// Every command: 16-bit address in bytes 3 and 4; a byte write's value in byte 5, a block
-// write's length in bytes 5 and 6 and its data from byte 7.
-constexpr unsigned kAddrAt = 3;
-constexpr unsigned kValueAt = 5;
-constexpr unsigned kLenAt = 5;
-constexpr unsigned kDataAt = 7;
-constexpr unsigned kChunk = 480;
+using namespace gb_protocol;
 
 // Save RAM and flash writes share one layout.
-cart_cmd::BlockLayout block_layout(uint8_t op) {
-  return {sector::kGroupGb, op, kAddrAt, 2, 0xFFFF, kLenAt, 2, kDataAt, kChunk};
-}
+batch::BlockLayout block_layout(uint8_t op) { return {kGroup, op, kAddrAt, 2, 0xFFFF, kLenAt, 2, kDataAt, kChunk}; }
 }  // namespace
 
 int f_gb_init() {
@@ -29,7 +18,7 @@ int f_gb_init() {
   p_gb_cpu_write = f_gb_cpu_write;
   p_gb_ram_write = f_gb_sram_write;
   p_gb_cpu_flash = f_gb_cpu_flash_29f;
-  return int(cart_cmd::send_plain(sector::kGroupGb, sector::kOpInit));
+  return int(batch::send_one(kGroup, kInit));
 }
 
 int f_gb_cpu_read(int address, unsigned char* destination, int length) {
@@ -39,22 +28,22 @@ int f_gb_cpu_read(int address, unsigned char* destination, int length) {
 
 int f_gb_cpu_write(int* addresses, int* values, int count) {
   if (count <= 0) return 0;
-  return int(cart_cmd::send_sectors(sector::kGroupGb, kOpByteWrite, unsigned(count), [&](uint8_t* s, unsigned i) {
-    sector::put_le16(s + kAddrAt, uint32_t(addresses[i]));
+  return int(batch::send_sectors(kGroup, kByteWrite, unsigned(count), [&](uint8_t* s, unsigned i) {
+    bytes::put_le16(s + kAddrAt, uint32_t(addresses[i]));
     s[kValueAt] = uint8_t(values[i]);
   }));
 }
 
 int f_gb_sram_write(int address, unsigned char* source, int length) {
-  return int(cart_cmd::send_blocks(block_layout(kOpRamWrite), address, source, length));
+  return int(batch::send_blocks(block_layout(kRamWrite), address, source, length));
 }
 
 int f_gb_cpu_flash_29f(int address, unsigned char* source, int length) {
-  return int(cart_cmd::send_blocks(block_layout(kOpFlash29f), address, source, length, cart_cmd::ChunkHead::enciphered));
+  return int(batch::send_blocks(block_layout(kFlash29f), address, source, length, batch::ChunkHead::enciphered));
 }
 
 int f_gb_cpu_flash_29lv(int address, unsigned char* source, int length) {
-  return int(cart_cmd::send_blocks(block_layout(kOpFlash29lv), address, source, length, cart_cmd::ChunkHead::enciphered));
+  return int(batch::send_blocks(block_layout(kFlash29lv), address, source, length, batch::ChunkHead::enciphered));
 }
 
 int f_gb_flash_cfg(int use_29lv) {

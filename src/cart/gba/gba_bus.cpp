@@ -3,44 +3,24 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cart_cmd.h"
+#include "byte_order.h"
+#include "command_batch.h"
+#include "gba_protocol.h"
 #include "slots.h"
 #include "usb.h"
 
 namespace {
-enum Op : uint8_t {
-  kOpSetAddress = 0x06,
-  kOpSramErase = 0x07,
-  kOpFlash64kRead = 0x08,
-  kOpFlash128kRead = 0x09,
-  kOpFlash64kWrite = 0x0A,
-  kOpFlash128kWrite = 0x0B,
-  kOpEep512bRead = 0x0C,
-  kOpEep8kRead = 0x0D,
-  kOpEep512bWrite = 0x0E,
-  kOpEep8kWrite = 0x0F,
-  kOpSramWrite = 0x10,
-  kOpSramRead = 0x11,
-  kOpBusWrite = 0x13,
-};
+using namespace gba_protocol;
 
-// Every command: byte 3 zero, address from byte 4, length (or bus value) in bytes 8 and 9, data from 12.
-constexpr unsigned kAddrAt = 4;
-constexpr unsigned kLenAt = 8;
-constexpr unsigned kDataAt = 12;
 constexpr uint32_t kMask16 = 0xFFFF;
 constexpr uint32_t kMask24 = 0xFFFFFF;
-
-constexpr unsigned kReadStep = 4096;
-constexpr unsigned kWriteChunk = 256;
-constexpr unsigned kEepHalf = 256;
 constexpr unsigned kEepBlock = 2 * kEepHalf;
 
 // One command with an address (masked to what the device takes) and a 16-bit length.
 unsigned send_addressed(uint8_t op, uint32_t address, uint32_t mask, unsigned length) {
-  return cart_cmd::send_sectors(sector::kGroupGba, op, 1, [&](uint8_t* s, unsigned) {
-    sector::put_le32(s + kAddrAt, address & mask);
-    sector::put_le16(s + kLenAt, length);
+  return batch::send_sectors(kGroup, op, 1, [&](uint8_t* s, unsigned) {
+    bytes::put_le32(s + kAddrAt, address & mask);
+    bytes::put_le16(s + kLenAt, length);
   });
 }
 
@@ -62,14 +42,14 @@ int whole_read(uint8_t op, int address, unsigned char* destination, int length) 
 }
 
 int chunked_write(uint8_t op, uint32_t mask, int address, unsigned char* source, int length) {
-  cart_cmd::BlockLayout layout{sector::kGroupGba, op, kAddrAt, 4, mask, kLenAt, 2, kDataAt, kWriteChunk};
-  return int(cart_cmd::send_blocks(layout, address, source, length));
+  batch::BlockLayout layout{kGroup, op, kAddrAt, 4, mask, kLenAt, 2, kDataAt, kWriteChunk};
+  return int(batch::send_blocks(layout, address, source, length));
 }
 
 // One EEPROM sector: 32-bit address or offset, no length, 256 data bytes.
 unsigned send_eep_half(uint8_t op, uint32_t address, const unsigned char* data) {
-  return cart_cmd::send_sectors(sector::kGroupGba, op, 1, [&](uint8_t* s, unsigned) {
-    sector::put_le32(s + kAddrAt, address);
+  return batch::send_sectors(kGroup, op, 1, [&](uint8_t* s, unsigned) {
+    bytes::put_le32(s + kAddrAt, address);
     memcpy(s + kDataAt, data, kEepHalf);
   });
 }
@@ -81,10 +61,10 @@ int f_gba_init() {
   p_gba_save_read = f_gba_sram_read;
   p_gba_save_write = f_gba_sram_write;
   p_gba_cpu_flash = f_gba_cpu_flash_intel28f;
-  return int(cart_cmd::send_plain(sector::kGroupGba, sector::kOpInit));
+  return int(batch::send_one(kGroup, kInit));
 }
 
-int f_gba_set_address(int address) { return int(send_addressed(kOpSetAddress, uint32_t(address), kMask24, 0)); }
+int f_gba_set_address(int address) { return int(send_addressed(kSetAddress, uint32_t(address), kMask24, 0)); }
 
 int f_gba_cpu_read(int address, unsigned char* destination, int length) {
   f_gba_set_address(address);
@@ -94,48 +74,48 @@ int f_gba_cpu_read(int address, unsigned char* destination, int length) {
 
 int f_gba_cpu_write(int* addresses, int* values, int count) {
   if (count <= 0) return 0;
-  return int(cart_cmd::send_sectors(sector::kGroupGba, kOpBusWrite, unsigned(count), [&](uint8_t* s, unsigned i) {
-    sector::put_le32(s + kAddrAt, uint32_t(addresses[i]));
-    sector::put_le16(s + kLenAt, uint32_t(values[i]));
+  return int(batch::send_sectors(kGroup, kBusWrite, unsigned(count), [&](uint8_t* s, unsigned i) {
+    bytes::put_le32(s + kAddrAt, uint32_t(addresses[i]));
+    bytes::put_le16(s + kLenAt, uint32_t(values[i]));
   }));
 }
 
 int f_gba_sram_read(int address, unsigned char* destination, int length) {
-  return stepped_read(kOpSramRead, address, destination, length);
+  return stepped_read(kSramRead, address, destination, length);
 }
 int f_gba_flash64k_read(int address, unsigned char* destination, int length) {
-  return stepped_read(kOpFlash64kRead, address, destination, length);
+  return stepped_read(kFlash64kRead, address, destination, length);
 }
 int f_gba_flash128k_read(int address, unsigned char* destination, int length) {
-  return stepped_read(kOpFlash128kRead, address, destination, length);
+  return stepped_read(kFlash128kRead, address, destination, length);
 }
 
 int f_gba_eep512b_read(int address, unsigned char* destination, int length) {
-  return whole_read(kOpEep512bRead, address, destination, length);
+  return whole_read(kEep512bRead, address, destination, length);
 }
 int f_gba_eep8k_read(int address, unsigned char* destination, int length) {
-  return whole_read(kOpEep8kRead, address, destination, length);
+  return whole_read(kEep8kRead, address, destination, length);
 }
 
 int f_gba_sram_write(int address, unsigned char* source, int length) {
-  return chunked_write(kOpSramWrite, kMask16, address, source, length);
+  return chunked_write(kSramWrite, kMask16, address, source, length);
 }
 int f_gba_flash64k_write(int address, unsigned char* source, int length) {
-  return chunked_write(kOpFlash64kWrite, kMask16, address, source, length);
+  return chunked_write(kFlash64kWrite, kMask16, address, source, length);
 }
 int f_gba_flash128k_write(int address, unsigned char* source, int length) {
-  return chunked_write(kOpFlash128kWrite, kMask24, address, source, length);
+  return chunked_write(kFlash128kWrite, kMask24, address, source, length);
 }
 
 int f_gba_eep512b_write(int, unsigned char* source, int length) {
   if (length < int(kEepBlock)) return 0;
-  send_eep_half(kOpEep512bWrite, 0, source);
-  return int(send_eep_half(kOpEep512bWrite, kEepHalf, source + kEepHalf));
+  send_eep_half(kEep512bWrite, 0, source);
+  return int(send_eep_half(kEep512bWrite, kEepHalf, source + kEepHalf));
 }
 
 int f_gba_eep8k_write_512b(int address, unsigned char* source) {
-  send_eep_half(kOpEep8kWrite, uint32_t(address) & kMask16, source);
-  return int(send_eep_half(kOpEep8kWrite, uint32_t(address + int(kEepHalf)) & kMask16, source + kEepHalf));
+  send_eep_half(kEep8kWrite, uint32_t(address) & kMask16, source);
+  return int(send_eep_half(kEep8kWrite, uint32_t(address + int(kEepHalf)) & kMask16, source + kEepHalf));
 }
 
 int f_gba_eep8k_write(int address, unsigned char* source, int length) {
@@ -155,7 +135,7 @@ int f_gba_eep8k_write(int address, unsigned char* source, int length) {
   return length;
 }
 
-int f_gba_sram_erase() { return int(cart_cmd::send_plain(sector::kGroupGba, kOpSramErase)); }
+int f_gba_sram_erase() { return int(batch::send_one(kGroup, kSramErase)); }
 
 int f_gba_cpu_flash_intel28f(int, unsigned char*, int) { return 0; }
 

@@ -1,9 +1,10 @@
 // N64 bus operations: command sectors of group 0x10 and reads of DUMP.ROM.
 #pragma once
+#include "n64_protocol.h"
 
-constexpr int kN64RomStart = 0x10000000;   // first ROM byte; the header lies here
-constexpr int kN64SaveStart = 0x08000000;  // first byte of SRAM and FlashRAM
-constexpr int kN64SaveBit = 0x08000000;    // an address with this bit set is a save address
+constexpr int kN64RomStart = int(n64_protocol::kRomStart);
+constexpr int kN64SaveStart = int(n64_protocol::kSaveStart);
+constexpr int kN64SaveBit = int(n64_protocol::kSaveStart);  // an address with this bit set is a save address
 
 int f_n64_init();
 int f_n64_setaddr(int address);

@@ -5,16 +5,14 @@
 #include <iterator>
 #include <utility>
 
+#include "byte_order.h"
+
 namespace {
 
 constexpr int kCrc1Offset = 0x10;
 constexpr int kCrc2Offset = 0x14;
 
 const char* const kSaveTypeNames[] = {"SRAM", "EEP", "FRAM"};  // by ram_type
-
-uint32_t get_be32(const unsigned char* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
 
 // A header that starts 0x37 0x80 was read with the bytes of every 16-bit pair exchanged.
 void unswap_header(unsigned char* header) {
@@ -53,8 +51,8 @@ void n64_pcb_from_entry(const n64_cart_entry& entry, n64_pcb& pcb) {
 int n64_cartridge_info(unsigned char* header, n64_pcb& pcb) {
   unswap_header(header);
   const n64_cart_entry* row = n64_find_entry(n64_cart_db, n64_cart_db_rows,
-                                             get_be32(header + kCrc1Offset),
-                                             get_be32(header + kCrc2Offset));
+                                             bytes::get_be32(header + kCrc1Offset),
+                                             bytes::get_be32(header + kCrc2Offset));
   if (!row) return 0;
   n64_pcb_from_entry(*row, pcb);
   return int(row->rom_size);

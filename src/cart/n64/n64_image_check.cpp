@@ -75,7 +75,3 @@ N64ImageHashes N64ImageCheck::hashes() {
   joined_ = true;
   return result_;
 }
-
-QStringList N64ImageCheck::lines() {
-  return n64_verification_lines(n64_verify(image_, length_, hashes()));
-}

@@ -3,9 +3,6 @@
 // a fraction of its time and start once the last byte is there: during the transfer they would
 // only take the processor from it, while the output file's write and sync leave it free.
 #pragma once
-#include <QObject>
-#include <QStringList>
-
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -15,20 +12,18 @@
 
 #include "n64_verify.h"
 
-class N64ImageCheck : public QObject {
-  Q_OBJECT
-
+// The job feeds it the count of bytes that have arrived, as its progress moves.
+class N64ImageCheck {
  public:
   // The image's memory must stay valid until the check is destroyed or hashes() has returned.
   N64ImageCheck(const uint8_t* image, size_t length);
-  ~N64ImageCheck() override;  // stops the threads, finished or not
+  ~N64ImageCheck();  // stops the threads, finished or not
+  N64ImageCheck(const N64ImageCheck&) = delete;
+  N64ImageCheck& operator=(const N64ImageCheck&) = delete;
 
   // Waits until every byte is hashed; all of them count as arrived from now on.
   N64ImageHashes hashes();
-  // The hash and verdict lines of the whole image, checked against the known good dumps.
-  QStringList lines();
 
- public slots:
   // The first `length` bytes of the image hold their final values; a smaller count than an
   // earlier one (as a job's closing progress) changes nothing.
   void arrived(int length);

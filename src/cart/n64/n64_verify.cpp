@@ -1,10 +1,16 @@
 #include "n64_verify.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <algorithm>
+#include <functional>
 #include <iterator>
+#include <vector>
 
+#include "byte_order.h"
 #include "crc32.h"
+#include "digest.h"
+#include "n64_byte_order.h"
 #include "n64_image_check.h"
 
 // The CRC-32 values of the boot code are those the emulators and flash carts identify the chips by;
@@ -25,10 +31,6 @@ namespace {
 constexpr size_t kBootKeyAt = kN64BootCodeAt + 0x710;
 constexpr size_t kBootKeySize = 0x100;
 
-uint32_t be32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
 uint32_t rotl(uint32_t v, uint32_t n) {
   n &= 31;
   return n ? (v << n) | (v >> (32 - n)) : v;
@@ -42,28 +44,109 @@ QString hex(const uint8_t* bytes, size_t length) {
 
 QString hex32(uint32_t value) { return QString("%1").arg(value, 8, 16, QChar('0')).toUpper(); }
 
-QString boot_line(const N64Verification& v) {
-  QString chip = v.cic ? tr("CIC ") + v.cic->name : QString();
-  switch (v.boot) {
-    case N64BootVerdict::kOk:
-      return tr("Boot checksum: OK (") + chip + ")";
-    case N64BootVerdict::kMismatch:
-      return tr("Boot checksum: MISMATCH (") + chip + tr(": header ") + hex32(v.header[0]) + " " +
-             hex32(v.header[1]) + tr(", computed ") + hex32(v.computed[0]) + " " + hex32(v.computed[1]) + ")";
-    case N64BootVerdict::kTooShort:
-      return tr("Boot checksum: MISMATCH (") + chip + tr(": the image ends before the checksummed megabyte does)");
-    case N64BootVerdict::kUnknownBootCode:
-      break;
-  }
-  return tr("Boot checksum: unknown boot code");
+QString mib_note() { return tr("it covers only the first megabyte after the boot code"); }
+
+QString padding_note(const N64Verification& v) {
+  return v.padded ? tr("the image is %1 bytes, checked padded with zeros; ").arg(v.length) : QString();
 }
 
+// The chips that share a variant's rule, "6101/6102".
+QString rule_names(const N64CicVariant& cic) {
+  QStringList names;
+  for (size_t i = 0; i < n64_cic_variant_count; ++i) {
+    const N64CicVariant& other = n64_cic_variants[i];
+    if (other.seed == cic.seed && other.fold == cic.fold && other.boot_code_key == cic.boot_code_key) names << other.name;
+  }
+  return names.join('/');
+}
+
+QString boot_line(const N64Verification& v) {
+  switch (v.boot) {
+    case N64BootVerdict::kOk:
+      return tr("Boot checksum: OK (CIC ") + v.cic->name + "; " + padding_note(v) + mib_note() + ")";
+    case N64BootVerdict::kMismatch:
+      return tr("Boot checksum: MISMATCH (CIC ") + v.cic->name + tr(": header ") + hex32(v.header[0]) + " " +
+             hex32(v.header[1]) + tr(", computed ") + hex32(v.computed[0]) + " " + hex32(v.computed[1]) + "; " +
+             padding_note(v) + mib_note() + ")";
+    case N64BootVerdict::kNotNintendo:
+      if (v.cic)
+        return tr("Boot checksum: boot code not made by Nintendo (homebrew?), but the header fits the CIC %1 rule (")
+                   .arg(rule_names(*v.cic)) +
+               padding_note(v) + mib_note() + ")";
+      return tr("Boot checksum: boot code not made by Nintendo (homebrew?): the header checksum cannot be checked");
+    case N64BootVerdict::kNoBootCode:
+      break;
+  }
+  return tr("Boot checksum: the image ends before its boot code does");
+}
+
+QString name(const N64GoodDump* entry) { return QString::fromUtf8(entry->name); }
+
+// The title's known dumps are longer than the image: it was cut short.
+bool cut_short(const N64Verification& v) { return v.title && v.title->size > v.length; }
+
+// The header names a title whose known dumps all carry a Nintendo boot code: an image with another
+// one is no read of them, good or bad.
+bool differs_from_title(const N64Verification& v) { return v.title && v.boot != N64BootVerdict::kNotNintendo; }
+
 QString good_dump_line(const N64Verification& v) {
-  if (v.good) return tr("Known good dump: ") + QString::fromUtf8(v.good->name);
+  if (v.good && v.good->source == N64DumpSource::kEmulatorDatabase)
+    return tr("Known good dump of the emulator database only: ") + name(v.good) + tr(" (No-Intro does not list it)");
+  if (v.good) return tr("Known good dump: ") + name(v.good);
+  if (cut_short(v))
+    return tr("Not a known good dump: it is %1 bytes, the known dumps of %2 are %3 bytes: it was cut short")
+        .arg(v.length)
+        .arg(name(v.title))
+        .arg(v.title->size);
+  if (differs_from_title(v))
+    return tr("Not a known good dump: it differs from every known dump of %1 (a bad read, most likely)").arg(name(v.title));
+  if (v.title)
+    return tr("Not a known good dump: its header names %1, but its boot code is not Nintendo's, so it is none of "
+              "that title's known dumps")
+        .arg(name(v.title));
+  if (v.boot == N64BootVerdict::kMismatch)
+    return tr("Not a known good dump: probably a bad read; clean the contacts and dump again");
   if (v.boot == N64BootVerdict::kOk)
     return tr("Not a known good dump: the boot checksum is fine, so this may be a revision or region "
               "the database does not list");
-  return tr("Not a known good dump: probably a bad read; clean the contacts and dump again");
+  return tr("Not a known good dump: no database lists this image");
+}
+
+uint32_t be32_or_zero(const uint8_t* image, size_t length, size_t at) {
+  uint8_t word[4] = {};
+  for (size_t i = 0; i < 4 && at + i < length; ++i) word[i] = image[at + i];
+  return bytes::get_be32(word);
+}
+
+// The image's hashes in another byte order, compared with the entries hashed in that order: the
+// CRC-32 first, the long sums only when it matches one.
+const N64GoodDump* find_reordered(const uint8_t* image, size_t length, const N64DumpDatabase& database) {
+  constexpr size_t kPiece = 1 << 16;  // a multiple of the word, so pieces reorder alone
+  std::vector<uint8_t> piece(kPiece);
+  auto each_piece = [&](N64ByteOrder order, const std::function<void(const uint8_t*, size_t)>& use) {
+    for (size_t at = 0; at < length; at += kPiece) {
+      size_t n = std::min(kPiece, length - at);
+      std::copy(image + at, image + at + n, piece.begin());
+      n64_reorder(piece.data(), n, order);
+      use(piece.data(), n);
+    }
+  };
+  for (N64ByteOrder order : {N64ByteOrder::kByteSwapped, N64ByteOrder::kWordSwapped}) {
+    if (!database.holds(order, length)) continue;
+    unsigned long crc = 0;
+    each_piece(order, [&](const uint8_t* p, size_t n) { crc = crc32_extend(crc, p, n); });
+    if (!database.holds(order, length, uint32_t(crc))) continue;
+    Digest md5(DigestKind::kMd5), sha1(DigestKind::kSha1);
+    each_piece(order, [&](const uint8_t* p, size_t n) {
+      md5.update(p, n);
+      sha1.update(p, n);
+    });
+    N64ImageHashes h;
+    md5.finish(h.md5);
+    sha1.finish(h.sha1);
+    if (const N64GoodDump* found = database.find(h.md5, h.sha1, length, order)) return found;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -79,17 +162,17 @@ const N64CicVariant* n64_find_cic(const uint8_t* image, size_t length) {
 }
 
 bool n64_boot_checksum(const uint8_t* image, size_t length, const N64CicVariant& cic, uint32_t words[2]) {
-  if (length < kN64ChecksumEnd) return false;
+  if (length < kN64BootCodeEnd) return false;
   uint32_t t1 = cic.seed, t2 = cic.seed, t3 = cic.seed, t4 = cic.seed, t5 = cic.seed, t6 = cic.seed;
   for (size_t i = kN64ChecksumAt; i < kN64ChecksumEnd; i += 4) {
-    uint32_t d = be32(image + i);
+    uint32_t d = i + 4 <= length ? bytes::get_be32(image + i) : be32_or_zero(image, length, i);
     if (t6 + d < t6) ++t4;  // t4 counts the carries out of t6
     t6 += d;
     t3 ^= d;
     uint32_t r = rotl(d, d);
     t5 += r;
     t2 ^= (t2 > d) ? r : (t6 ^ d);
-    t1 += (cic.boot_code_key ? be32(image + kBootKeyAt + (i & (kBootKeySize - 1))) : t5) ^ d;
+    t1 += (cic.boot_code_key ? bytes::get_be32(image + kBootKeyAt + (i & (kBootKeySize - 1))) : t5) ^ d;
   }
   switch (cic.fold) {
     case N64Fold::kXor:
@@ -108,25 +191,41 @@ bool n64_boot_checksum(const uint8_t* image, size_t length, const N64CicVariant&
   return true;
 }
 
-N64Verification n64_verify(const uint8_t* image, size_t length, const N64ImageHashes& hashes,
-                           const N64GoodDump* table, size_t count) {
-  N64Verification v;
-  v.hashes = hashes;
-  v.good = n64_find_good_dump(table, count, hashes.md5);
-  v.cic = n64_find_cic(image, length);
-  if (!v.cic) return v;
-  v.header[0] = be32(image + kN64HeaderCrc1At);
-  v.header[1] = be32(image + kN64HeaderCrc2At);
-  if (!n64_boot_checksum(image, length, *v.cic, v.computed)) {
-    v.boot = N64BootVerdict::kTooShort;
-    return v;
-  }
-  bool same = v.computed[0] == v.header[0] && v.computed[1] == v.header[1];
-  v.boot = same ? N64BootVerdict::kOk : N64BootVerdict::kMismatch;
-  return v;
+N64DumpLevel N64Verification::level() const {
+  if (good) return good->source == N64DumpSource::kEmulatorDatabase ? N64DumpLevel::kUnverified : N64DumpLevel::kGood;
+  if (boot == N64BootVerdict::kMismatch || boot == N64BootVerdict::kNoBootCode || cut_short(*this) ||
+      differs_from_title(*this))
+    return N64DumpLevel::kBad;
+  return N64DumpLevel::kUnverified;
 }
 
-QStringList n64_check_lines(const uint8_t* image, size_t length) { return N64ImageCheck(image, length).lines(); }
+N64Verification n64_verify(const uint8_t* image, size_t length, const N64ImageHashes& hashes,
+                           const N64DumpDatabase& database) {
+  N64Verification v;
+  v.hashes = hashes;
+  v.length = length;
+  v.good = database.find(hashes.md5, hashes.sha1, length, N64ByteOrder::kBigEndian);
+  if (!v.good) v.good = find_reordered(image, length, database);
+  if (length < kN64BootCodeEnd) return v;
+  v.header[0] = bytes::get_be32(image + kN64HeaderCrc1At);
+  v.header[1] = bytes::get_be32(image + kN64HeaderCrc2At);
+  if (!v.good) v.title = database.find_key(v.header);
+  v.padded = length < kN64ChecksumEnd;
+  auto fits = [&](const N64CicVariant& cic) {
+    n64_boot_checksum(image, length, cic, v.computed);
+    return v.computed[0] == v.header[0] && v.computed[1] == v.header[1];
+  };
+  v.cic = n64_find_cic(image, length);
+  if (v.cic) {
+    v.boot = fits(*v.cic) ? N64BootVerdict::kOk : N64BootVerdict::kMismatch;
+    return v;
+  }
+  v.boot = N64BootVerdict::kNotNintendo;
+  const N64CicVariant* end = n64_cic_variants + n64_cic_variant_count;
+  const N64CicVariant* rule = std::find_if(n64_cic_variants, end, fits);
+  if (rule != end) v.cic = rule;
+  return v;
+}
 
 QStringList n64_verification_lines(const N64Verification& v) {
   return {
@@ -136,4 +235,47 @@ QStringList n64_verification_lines(const N64Verification& v) {
       boot_line(v),
       good_dump_line(v),
   };
+}
+
+QString n64_verdict_line(const N64Verification& v) {
+  switch (v.level()) {
+    case N64DumpLevel::kGood:
+      return tr("Verdict: good dump: it is No-Intro's \"%1\".").arg(name(v.good));
+    case N64DumpLevel::kBad:
+      if (v.boot == N64BootVerdict::kNoBootCode || cut_short(v))
+        return tr("Verdict: bad dump: the image is shorter than the cartridge's ROM; dump again at its full size.");
+      if (differs_from_title(v))
+        return tr("Verdict: bad dump: it differs from every known dump of %1; clean the cartridge's contacts and dump "
+                  "again.")
+            .arg(name(v.title));
+      return tr("Verdict: bad dump: the boot checksum fails; clean the cartridge's contacts and dump again.");
+    case N64DumpLevel::kUnverified:
+      break;
+  }
+  if (v.good)
+    return tr("Verdict: unverified: only the emulator database lists this image (%1), No-Intro does not, so no "
+              "verified dump could be compared with it.")
+        .arg(name(v.good));
+  if (v.boot == N64BootVerdict::kOk)
+    return tr("Verdict: unverified: no database lists this image, so only the boot checksum could be checked; it "
+              "holds over the first megabyte, but the rest of the image is unchecked.");
+  if (v.title)
+    return tr("Verdict: unverified: its header names %1, but the boot code is not Nintendo's and no database lists "
+              "this image, so the dump could not be checked.")
+        .arg(name(v.title));
+  return tr("Verdict: unverified: the boot code is not Nintendo's and no database lists this image, so the dump "
+            "could not be checked at all.");
+}
+
+QStringList n64_dat_problem_lines(const std::vector<N64DatProblem>& problems) {
+  QStringList lines;
+  for (const N64DatProblem& p : problems) {
+    const QString path = QFile::decodeName(QByteArray::fromStdString(p.path));
+    lines << (p.error.line == 0 ? tr("DAT %1 cannot be read; it is ignored.").arg(path)
+                                : tr("DAT %1, line %2: %3; it is ignored.")
+                                      .arg(path)
+                                      .arg(p.error.line)
+                                      .arg(QString::fromStdString(p.error.what)));
+  }
+  return lines;
 }

@@ -5,11 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "n64_dat.h"
 #include "n64_good_dumps.h"
 
 constexpr size_t kN64BootCodeAt = 0x40;           // the boot code follows the 64-byte header
 constexpr size_t kN64BootCodeEnd = 0x1000;
-constexpr size_t kN64ChecksumAt = 0x1000;         // the header words cover the 1 MiB after the boot code
+constexpr size_t kN64ChecksumAt = 0x1000;         // the header words cover only the 1 MiB after the boot code
 constexpr size_t kN64ChecksumEnd = 0x101000;
 constexpr size_t kN64HeaderCrc1At = 0x10;
 constexpr size_t kN64HeaderCrc2At = 0x14;
@@ -41,29 +42,49 @@ extern const size_t n64_cic_variant_count;
 // The variant whose boot code the image carries, or nullptr.
 const N64CicVariant* n64_find_cic(const uint8_t* image, size_t length);
 
-// The two header words the variant's boot code computes; false when the image is too short.
+// The two header words the variant's boot code computes over the checksummed range, bytes past
+// the image's end read as zero; false when the image ends before its boot code does.
 bool n64_boot_checksum(const uint8_t* image, size_t length, const N64CicVariant& cic, uint32_t words[2]);
 
-enum class N64BootVerdict { kOk, kMismatch, kTooShort, kUnknownBootCode };
+enum class N64BootVerdict {
+  kOk,
+  kMismatch,
+  kNotNintendo,  // the boot code is no Nintendo chip's: nothing tells which rule the header follows
+  kNoBootCode,   // the image ends before its boot code does
+};
+
+// What a check concludes: the image is a known good dump, nothing shows it bad but nothing proves
+// it good, or it is a bad dump.
+enum class N64DumpLevel { kGood, kUnverified, kBad };
 
 struct N64Verification {
   N64ImageHashes hashes;
-  N64BootVerdict boot = N64BootVerdict::kUnknownBootCode;
+  size_t length = 0;
+  N64BootVerdict boot = N64BootVerdict::kNoBootCode;
+  // The chip the boot code tells; for kNotNintendo, a chip whose rule the header fits anyway.
   const N64CicVariant* cic = nullptr;
   uint32_t header[2] = {};
   uint32_t computed[2] = {};
-  const N64GoodDump* good = nullptr;  // the table's entry with the image's MD5
+  bool padded = false;                 // the image ends inside the checksummed range
+  const N64GoodDump* good = nullptr;   // the known dump the image is
+  const N64GoodDump* title = nullptr;  // none is: the first known dump with the image's header key
 
-  // Both verdicts good: the boot checksum holds and the dump is a known good one.
-  bool good_dump() const { return boot == N64BootVerdict::kOk && good; }
+  N64DumpLevel level() const;
+  // Good: the image is a dump a No-Intro DAT lists.
+  bool good_dump() const { return level() == N64DumpLevel::kGood; }
 };
 
-// Checks an image in cartridge (big-endian) order whose hashes are known, against a table of good dumps.
+// Checks an image in cartridge (big-endian) order whose hashes (in that order) are known. An image
+// the database lists only in another byte order is hashed in that order too.
 N64Verification n64_verify(const uint8_t* image, size_t length, const N64ImageHashes& hashes,
-                           const N64GoodDump* table = n64_good_dumps, size_t count = n64_good_dump_count);
+                           const N64DumpDatabase& database);
 
-// The lines logged after a ROM dump and printed by the verify command: the hashes and the two verdicts.
+// The lines logged after a ROM dump and printed by the verify command: the hashes and the two
+// verdicts.
 QStringList n64_verification_lines(const N64Verification& v);
 
-// The lines for an image in cartridge order, checked against the known good dumps.
-QStringList n64_check_lines(const uint8_t* image, size_t length);
+// The one line that ends a dump: what the checks conclude, what it means, what to do.
+QString n64_verdict_line(const N64Verification& v);
+
+// The lines that report DATs left out, each with its line and fault.
+QStringList n64_dat_problem_lines(const std::vector<N64DatProblem>& problems);

@@ -1,27 +1,22 @@
 #include "sfc_bus.h"
 
-#include "cart_cmd.h"
+#include "byte_order.h"
+#include "command_batch.h"
+#include "sfc_protocol.h"
 #include "slots.h"
 #include "usb.h"
 
 unsigned char sfc_hi_state = kSfcHalfNone;
 
 namespace {
-constexpr uint8_t kOpWriteByte = 0x03;
-constexpr uint8_t kOpSelectHalf = 0x04;
+using namespace sfc_protocol;
 
-// Write byte: 24-bit address in bytes 3 to 5, the byte in 7. Select half: the half in byte 3.
-constexpr unsigned kAddrAt = 3;
-constexpr unsigned kByteAt = 7;
-constexpr unsigned kHalfAt = 3;
-
-constexpr int kUpperHalf = 0x800000;
-constexpr int kHalfMask = 0x7FFFFF;
+constexpr int kHalfMask = int(kHalfSize) - 1;
 
 template <class Address, class Value>
 int write_bytes(unsigned count, Address address_of, Value value_of) {
-  return int(cart_cmd::send_sectors(sector::kGroupSfc, kOpWriteByte, count, [&](uint8_t* s, unsigned i) {
-    cart_cmd::put_le(s + kAddrAt, 3, uint32_t(address_of(i)));
+  return int(batch::send_sectors(kGroup, kWriteByte, count, [&](uint8_t* s, unsigned i) {
+    bytes::put_le(s + kAddrAt, kAddrWidth, uint32_t(address_of(i)));
     s[kByteAt] = value_of(i);
   }));
 }
@@ -31,16 +26,16 @@ int f_sfc_init() {
   p_sfc_read = f_sfc_read;
   p_sfc_write = f_sfc_write_1;
   p_sfc_sram_write = f_sfc_write_0;
-  return int(cart_cmd::send_plain(sector::kGroupSfc, sector::kOpInit));
+  return int(batch::send_one(kGroup, kInit));
 }
 
 int f_sfc_set_hi(int half) {
-  return int(cart_cmd::send_sectors(sector::kGroupSfc, kOpSelectHalf, 1,
+  return int(batch::send_sectors(kGroup, kSelectHalf, 1,
                                     [&](uint8_t* s, unsigned) { s[kHalfAt] = uint8_t(half); }));
 }
 
 int f_sfc_read(int address, unsigned char* destination, int length) {
-  unsigned char wanted = (address & kUpperHalf) ? 1 : 0;
+  unsigned char wanted = (uint32_t(address) & kHalfSize) ? 1 : 0;
   // The state changes before the command goes out: a failed select is not noticed.
   if (sfc_hi_state != wanted) {
     sfc_hi_state = wanted;

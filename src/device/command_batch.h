@@ -1,5 +1,5 @@
-// Command batches of the cartridge systems: zeroed sectors with a group and an operation code,
-// arguments filled per sector, all sent with one send_cmd.
+// Command batches, the one way the host builds what it writes into CMD.CMD: whole zeroed sectors,
+// each with its group and operation code, arguments filled per sector, all sent with one send_cmd.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,28 +8,24 @@
 #include "sector.h"
 #include "usb.h"
 
-namespace cart_cmd {
-
-// Writes the low width bytes (2, 3 or 4) of v little-endian.
-void put_le(uint8_t* p, unsigned width, uint32_t v);
+namespace batch {
 
 // Builds count sectors with group and op in bytes 1 and 2, lets fill(sector, i) write the rest of
-// sector i and sends them in one batch. Returns send_cmd's count; 0 sectors send nothing and give 0.
+// sector i and sends them in one batch (an empty one for no sectors). Returns send_cmd's count.
 template <class Fill>
 unsigned send_sectors(uint8_t group, uint8_t op, unsigned count, Fill fill) {
-  if (count == 0) return 0;
-  std::vector<uint8_t> batch(size_t(count) * sector::kSize, 0);
+  std::vector<uint8_t> sectors(size_t(count) * sector::kSize, 0);
   for (unsigned i = 0; i < count; ++i) {
-    uint8_t* s = batch.data() + size_t(i) * sector::kSize;
+    uint8_t* s = sectors.data() + size_t(i) * sector::kSize;
     s[sector::kGroup] = group;
     s[sector::kOp] = op;
     fill(s, i);
   }
-  return send_cmd(batch.data(), unsigned(batch.size()));
+  return send_cmd(sectors.data(), unsigned(sectors.size()));
 }
 
-// One sector with no arguments (init, erase).
-unsigned send_plain(uint8_t group, uint8_t op);
+// One sector with length argument bytes from byte 3 on (none for a plain command such as init).
+unsigned send_one(uint8_t group, uint8_t op, const uint8_t* args = nullptr, size_t length = 0);
 
 // Where a block-write command puts its numbers and its data.
 struct BlockLayout {
@@ -47,10 +43,6 @@ struct BlockLayout {
 // The flash payload cipher works on one 8-byte block at the head of every chunk.
 constexpr unsigned kCipherBlock = 8;
 
-// Enciphers the 8-byte block at data with the device key. A chunk of n < 8 bytes is padded with
-// 0xFF to a whole block first, so data must have room for 8 bytes (it lies inside a sector).
-void encipher_head(uint8_t* data, unsigned n);
-
 // What happens to the first 8 bytes of every chunk once it sits in its sector.
 enum class ChunkHead {
   plain,
@@ -59,8 +51,8 @@ enum class ChunkHead {
 };
 
 // Cuts length bytes into chunks, one sector each at address + offset of the chunk, all sent in one
-// batch. Returns send_cmd's count (0 also for a length of 0 or less).
+// batch (an empty one for a length of 0 or less). Returns send_cmd's count.
 unsigned send_blocks(const BlockLayout& layout, int address, unsigned char* source, int length,
                      ChunkHead head = ChunkHead::plain);
 
-}  // namespace cart_cmd
+}  // namespace batch

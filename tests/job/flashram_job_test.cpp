@@ -1,0 +1,168 @@
+// FlashRAM save jobs against z64sim's FlashRAM chip, run by the default script: a read and a write
+// are exact, and every fault leaves the chip holding the whole old save.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <string>
+
+#include "famicom_thread.h"
+#include "job_images.h"
+#include "sim_fixture.h"
+#include "text_print.h"
+
+using namespace jobtest;
+
+namespace {
+constexpr int kFlashSize = 131072;
+
+// DUMP.ROM bytes the job reads: its slot check; each entry function first waits for the chip and
+// reads the silicon ID; then the save read reads the array, the write erases and programs (status
+// reads of one sector erase and of one page program: the chip is busy for 4 and 2 reads).
+constexpr int kIdentify = 2048, kEraseReads = 5 * 1024, kProgramReads = 3 * 1024;
+constexpr int kBeforeErase = 1024 + (kIdentify + kFlashSize) + kIdentify;
+constexpr int kProgramming = 8 * (kEraseReads + 128 * kProgramReads);
+
+class FlashRamJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Z64_REQUIRE_SIM();
+    ASSERT_TRUE(dir.isValid());
+    qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());  // where save writes keep backups
+    QObject::connect(&job, &FamicomThread::log, [this](const QString& t) { logs << t; });
+    QObject::connect(&job, &FamicomThread::error, [this](int err) { result = err; });
+    job.script_path = QByteArray(getenv("Z64_SOURCE")) + "/mapper/n64.nut";
+    old_save = make_rom(kFlashSize, 0, 0, 11);
+    new_save = make_rom(kFlashSize, 0, 0, 12);
+  }
+  // The chip holds old_save; extra are the fault options.
+  bool mount(std::vector<std::string> extra = {}) {
+    if (!write_bytes(file("cart.sav"), old_save) || !write_bytes(file("new.sav"), new_save)) return false;
+    extra.insert(extra.begin(), {"--demo", "--flashram", "--save", file("cart.sav").toStdString(), "--trace",
+                                 file("trace").toStdString()});
+    bool ok = sim.start(extra);
+    EXPECT_TRUE(ok) << sim.error();
+    return ok;
+  }
+  QString file(const char* name) const { return dir.filePath(name); }
+  int run(int32_t type, const QString& path, int32_t ram_type = 2, int32_t ram_size = kFlashSize) {
+    logs.clear();
+    result = -1;
+    job.type = type;
+    job.ram_type = ram_type;
+    job.file_path = QFile::encodeName(path);
+    job.ram_size = ram_size;
+    job.start_job();
+    job.wait();
+    return result;
+  }
+  bool logged(const QString& line) const { return logs.contains(line); }
+
+  QTemporaryDir dir;
+  z64test::SimVolume sim;
+  FamicomThread job;
+  QStringList logs;
+  int result = -1;
+  QByteArray old_save, new_save;
+};
+
+TEST_F(FlashRamJob, ReadAndWriteAreExactAndTheSiliconIdIsLogged) {
+  struct Chip {
+    const char* option;
+    const char* id_line;
+  } chips[] = {{"29L1100", "FlashRAM silicon ID 11118001 00C2001E (29L1100)"},
+               {"MN63F81", "FlashRAM silicon ID 11118001 003200F1 (MN63F81)"}};
+  for (const Chip& c : chips) {
+    SCOPED_TRACE(c.option);
+    if (!mount({"--flash-chip", c.option})) return;
+    EXPECT_EQ(run(kJobReadSave, file("read.sav")), 1);
+    EXPECT_EQ(logs, (QStringList{"Start dump save...", c.id_line, "Dump save finish."}));
+    EXPECT_TRUE(read_bytes(file("read.sav")) == old_save);
+
+    EXPECT_EQ(run(kJobWriteSave, file("new.sav")), 1);
+    EXPECT_EQ(logs.count(c.id_line), 1) << "once a job";
+    EXPECT_TRUE(logged("Save verified.")) << logs.join('\n').toStdString();
+    EXPECT_TRUE(read_bytes(file("cart.sav")) == new_save);
+    EXPECT_EQ(run(kJobReadSave, file("again.sav")), 1);
+    EXPECT_TRUE(read_bytes(file("again.sav")) == new_save);
+    sim.stop();
+  }
+}
+
+TEST_F(FlashRamJob, EveryFaultOfAWriteLeavesTheWholeOldSave) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> sim;
+    QString line;  // what the log says of the fault
+  } cases[] = {
+      {"the first erase fails", {"--flash-fault", "erase:1"}, "FlashRAM erase of sector 0 failed (status 0x02)"},
+      {"an erase fails after two sectors were written", {"--flash-fault", "erase:3"},
+       "FlashRAM erase of sector 2 failed (status 0x02)"},
+      {"a program fails", {"--flash-fault", "program:300"}, "FlashRAM program of page 0x12B failed (status 0x02)"},
+      {"a program that does not take", {"--flash-fault", "lose-program:700"},
+       QString("Save verify error at offset 0x%1: wrote 0x%2, read 0xff.")
+           .arg(699 * 128, 0, 16)
+           .arg(uint8_t(make_rom(kFlashSize, 0, 0, 12)[699 * 128]), 2, 16, QChar('0'))},
+      {"the device fails during an erase", {"--fail-once-after", std::to_string(kBeforeErase + 2048 + 1)},
+       "FlashRAM erase of sector 0: device read error"},
+      {"the device fails during programming",
+       {"--fail-once-after", std::to_string(kBeforeErase + 3 * (kEraseReads + 128 * kProgramReads) + 40 * kProgramReads)},
+       "FlashRAM program of page 0x1A6: device read error"},
+      {"the device fails during the read-back",
+       {"--fail-once-after", std::to_string(kBeforeErase + kProgramming + kIdentify + 65536)},
+       "Device read: 0 of 131072 bytes delivered."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!mount(c.sim)) return;
+    EXPECT_EQ(run(kJobWriteSave, file("new.sav")), 0);
+    SCOPED_TRACE(logs.join('\n').toStdString());
+    EXPECT_TRUE(logs.join('\n').contains(c.line)) << c.line.toStdString();
+    EXPECT_TRUE(logged("Writing the previous save back..."));
+    EXPECT_EQ(logs.last(), "The cartridge keeps its previous save.");
+    EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save);
+    sim.stop();
+  }
+}
+
+// Refused before anything is erased: commands that never reach the chip, a script for SRAM alone,
+// a save size other than the chip's,
+// an EEPROM save.
+TEST_F(FlashRamJob, WhatCannotWorkIsRefusedBeforeTheChipChanges) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> sim;
+    const char* script;  // replaces the default script when set
+    int32_t type, ram_type, ram_size;
+    QString line;
+  } cases[] = {
+      {"writes that do not take", {"--lose-save-writes"}, nullptr, kJobWriteSave, 2, kFlashSize,
+       "FlashRAM did not answer with its silicon ID (read "},
+      {"a script for SRAM, read", {}, "function save_dump(job, s, b) { cpu_read(job, 0x08000000, s); }", kJobReadSave, 2,
+       kFlashSize, "The script has no flashram_dump function: it cannot transfer a FlashRAM save."},
+      {"a script for SRAM, write", {}, "function save_dump(j, s, b) {}\nfunction save_write(j, s, b) {}\n"
+       "function flashram_dump(job, s, b) { cpu_read(job, 0x08000000, s); }", kJobWriteSave, 2, kFlashSize,
+       "The script has no flashram_write function: it cannot transfer a FlashRAM save."},
+      {"a save size of 2 K", {}, nullptr, kJobWriteSave, 2, 2048,
+       "A FlashRAM save is 131072 bytes, not 2048: choose 128 K as the save size."},
+      {"an EEPROM save", {}, nullptr, kJobWriteSave, 1, kFlashSize, "Not enabled (EEP/FRAM Write) in this client"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!mount(c.sim)) return;
+    if (c.script) {
+      ASSERT_TRUE(write_bytes(file("script.nut"), c.script));
+      job.script_path = QFile::encodeName(file("script.nut"));
+    }
+    EXPECT_EQ(run(c.type, file(c.type == kJobReadSave ? "out.sav" : "new.sav"), c.ram_type, c.ram_size), 0);
+    EXPECT_TRUE(logs.join('\n').contains(c.line)) << logs.join('\n').toStdString();
+    EXPECT_FALSE(logged("Start write save...") || logged("Start dump save..."));
+    EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save);
+    EXPECT_FALSE(read_bytes(file("trace")).contains("flash command 0x4B")) << "nothing was erased";
+    job.script_path = QByteArray(getenv("Z64_SOURCE")) + "/mapper/n64.nut";
+    sim.stop();
+  }
+}
+}  // namespace
