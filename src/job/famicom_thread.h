@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -12,6 +13,8 @@
 #include "script_job.h"
 
 class N64ImageCheck;
+struct N64HeaderFields;
+struct N64Verification;
 
 // The job record is the data members here and those of ScriptJob (buffer, data_size, ram_size,
 // erase_param, position). Who writes what:
@@ -46,6 +49,10 @@ class FamicomThread : public QThread, public ScriptJob {
   uint8_t check = 0;     // the settings' verify flag; not consulted by the job
   int32_t byte_order = 0;  // the order a ROM dump's file is written in (N64ByteOrder); 0 as delivered
   QList<QByteArray> dat_paths;  // DATs a ROM dump's check reads besides the user's DAT directory
+  int32_t passes = 1;           // a ROM dump reads the cartridge this many times and compares
+  QByteArray report_path;       // a ROM dump's report goes there; empty: none
+  QString size_source;          // where the ROM size came from, for the report
+  QString program;              // the front end's name and version, for the report
 
   // ScriptJob: the lines and progress of the script layer reach the three signals.
   using ScriptJob::report;
@@ -69,5 +76,9 @@ class FamicomThread : public QThread, public ScriptJob {
   void run() override;
 
  private:
+  // Writes the dump's report to report_path, and a line saying whether it was written.
+  void write_report(const N64HeaderFields& header, const N64Verification& v, const QStringList& check_lines,
+                    const QString& verdict_line);
+
   N64ImageCheck* image_check_ = nullptr;  // the running dump's sums, fed by progress(); run() owns it
 };

@@ -31,6 +31,10 @@ void start_job(FamicomThread& job, const JobRequest& request) {
   job.check = request.check;
   job.byte_order = int32_t(request.byte_order);
   job.dat_paths = request.dat_paths;
+  job.passes = request.passes;
+  job.report_path = request.report_path;
+  job.size_source = request.size_source;
+  job.program = request.program;
   job.start_job();
 }
 

@@ -22,6 +22,10 @@ struct JobRequest {
   bool check = false;  // the settings' verify flag; the job does not consult it
   N64ByteOrder byte_order = N64ByteOrder::kBigEndian;
   QList<QByteArray> dat_paths;  // a ROM dump's check reads these DATs besides the user's DAT directory
+  int32_t passes = 1;           // a ROM dump: reads of the cartridge that must agree (at least 1)
+  QByteArray report_path;       // a ROM dump: the report's file; empty: none
+  QString size_source;          // where rom_size came from ("from the cartridge", ...), for the report
+  QString program;              // the front end and its version, for the report
 };
 
 // Lines that end a request before a job starts, and whether a separator closes them.

@@ -237,6 +237,20 @@ QStringList n64_verification_lines(const N64Verification& v) {
   };
 }
 
+QString n64_boot_chip_text(const N64Verification& v) {
+  switch (v.boot) {
+    case N64BootVerdict::kOk:
+    case N64BootVerdict::kMismatch:
+      return tr("CIC ") + v.cic->name;
+    case N64BootVerdict::kNotNintendo:
+      return v.cic ? tr("not made by Nintendo; the header fits the CIC %1 rule").arg(rule_names(*v.cic))
+                   : tr("not made by Nintendo");
+    case N64BootVerdict::kNoBootCode:
+      break;
+  }
+  return tr("none: the image ends before its boot code does");
+}
+
 QString n64_verdict_line(const N64Verification& v) {
   switch (v.level()) {
     case N64DumpLevel::kGood:

@@ -83,6 +83,9 @@ N64Verification n64_verify(const uint8_t* image, size_t length, const N64ImageHa
 // verdicts.
 QStringList n64_verification_lines(const N64Verification& v);
 
+// The boot chip as a report names it: "CIC 6102", or what stands in its place.
+QString n64_boot_chip_text(const N64Verification& v);
+
 // The one line that ends a dump: what the checks conclude, what it means, what to do.
 QString n64_verdict_line(const N64Verification& v);
 
