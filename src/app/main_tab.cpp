@@ -139,21 +139,26 @@ void MainTab::setFileQuestions(FileQuestion save, FileQuestion open) {
 
 void MainTab::push_info() {
   const InfoReport report = n64_info_request();
-  for (const QString& line : report.lines) m_log->add_line(line);
-  if (report.closed) m_log->add_separator();
-  // The file dialogs propose the title of the cartridge last identified, and no other.
-  if (report.closed) m_cartridge_title = report.detected ? report.pcb.title : QString();
+  log_report(report);
+  // An identification: what the box held before is no choice of the user's for this cartridge.
+  if (report.closed) m_settings->clearHandChoices();
   if (report.detected) apply_detected(report.pcb);
 }
 
+void MainTab::log_report(const InfoReport& report) {
+  for (const QString& line : report.lines) m_log->add_line(line);
+  if (report.closed) m_log->add_separator();
+}
+
 void MainTab::apply_detected(const n64_pcb& pcb) {
-  // Each selection moves only to a row carrying exactly the detected value.
+  // Each selection moves only to a row carrying exactly the detected value, and never over a
+  // value the user chose by hand since the last Info.
   const n64_detected_settings detected = n64_settings_for(pcb);
   if (detected.has_save) {
-    m_settings->_setItem2(detected.ram_type);
-    m_settings->_setItem3(detected.ram_size);
+    if (!m_settings->ramTypeByHand()) m_settings->_setItem2(detected.ram_type);
+    if (!m_settings->ramSizeByHand()) m_settings->_setItem3(detected.ram_size);
   }
-  m_settings->_setItem1(detected.rom_size);
+  if (!m_settings->romSizeByHand()) m_settings->_setItem1(detected.rom_size);
 }
 
 void MainTab::push_read_rom() { request_job(kJobDumpRom); }
@@ -170,24 +175,44 @@ void MainTab::request_job(int32_t kind) {
   JobRequest request;
   request.kind = job_kind(kind);
   request.script_path = QFile::encodeName(default_script_path());
-  request.ram_type = m_settings->getEEPType();
-  if (ended(check_script(request)) || ended(check_save_type(request))) return;
+  if (ended(check_script(request))) return;
+  // The cartridge first, as Info shows it: the sizes follow from it, and the dumper stays
+  // claimed from here to the job's end.
+  const InfoReport report = identify(request);
+  log_report(report);
+  if (!report.closed) return;
+  if (report.detected) apply_detected(report.pcb);
+
+  HandSizes hand;
+  if (m_settings->romSizeByHand()) hand.rom_size = m_settings->getRomSize();
+  if (m_settings->ramTypeByHand()) hand.ram_type = m_settings->getEEPType();
+  if (m_settings->ramSizeByHand()) hand.ram_size = m_settings->getRamSize();
+  QString sizes;
+  const SizeGap gap = choose_sizes(request, hand, sizes);
+  if (gap != SizeGap::kNone) {
+    const bool save = request.kind->size == JobSize::kSave;
+    m_log->add_line(gap == SizeGap::kNoSave ? tr("The cartridge has no save memory; choose a save size under Settings.")
+                    : save ? tr("The cartridge was not identified; choose its save size under Settings.")
+                           : tr("The cartridge was not identified; choose its ROM size under Settings."));
+    return;
+  }
+  if (ended(check_save_type(request))) return;
+  m_log->add_line(sizes);
+
   const FileQuestion& ask = request.kind->file == JobFile::kOutput ? m_ask_save : m_ask_open;
   // In the current directory, under the identified cartridge's title where there is one.
-  const QString proposed = file_name_for_title(m_cartridge_title, QLatin1String(kind == kJobDumpRom ? "n64" : "sav"));
+  const QString proposed = file_name_for_title(request.identified ? request.cartridge.title : QString(),
+                                               QLatin1String(kind == kJobDumpRom ? "n64" : "sav"));
   const QString start = proposed.isEmpty() ? QStringLiteral(".") : QStringLiteral("./") + proposed;
   const QString filter = tr(request.kind->filter) + QStringLiteral(";;") + tr("All files (*)");
   // The name the dialog gives, in the bytes the system knows it by.
   request.file_path = QFile::encodeName(ask(this, tr(request.kind->caption), start, filter));
   if (request.file_path.isEmpty()) return;
 
-  request.rom_size = m_settings->getRomSize();
-  request.ram_size = m_settings->getRamSize();
   request.check = m_settings->getCheckType();
   if (kind == kJobDumpRom) {
     request.passes = m_settings->getPasses();
     if (m_settings->getReport()) request.report_path = request.file_path + ".txt";
-    request.size_source = tr("from the settings box");
     request.program = QStringLiteral("z64aradad " Z64_VERSION);
   }
   setEnabledButtons(false);

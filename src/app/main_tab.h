@@ -17,6 +17,7 @@ class QVBoxLayout;
 class Settings;
 struct n64_pcb;
 struct RequestEnd;
+struct InfoReport;
 
 class MainTab : public QWidget {
   Q_OBJECT
@@ -60,6 +61,7 @@ class MainTab : public QWidget {
   // Logs the lines that end a request; true when there were any.
   bool ended(const RequestEnd& end);
   void apply_detected(const n64_pcb& pcb);
+  void log_report(const InfoReport& report);
 
   Settings* m_settings;
   Console* m_log;
@@ -77,7 +79,6 @@ class MainTab : public QWidget {
   QVBoxLayout* m_main_layout;
   // Created once without a parent and reused for every job; released with the page at exit.
   FamicomThread* m_job;
-  QString m_cartridge_title;  // of the cartridge Info identified last; empty when none
   JobProgress m_meter;  // the running transfer's bytes, speed and time left
   FileQuestion m_ask_save;
   FileQuestion m_ask_open;

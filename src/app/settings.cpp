@@ -108,14 +108,23 @@ void Settings::_setItem3(int value) {
   select(m_ram_size_combo, sel_ram_size, std::size(sel_ram_size), m_ram_size, value);
 }
 
-void Settings::pick(const sel_entry* table, size_t rows, int& stored, int index) {
+bool Settings::pick(const sel_entry* table, size_t rows, int& stored, int index) {
   // The slots are public: an index outside the table is ignored rather than read past it.
-  if (index >= 0 && size_t(index) < rows) stored = table[index].value;
+  if (index < 0 || size_t(index) >= rows) return false;
+  stored = table[index].value;
+  return true;
 }
 
-void Settings::setItem1(int index) { pick(sel_rom_size, std::size(sel_rom_size), m_rom_size, index); }
-void Settings::setItem2(int index) { pick(sel_ram_type, std::size(sel_ram_type), m_ram_type, index); }
-void Settings::setItem3(int index) { pick(sel_ram_size, std::size(sel_ram_size), m_ram_size, index); }
+// The three slots receive the user's picks (activated() of their combo boxes).
+void Settings::setItem1(int index) { m_rom_by_hand |= pick(sel_rom_size, std::size(sel_rom_size), m_rom_size, index); }
+void Settings::setItem2(int index) {
+  m_ram_type_by_hand |= pick(sel_ram_type, std::size(sel_ram_type), m_ram_type, index);
+}
+void Settings::setItem3(int index) {
+  m_ram_size_by_hand |= pick(sel_ram_size, std::size(sel_ram_size), m_ram_size, index);
+}
+
+void Settings::clearHandChoices() { m_rom_by_hand = m_ram_type_by_hand = m_ram_size_by_hand = false; }
 void Settings::setCheck(int index) { m_check = index == Qt::Checked; }
 
 int Settings::getSysType() { return m_sys_type; }

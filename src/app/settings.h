@@ -27,6 +27,14 @@ class Settings : public QGroupBox {
   void _setItem2(int value);
   void _setItem3(int value);
 
+  // Whether the user picked the ROM size, save type or save size since the last identification;
+  // the selections made by program (_setItem1 to _setItem3) are not picks.
+  bool romSizeByHand() const { return m_rom_by_hand; }
+  bool ramTypeByHand() const { return m_ram_type_by_hand; }
+  bool ramSizeByHand() const { return m_ram_size_by_hand; }
+  // An identification: the selections are no longer the user's picks.
+  void clearHandChoices();
+
  public slots:
   void setSysType(int type);
   void setItem1(int index);
@@ -47,7 +55,7 @@ class Settings : public QGroupBox {
 
  private:
   static void fill(QComboBox* combo, const sel_entry* table, size_t rows, int& stored);
-  static void pick(const sel_entry* table, size_t rows, int& stored, int index);
+  static bool pick(const sel_entry* table, size_t rows, int& stored, int index);
   static void select(QComboBox* combo, const sel_entry* table, size_t rows, int& stored, int value);
 
   QComboBox* m_sys_combo;
@@ -67,6 +75,9 @@ class Settings : public QGroupBox {
   int m_ram_type = 0;
   int m_ram_size = 0;
   bool m_check = false;
+  bool m_rom_by_hand = false;
+  bool m_ram_type_by_hand = false;
+  bool m_ram_size_by_hand = false;
   QVBoxLayout* m_label_column;
   QVBoxLayout* m_combo_column;
   QVBoxLayout* m_check_row;

@@ -50,12 +50,6 @@ std::optional<N64ByteOrder> parse_byte_order(const QString& text) {
 }
 
 int32_t probe_rom_size(const LinePrinter& print) {
-  // The probe moves the read position: no other program may use the dumper meanwhile.
-  DeviceClaim claim;
-  if (!claim.held()) {
-    print(claim.busy() ? tr("The dumper is busy with another job.") : tr("Initialize device error."));
-    return 0;
-  }
   const N64SizeProbe probe = n64_probe_rom_size(n64_bus_read_rom);
   if (probe.size == 0) print(tr("ROM size probe: no cartridge answers on the bus."));
   if (probe.at_limit)

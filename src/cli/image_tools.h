@@ -22,6 +22,6 @@ int verify_image_file(const QByteArray& path, const QList<QByteArray>& dats, con
 std::optional<N64ByteOrder> parse_byte_order(const QString& text);
 
 
-// The ROM size of the cartridge on the bus (the device is open and in N64 mode); 0, after a line
-// saying so, when no cartridge answers.
+// The ROM size of the cartridge on the bus (the device is open, in N64 mode and claimed by the
+// caller: the probe moves the read position); 0, after a line saying so, when no cartridge answers.
 int32_t probe_rom_size(const LinePrinter& print);

@@ -185,49 +185,6 @@ int info() {
   return report.closed ? 0 : 1;
 }
 
-// The sizes of a job: the identified cartridge's, else the size given. A job on a cartridge that
-// was not identified and without a size is refused: its size would be a guess.
-struct JobSizes {
-  int32_t rom_size = 0;
-  int32_t ram_type = 0;
-  int32_t ram_size = 0;
-  QString source;  // where the size comes from
-  QString line;    // which size the job uses, and where it comes from
-};
-
-std::optional<JobSizes> job_sizes(const InfoReport& report, const Options& o, const JobKindRow& kind) {
-  const bool save_job = kind.size == JobSize::kSave;
-  const n64_detected_settings detected = n64_settings_for(report.pcb);
-  JobSizes sizes;
-  QString source;
-  if (report.detected && (!save_job || detected.has_save)) {
-    sizes = {detected.rom_size, detected.has_save ? detected.ram_type : 0, detected.ram_size, {}, {}};
-    source = tr("from the cartridge");
-  } else if (o.size || (save_job && o.save_type == kSaveFlashRam)) {
-    // A FlashRAM chip has one size; a size given with it is still checked by the job.
-    const int32_t size = o.size.value_or(kFlashRamSize);
-    sizes = {size, save_job ? o.save_type.value_or(kSaveSram) : kSaveSram, size, {}, {}};
-    source = tr(o.size ? "from --size" : "of a FlashRAM");
-  } else if (o.size_auto) {
-    if (!(sizes.rom_size = probe_rom_size(print_log))) return std::nullopt;
-    source = tr("probed on the bus");
-  } else {
-    // --size auto probes ROM sizes only; a save's size must be given.
-    if (report.detected)
-      print_log(tr("The cartridge has no save memory; give a save size with --size (32K, 256Kbit)."));
-    else if (save_job)
-      print_log(tr("The cartridge was not identified; give its save size with --size (32K, 256Kbit)."));
-    else
-      print_log(tr("The cartridge was not identified; give its size with --size (8M, 64Mbit, 0x800000) "
-                   "or let --size auto find it on the bus."));
-    return std::nullopt;
-  }
-  sizes.source = source;
-  sizes.line = save_job ? tr("Save size: %1 bytes (%2).").arg(sizes.ram_size).arg(source)
-                        : tr("ROM size: %1 bytes (%2).").arg(sizes.rom_size).arg(source);
-  return sizes;
-}
-
 // Logs the lines that end a request; true when there were any.
 bool ended(const RequestEnd& end) {
   for (const QString& line : end.lines) print_log(line);
@@ -266,28 +223,53 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
   request.script_path = o.script.isEmpty() ? QFile::encodeName(default_script_path()) : o.script;
   if (ended(check_script(request))) return 1;
 
-  // What is in the slot, as the page's Info shows it, and the sizes that follow from it.
-  InfoReport report = n64_info_request();
+  // What is in the slot, as the page's Info shows it, and the sizes that follow from it. The
+  // dumper stays claimed from here to the job's end.
+  InfoReport report = identify(request);
   print_report(report);
   if (!report.closed) return 1;
-  std::optional<JobSizes> sizes = job_sizes(report, o, kind);
-  if (!sizes) return o.size_auto ? 1 : kExitUsage;
-  request.ram_type = sizes->ram_type;
+  HandSizes hand;
+  hand.source = QT_TRANSLATE_NOOP("MainTab", "from --size");
+  if (kind.size == JobSize::kSave) {
+    hand.ram_size = o.size;
+    hand.ram_type = o.save_type;
+    // A FlashRAM chip has one size; a size given with it is still checked by the job.
+    if (!o.size && o.save_type == kSaveFlashRam) {
+      hand.ram_size = kFlashRamSize;
+      hand.source = QT_TRANSLATE_NOOP("MainTab", "of a FlashRAM");
+    }
+  }
+  if (kind.size == JobSize::kRom) hand.rom_size = o.size;
+  if (kind.size == JobSize::kRom && !o.size && o.size_auto && !report.detected) {
+    const int32_t probed = probe_rom_size(print_log);
+    if (probed == 0) return 1;
+    hand.rom_size = probed;
+    hand.source = QT_TRANSLATE_NOOP("MainTab", "probed on the bus");
+  }
+  QString sizes;
+  const SizeGap gap = choose_sizes(request, hand, sizes);
+  if (gap != SizeGap::kNone) {
+    // --size auto probes ROM sizes only; a save's size must be given.
+    print_log(gap == SizeGap::kNoSave
+                  ? tr("The cartridge has no save memory; give a save size with --size (32K, 256Kbit).")
+              : kind.size == JobSize::kSave
+                  ? tr("The cartridge was not identified; give its save size with --size (32K, 256Kbit).")
+                  : tr("The cartridge was not identified; give its size with --size (8M, 64Mbit, 0x800000) "
+                       "or let --size auto find it on the bus."));
+    return kExitUsage;
+  }
   if (ended(check_save_type(request))) return 1;
-  print_log(sizes->line);
+  print_log(sizes);
   if (int s = interruption_signal()) {
     print_last_word(tr("Interrupted by %1 before the job started: nothing was sent.").arg(interruption_name(s)));
     end_by_interruption();
   }
 
   request.file_path = o.file;
-  request.rom_size = sizes->rom_size;
-  request.ram_size = sizes->ram_size;
   request.byte_order = o.byte_order.value_or(N64ByteOrder::kBigEndian);
   request.dat_paths = o.dats;
   request.passes = o.passes;
   request.report_path = o.report;
-  request.size_source = sizes->source;
   request.program = QStringLiteral("z64cli " Z64_VERSION);
 
   FamicomThread job;

@@ -50,8 +50,15 @@ unsigned int SaveFile(char const* path, unsigned char* buffer, unsigned int leng
 }
 
 namespace {
+// What a search claims on its way: nothing (usb_open_port), or each volume before its identity
+// is read (usb_open_port_claimed).
+struct SearchClaim {
+  std::unique_ptr<DeviceClaim> claim;
+  bool busy = false;
+};
+
 // One mount root's entries in listing order; true when the device volume is among them.
-bool search_root(const std::string& root) {
+bool search_root(const std::string& root, SearchClaim* claiming) {
   DIR* dir = opendir(root.c_str());
   if (!dir) return false;
   while (dirent* entry = readdir(dir)) {
@@ -65,7 +72,16 @@ bool search_root(const std::string& root) {
     char path[kPathSize];
     int n = snprintf(volume, sizeof volume, "%s%s", root.c_str(), g_szLabel);
     if (n < 0 || size_t(n) >= sizeof volume || !device_path(path, volume, "V-DRIVER.DMP")) continue;
+    if (claiming) {
+      claiming->claim = std::make_unique<DeviceClaim>(volume);
+      if (claiming->claim->busy()) {
+        claiming->busy = true;
+        claiming->claim.reset();
+        continue;
+      }
+    }
     if (LoadFile(path, g_read_scratch, kIdentitySize, kIdentityOffset) == 0) {
+      if (claiming) claiming->claim.reset();
       std::string why = volume_problem(root, volume, entry->d_name);
       if (!why.empty()) g_unusable.push_back(why);
       continue;
@@ -81,12 +97,24 @@ bool search_root(const std::string& root) {
 }
 }  // namespace
 
-bool usb_open_port(char const*) {
+namespace {
+bool search(SearchClaim* claiming) {
   g_unusable.clear();
   g_szLabel[kLabelChars] = 0;
   for (const std::string& root : mount_roots())
-    if (search_root(root)) return true;
+    if (search_root(root, claiming)) return true;
   return false;
+}
+}  // namespace
+
+bool usb_open_port(char const*) { return search(nullptr); }
+
+bool usb_open_port_claimed(std::unique_ptr<DeviceClaim>& claim, bool& busy) {
+  SearchClaim claiming;
+  bool found = search(&claiming);
+  claim = std::move(claiming.claim);
+  busy = !found && claiming.busy;
+  return found;
 }
 
 std::vector<std::string> usb_get_unusable() { return g_unusable; }
@@ -109,9 +137,11 @@ unsigned int write_cmd(unsigned char* batch, unsigned int length) {
   return written == length ? written : 0;
 }
 
-DeviceClaim::DeviceClaim() {
+DeviceClaim::DeviceClaim() : DeviceClaim(g_szDriver) {}
+
+DeviceClaim::DeviceClaim(const char* volume) {
   char path[kPathSize];
-  if (!device_path(path, g_szDriver, "CMD.CMD")) return;
+  if (!device_path(path, volume, "CMD.CMD")) return;
   fd_ = claim_file(path, busy_);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,10 @@ void usb_get_label(char* out);
 // interleaving commands would each read the other's data. Released when destroyed.
 class DeviceClaim {
  public:
+  // Claims the volume of the last successful search.
   DeviceClaim();
+  // Claims the volume at that path.
+  explicit DeviceClaim(const char* volume);
   ~DeviceClaim();
   DeviceClaim(const DeviceClaim&) = delete;
   DeviceClaim& operator=(const DeviceClaim&) = delete;
@@ -56,6 +60,12 @@ class DeviceClaim {
   int fd_ = -1;
   bool busy_ = false;
 };
+
+// Searches as usb_open_port does, but claims each volume before its identity block is read, so
+// that a dumper another program holds is recognised as busy and never read meanwhile. True when
+// the device was found; claim then holds it (unless its command file would not open). False when
+// not found; busy then tells that a volume was passed over because another program held it.
+bool usb_open_port_claimed(std::unique_ptr<DeviceClaim>& claim, bool& busy);
 
 // Seals every 512-byte sector of the batch ("Z" marker and CRC) and writes it to CMD.CMD.
 // The count written, or 0 unless the whole batch was taken.

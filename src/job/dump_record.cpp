@@ -70,7 +70,7 @@ QString dump_report_text(const DumpReport& r) {
       tr("Revision: ") + QString::number(r.header.revision),
       tr("Header CRC1 CRC2: ") + hex32(r.header.crc1) + " " + hex32(r.header.crc2),
       tr("Boot chip: ") + r.boot_chip,
-      tr("ROM size: ") + QString::number(r.rom_size) + tr(" bytes") + (r.size_source.isEmpty() ? QString() : " (" + r.size_source + ")"),
+      r.size_line.isEmpty() ? tr("ROM size: %1 bytes.").arg(r.rom_size) : r.size_line,
   };
   lines << r.check_lines << r.verdict;
   lines << (r.passes > 1 ? tr("Passes: %1, all the same").arg(r.passes) : tr("Passes: 1 (the cartridge was read once)"));

@@ -37,7 +37,7 @@ struct DumpReport {
   N64HeaderFields header;
   QString boot_chip;
   int32_t rom_size = 0;
-  QString size_source;  // "from the cartridge", "from --size", ...; may be empty
+  QString size_line;  // "ROM size: N bytes (from the cartridge)."; empty: the size alone
   QStringList check_lines;  // the sums, the two checks
   QString verdict;
   int passes = 1;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "n64_header.h"
 #include "n64_image_check.h"
 #include "n64_verify.h"
+#include "save_backup.h"
 #include "slots.h"
 #include "script.h"
 #include "sys_cmd.h"
@@ -129,7 +131,7 @@ void FamicomThread::write_report(const N64HeaderFields& header, const N64Verific
   r.header = header;
   r.boot_chip = n64_boot_chip_text(v);
   r.rom_size = data_size;
-  r.size_source = size_source;
+  r.size_line = size_line;
   r.check_lines = check_lines;
   r.verdict = verdict_line;
   r.passes = passes;
@@ -167,19 +169,112 @@ void request_job_cancel_from_signal() { g_process_cancel.store(1); }
 
 bool FamicomThread::cancel_requested() const { return cancel_flag.load() == 1 || g_process_cancel.load() == 1; }
 
+bool FamicomThread::keep_old_save(const unsigned char* save, size_t length) {
+  QString reason;
+  m_backup = keep_save_backup(save, length, save_backup_name(title, QDateTime::currentDateTime()), reason);
+  if (m_backup.isEmpty()) {
+    emit log(tr("The save on the cartridge could not be kept in %1 (%2); nothing was written.")
+                 .arg(save_backup_dir(), reason));
+    return false;
+  }
+  emit log(tr("The save on the cartridge is kept in %1.").arg(m_backup));
+  return true;
+}
+
+namespace {
+// The user's file of a writing job, read whole before the dumper is touched: a file that cannot
+// be the job's input is refused before anything is sent. A save file must be exactly the save's
+// size. Empty after a line saying why.
+std::optional<QByteArray> read_input(FamicomThread* job, const JobKindRow& kind) {
+  const QString path_text = QFile::decodeName(job->file_path);
+  if (kind.size == JobSize::kInputFile && file_size_at(job->file_path.constData()) == 0) {
+    // A missing file has size 0 too.
+    emit job->log(FamicomThread::tr("Read ROM file (") + path_text + FamicomThread::tr(") error."));
+    return std::nullopt;
+  }
+  QFile* in = open_file_read(job->file_path.constData());
+  emit job->log(FamicomThread::tr("Read file :") + path_text);
+  if (!in) {
+    emit job->log(FamicomThread::tr("Open File error."));
+    return std::nullopt;
+  }
+  const qint64 size = file_size_read(in);
+  if (kind.size == JobSize::kSave && size != job->ram_size) {
+    emit job->log(FamicomThread::tr("The file holds %1 bytes and the cartridge's save %2: a save file must be "
+                                    "exactly the save's size. Nothing was written.")
+                      .arg(size)
+                      .arg(job->ram_size));
+    close_file_read(in);
+    return std::nullopt;
+  }
+  QByteArray bytes(int(std::min<qint64>(size, INT32_MAX)), Qt::Uninitialized);
+  const bool whole = size <= INT32_MAX && read_file(in, reinterpret_cast<unsigned char*>(bytes.data()),
+                                                    uint32_t(bytes.size())) == bytes.size();
+  close_file_read(in);
+  if (!whole) {
+    emit job->log(FamicomThread::tr("Read File error."));
+    return std::nullopt;
+  }
+  emit job->log(FamicomThread::tr("Read ") + QString::number(bytes.size()) + FamicomThread::tr(" Bytes"));
+  return bytes;
+}
+
+// Finds and claims the dumper for a job that was given no claim. Null after a line saying why.
+std::shared_ptr<DeviceClaim> claim_device(FamicomThread* job) {
+  std::unique_ptr<DeviceClaim> claim;
+  bool busy = false;
+  const bool found = usb_open_port_claimed(claim, busy);
+  if (busy) {
+    emit job->log(FamicomThread::tr("The dumper is busy with another job."));
+    return nullptr;
+  }
+  if (!found) {
+    emit job->log(FamicomThread::tr("Can not found device."));
+    for (const QString& line : device_not_found_lines()) emit job->log(line);
+    return nullptr;
+  }
+  if (!claim->held()) {
+    emit job->log(FamicomThread::tr("Initialize device error."));
+    return nullptr;
+  }
+  return claim;
+}
+}  // namespace
+
+QString FamicomThread::failed_save_verdict(JobFile file) const {
+  if (file == JobFile::kOutput) return tr("Verdict: no save was read and no file was written.");
+  if (m_backup.isEmpty()) return tr("Verdict: nothing was written; the cartridge keeps its save.");
+  return tr("Verdict: the save write did not complete; the lines above say which save the cartridge keeps. Its "
+            "previous save is kept in %1.")
+      .arg(m_backup);
+}
+
 void FamicomThread::run() {
   cancel_flag.store(0);
   position = 0;
   buffer = nullptr;
+  hold_cancel = false;
+  stopped = false;
+  m_backup.clear();
+  // Held to the end of the job: another program's commands would move the read position under us.
+  std::shared_ptr<DeviceClaim> held = std::move(claim);
+  claim.reset();
   JobBuffer owned;
   std::unique_ptr<N64ImageCheck> check_sums;  // a dump is hashed while its bytes arrive
   const JobKindRow* kind = job_kind(type);
   QString failure_verdict = tr("Verdict: no dump was made and no file was written; mend what the lines above say and "
                                "dump again.");
+  const JobFile kind_file = kind ? kind->file : JobFile::kOutput;
   auto finish = [&](bool ok) {
     image_check_ = nullptr;
     check_sums.reset();  // its threads read the buffer
+    held.reset();        // free for the next request once the result is out
+    // After a save write's own lines on what the cartridge keeps.
+    if (!ok && cancel_requested())
+      emit log(kind_file == JobFile::kOutput ? tr("The job was cancelled; no file was written.")
+                                             : tr("The job was cancelled."));
     if (!ok && kind && kind->rom_image) emit verdict(kVerdictBad, failure_verdict);
+    if (!ok && kind && kind->size == JobSize::kSave) emit verdict(kVerdictBad, failed_save_verdict(kind_file));
     emit set_progress(1, 1);
     emit error(ok ? 1 : 0);
     buffer = nullptr;
@@ -199,21 +294,13 @@ void FamicomThread::run() {
     emit log(tr("A FlashRAM save is %1 bytes, not %2: choose 128 K as the save size.").arg(kFlashRamSize).arg(ram_size));
     return finish(false);
   }
-  const bool output_file = kind->file == JobFile::kOutput;
-
-  if (!usb_open_port("c:")) {
-    emit log(tr("Can not found device."));
-    for (const QString& line : device_not_found_lines()) emit log(line);
-    return finish(false);
-  }
-  // Held to the end of the job: another program's commands would move the read position under us.
-  DeviceClaim claim;
-  if (!claim.held()) {
-    emit log(claim.busy() ? tr("The dumper is busy with another job.") : tr("Initialize device error."));
-    return finish(false);
-  }
+  const bool output_file = kind_file == JobFile::kOutput;
   // The path as bytes reaches the system; its text is for the log only.
   const QString path_text = QFile::decodeName(file_path);
+  std::optional<QByteArray> input;
+  if (!output_file && !(input = read_input(this, *kind))) return finish(false);
+
+  if (!held && !(held = claim_device(this))) return finish(false);
   OutputFile output(file_path);
   QString reason;
   if (output_file && !output.create(reason)) {
@@ -226,42 +313,19 @@ void FamicomThread::run() {
   }
   if (kind->n64_slot && !cartridge_in_slot(this)) return finish(false);
 
-  int32_t size = kind->size == JobSize::kRom ? data_size : ram_size;
-  if (kind->size == JobSize::kInputFile) {
-    // The file's size, taken as a 32-bit number; a missing file has size 0.
-    size = int32_t(file_size_at(file_path.constData()));
-    if (size == 0) {
-      emit log(tr("Read ROM file (") + path_text + tr(") error."));
-      return finish(false);
-    }
-  }
+  const int32_t size = input ? int32_t(input->size()) : kind->size == JobSize::kRom ? data_size : ram_size;
   data_size = size;
   buffer = owned.allocate(size);
   if (!buffer) {
     emit log(tr("Out of memory."));
     return finish(false);
   }
+  if (input) std::copy(input->cbegin(), input->cend(), buffer);
   if (kind->rom_image) {
     check_sums = std::make_unique<N64ImageCheck>(buffer, size_t(size));
     image_check_ = check_sums.get();
   }
   if (kind->device_key) key_cipher_with_device_serial();
-
-  if (!output_file) {
-    QFile* in = open_file_read(file_path.constData());
-    emit log(tr("Read file :") + path_text);
-    if (!in) {
-      emit log(tr("Open File error."));
-      return finish(false);
-    }
-    if (read_file(in, buffer, uint32_t(size)) != size) {
-      emit log(tr("Read File error."));
-      close_file_read(in);
-      return finish(false);
-    }
-    emit log(tr("Read ") + QString::number(size) + tr(" Bytes"));
-    close_file_read(in);
-  }
 
   if (!script_dump_execute(this, *script, script_path.toStdString())) return finish(false);
   // Every further pass reads the cartridge again into a second buffer, which must equal the first.
@@ -294,11 +358,8 @@ void FamicomThread::run() {
     }
     emit log(tr("Pass %1 of %2 is the same as pass 1.").arg(pass).arg(passes));
   }
-  // A process being stopped keeps no file it was asked for.
-  if (output_file && g_process_cancel.load() != 0) {
-    emit log(tr("Cancelled: the file was not written."));
-    return finish(false);
-  }
+  // A cancel that came after the last piece still keeps the file from being written.
+  if (output_file && cancel_requested()) return finish(false);
 
   // The sums are of the image as delivered: it is checked before the buffer is put in another
   // order. Otherwise the check goes on while the file is written.
@@ -333,5 +394,11 @@ void FamicomThread::run() {
   if (passes > 1 && check_sums) emit log(tr("All %1 passes read the same %2 bytes.").arg(passes).arg(size));
   if (check_sums && !report_path.isEmpty()) write_report(header, *verification, check_lines, verdict_line);
   if (check_sums) emit verdict(level, verdict_line);
+  // A save job's verdict.
+  if (!m_backup.isEmpty())
+    emit verdict(kVerdictGood, tr("Verdict: the save was written and read back equal; the previous save is kept "
+                                  "in %1.").arg(m_backup));
+  else if (kind->size == JobSize::kSave)
+    emit verdict(kVerdictGood, tr("Verdict: the save was read, all %1 bytes, into %2.").arg(size).arg(path_text));
   finish(true);
 }

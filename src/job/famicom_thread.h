@@ -8,20 +8,25 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "job_kind.h"
 #include "script_job.h"
 
+class DeviceClaim;
 class N64ImageCheck;
 struct N64HeaderFields;
 struct N64Verification;
 
 // The job record is the data members here and those of ScriptJob (buffer, data_size, ram_size,
 // erase_param, position). Who writes what:
-// - the front end, before start_job (fill_job of job_request.h): file_path, script_path, type,
-//   ram_type, data_size (the ROM size), ram_size, check, byte_order; nothing else;
-// - run(): cancel_flag and position (0 at the start), buffer (its own, for the job), data_size
-//   (the bytes the job moves: the save size for save jobs, the file's for a flash);
+// - the front end, before start_job (start_job of job_request.h): file_path, script_path, type,
+//   ram_type, data_size (the ROM size), ram_size, check, byte_order, title, claim;
+// - run(): cancel_flag, position, hold_cancel, stopped (reset at the start), buffer (its own,
+//   for the job), data_size (the bytes the job moves: the save size for save jobs, the file's
+//   for a flash), claim (taken over and released at the end);
+// - the natives: position, stopped; the script runner: hold_cancel, and buffer, which it points
+//   at its own memory for a save's read-back and puts back;
 // - the natives: position; the script runner points buffer at its own memory for a save's
 //   read-back and puts it back;
 // - canceled(): cancel_flag (1).
@@ -48,10 +53,14 @@ class FamicomThread : public QThread, public ScriptJob {
   int32_t ram_type = 0;  // SaveType: which script functions a save transfer runs
   uint8_t check = 0;     // the settings' verify flag; not consulted by the job
   int32_t byte_order = 0;  // the order a ROM dump's file is written in (N64ByteOrder); 0 as delivered
+  QString title;           // the identified cartridge's title, for the name of a save's backup
+  // The dumper as the front end's identification claimed it; without one the job searches and
+  // claims it itself.
+  std::shared_ptr<DeviceClaim> claim;
   QList<QByteArray> dat_paths;  // DATs a ROM dump's check reads besides the user's DAT directory
   int32_t passes = 1;           // a ROM dump reads the cartridge this many times and compares
   QByteArray report_path;       // a ROM dump's report goes there; empty: none
-  QString size_source;          // where the ROM size came from, for the report
+  QString size_line;            // "ROM size: N bytes (from the cartridge).", for the report
   QString program;              // the front end's name and version, for the report
 
   // ScriptJob: the lines and progress of the script layer reach the three signals.
@@ -60,6 +69,7 @@ class FamicomThread : public QThread, public ScriptJob {
   void print(const std::string& text) override;
   void progress(int32_t done, int32_t total) override;
   bool cancel_requested() const override;
+  bool keep_old_save(const unsigned char* save, size_t length) override;
 
  signals:
   void log(QString);
@@ -79,6 +89,9 @@ class FamicomThread : public QThread, public ScriptJob {
   // Writes the dump's report to report_path, and a line saying whether it was written.
   void write_report(const N64HeaderFields& header, const N64Verification& v, const QStringList& check_lines,
                     const QString& verdict_line);
+  // The verdict of a save job that failed, reading or writing the user's file.
+  QString failed_save_verdict(JobFile file) const;
 
+  QString m_backup;  // where this job kept the cartridge's old save
   N64ImageCheck* image_check_ = nullptr;  // the running dump's sums, fed by progress(); run() owns it
 };

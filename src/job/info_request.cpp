@@ -38,16 +38,24 @@ QStringList device_not_found_lines() {
 
 InfoReport n64_info_request() {
   InfoReport report;
-  if (!usb_open_port("c:")) {
+  // The dumper is claimed before its identity is read: another program's job would read the
+  // answers of our commands, and we its data.
+  std::unique_ptr<DeviceClaim> claim;
+  bool busy = false;
+  const bool found = usb_open_port_claimed(claim, busy);
+  if (busy) {
+    report.lines << tr("The dumper is busy with another job.");
+    return report;
+  }
+  if (!found) {
     report.lines << tr("Can not found dump device.") << device_not_found_lines();
     return report;
   }
-  // Another program's job would read the answers of our commands, and we its data.
-  DeviceClaim claim;
-  if (!claim.held()) {
-    report.lines << (claim.busy() ? tr("The dumper is busy with another job.") : tr("Initialize device error."));
+  if (!claim || !claim->held()) {
+    report.lines << tr("Initialize device error.");
     return report;
   }
+  report.claim = std::move(claim);
   std::vector<unsigned char> buffer(kN64HeaderBlock, 0);
   report.lines << tr("--Device information--");
   usb_get_label(reinterpret_cast<char*>(buffer.data()));

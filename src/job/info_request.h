@@ -4,13 +4,20 @@
 #pragma once
 #include <QStringList>
 
+#include <memory>
+
 #include "n64_header.h"
+
+class DeviceClaim;
 
 struct InfoReport {
   QStringList lines;      // every line to log, in order
   bool closed = false;    // the header was read: the block ends with a separator
   bool detected = false;  // the cartridge was recognised and pcb describes it
   n64_pcb pcb;
+  // The dumper, held from before its identity was read for as long as the report keeps it: a
+  // job request hands it on to its job, so no other program comes in between.
+  std::shared_ptr<DeviceClaim> claim;
 };
 
 InfoReport n64_info_request();

@@ -32,6 +32,8 @@ void QSleep(int milliseconds) {
 }
 
 bool flash_rom_execute(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& kind) {
+  // Without its erase function the wait could only end in a cancel.
+  if (!script_has_entry(v, job, "cpu_erase") || !script_has_entry(v, job, kind.entry)) return false;
   job->report("Start erase flash chip...");
   // Whether the erase call succeeded is not looked at: the wait tells.
   qr_call(v, "cpu_erase", job, 2, SQInteger(job->data_size), SQInteger(job->erase_param));

@@ -58,6 +58,11 @@ SQInteger block_transfer(HSQUIRRELVM v, const BlockTransfer& t) {
   if (bus_length < 0 || !job->buffer || job->position < 0 || int64_t(job->position) + bus_length > job->data_size)
     return sq_throwerror(v, "transfer outside the job buffer");
   if (!*t.slot) return sq_throwerror(v, "bus operation not available");
+  // A cancelled job stops at its next piece.
+  if (!job->hold_cancel && job->cancel_requested()) {
+    job->stopped = true;
+    return sq_throwerror(v, "cancelled");
+  }
 
   int moved = (*t.slot)(bus_address, job->buffer + job->position, bus_length);
   // A read must deliver every byte asked, or the buffer would hold a gap (or the next read land

@@ -21,13 +21,30 @@ constexpr SQInteger kHandleArg = 2;
 constexpr SQInteger kFirstIntegerArg = 3;
 
 SQRESULT raise(HSQUIRRELVM v, const char* message) { return sq_throwerror(v, message); }
+
+// One message of a VM to its owner's log, cut at kMessageLimit bytes. The report of the error a
+// cancelled job raises to stop its script is dropped: it would only show the user a call stack.
+void vprint_to_owner(HSQUIRRELVM v, bool error, const SQChar* format, va_list args) {
+  auto* owner = static_cast<ScriptJob*>(sq_getforeignptr(v));
+  if (!owner || (error && owner->stopped)) return;
+  char text[kMessageSize] = {};
+  vsnprintf(text, kMessageLimit, format, args);
+  owner->print(text);
+}
+
+void format_error(HSQUIRRELVM v, const SQChar* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vprint_to_owner(v, true, format, args);
+  va_end(args);
+}
 }  // namespace
 
 HSQUIRRELVM qr_open(ScriptJob* owner) {
   HSQUIRRELVM v = sq_open(kStackSize);
   if (owner) {
     sq_setforeignptr(v, owner);
-    sq_setprintfunc(v, format_message, format_message);
+    sq_setprintfunc(v, format_message, format_error);
   } else {
     sq_setprintfunc(v, qr_callback, qr_callback);
   }
@@ -38,13 +55,10 @@ HSQUIRRELVM qr_open(ScriptJob* owner) {
 }
 
 void format_message(HSQUIRRELVM v, const SQChar* format, ...) {
-  char text[kMessageSize] = {};
-  auto* owner = static_cast<ScriptJob*>(sq_getforeignptr(v));
   va_list args;
   va_start(args, format);
-  vsnprintf(text, kMessageLimit, format, args);
+  vprint_to_owner(v, false, format, args);
   va_end(args);
-  if (owner) owner->print(text);
 }
 
 void qr_callback(HSQUIRRELVM, const SQChar*, ...) {}
@@ -146,6 +160,7 @@ bool run_entry(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) { return call
 
 // The runner of the reading kinds: the start line, the entry function, the finish line.
 bool run_transfer(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
+  if (!script_has_entry(v, job, s.entry)) return false;
   job->report(s.start_line);
   bool ok = call_entry(v, job, s);
   job->report(s.finish_line);
@@ -162,19 +177,32 @@ bool read_save_into(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& reader, uns
   return read;
 }
 
-bool same_save(ScriptJob* job, const unsigned char* expected, const unsigned char* read) {
-  const auto size = size_t(job->ram_size);
-  const auto* differs = std::mismatch(expected, expected + size, read).first;
-  if (differs == expected + size) return true;
-  const auto offset = size_t(differs - expected);
+bool same_save(ScriptJob* job, const std::vector<unsigned char>& expected, const std::vector<unsigned char>& read) {
+  const auto differs = std::mismatch(expected.begin(), expected.end(), read.begin()).first;
+  if (differs == expected.end()) return true;
+  const auto offset = size_t(differs - expected.begin());
   job->report("Save verify error at offset 0x%1: wrote 0x%2, read 0x%3.",
               {hex(offset, 0), hex(expected[offset], 2), hex(read[offset], 2)});
   return false;
 }
 
-// Writes the job's buffer as the cartridge's save and reads it back. The save found before is
-// kept aside: when the write fails or does not take, it is written back, so the cartridge never
-// keeps a save that is part new and part old.
+// Calls the save writer with save in the job's buffer: a copy, since the script may write into
+// the buffer.
+bool write_save(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s, const std::vector<unsigned char>& save) {
+  std::copy(save.begin(), save.end(), job->buffer);
+  return call_entry(v, job, s) && moved_all(job, s);
+}
+
+// Whether the cartridge's save reads back, through reader, as save.
+bool reads_back(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& reader, const std::vector<unsigned char>& save) {
+  std::vector<unsigned char> check(save.size());
+  return read_save_into(v, job, reader, check.data()) && same_save(job, save, check);
+}
+
+// Writes the file's bytes as the cartridge's save and reads them back. The save found before is
+// read first and kept, by the job as a file and here: when the write fails, does not take or the
+// job is cancelled meanwhile, it is written back, so the cartridge never keeps a save that is part
+// new and part old. A cancel request waits from the first byte written to the last byte checked.
 bool write_save_verified(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
   const ScriptKind& reader = *s.reader;
   // Refused before anything is written: a save write that cannot be read back is never a success.
@@ -182,28 +210,34 @@ bool write_save_verified(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
     job->report("The script has no %1 function to read the written save back.", {reader.entry});
     return false;
   }
-  std::vector<unsigned char> before(size_t(job->ram_size)), check(size_t(job->ram_size));
-  unsigned char* incoming = job->buffer;
+  if (!script_has_entry(v, job, s.entry)) return false;
+  // What is compared with the read-back: the file's bytes, where no script reaches them.
+  const std::vector<unsigned char> wanted(job->buffer, job->buffer + job->ram_size);
+  std::vector<unsigned char> before(wanted.size());
   job->report("Reading the save on the cartridge...");
   if (!read_save_into(v, job, reader, before.data())) return false;  // nothing written yet
+  if (!job->keep_old_save(before.data(), before.size())) return false;
 
+  job->hold_cancel = true;
   job->report(s.start_line);
-  bool wrote = call_entry(v, job, s);
+  bool wrote = write_save(v, job, s, wanted);
   job->report(s.finish_line);
-  if (wrote && moved_all(job, s)) {
+  bool verified = false;
+  if (wrote) {
     job->report("Verifying save...");
-    if (read_save_into(v, job, reader, check.data()) && same_save(job, incoming, check.data())) {
-      job->report("Save verified.");
-      return true;
-    }
+    verified = reads_back(v, job, reader, wanted);
+    if (verified) job->report("Save verified.");
+  }
+  if (verified && !job->cancel_requested()) {
+    job->hold_cancel = false;
+    return true;
   }
 
   job->report("Writing the previous save back...");
-  job->buffer = before.data();
-  run_entry(v, job, s);  // judged by what reads back, not by what the write reported
-  job->buffer = incoming;
-  bool restored = read_save_into(v, job, reader, check.data()) && same_save(job, before.data(), check.data());
+  write_save(v, job, s, before);  // judged by what reads back, not by what the write reported
+  bool restored = reads_back(v, job, reader, before);
   job->report(restored ? "The cartridge keeps its previous save." : "The previous save could not be written back.");
+  job->hold_cancel = false;
   return false;
 }
 
@@ -263,6 +297,12 @@ const ScriptKind kScriptFlashRamRead{
 const ScriptKind kScriptFlashRamWrite{
     kFlashRamWriteNatives, 4, run_flashram_write, "flashram_write", "Start write save...", "Write save finish.",
     &ScriptJob::ram_size, kScriptWriteShort, &kScriptFlashRamRead};
+
+bool script_has_entry(HSQUIRRELVM v, ScriptJob* job, const char* entry) {
+  if (has_function(v, entry)) return true;
+  job->report("The script has no %1 function.", {entry});
+  return false;
+}
 
 bool script_dump_execute(ScriptJob* job, const ScriptKind& kind, const std::string& script_path) {
   HSQUIRRELVM v = qr_open(job);

@@ -87,3 +87,6 @@ extern const ScriptKind kScriptFlashRamWrite;
 // the script's work succeeded.
 bool script_dump_execute(ScriptJob* job, const ScriptKind& kind, const std::string& script_path);
 bool script_dump_execute_helper(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& kind, const std::string& script_path);
+
+// For runners: whether the loaded script defines the entry function; when not, a line that names it.
+bool script_has_entry(HSQUIRRELVM v, ScriptJob* job, const char* entry);

@@ -123,7 +123,7 @@ SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar *s, SQInteger size, const 
     const char *name = sourcename ? sourcename : "unnamed";
     try {
         SQObjectPtr proto = sq_compilesource(v, s, size, name, &line, &col);
-        SQClosure *c = new SQClosure(v->ss, proto._unVal.pFunctionProto, v->roottable);
+        SQClosure *c = SQClosure::make(v->ss, proto._unVal.pFunctionProto, v->roottable);
         v->push(SQObjectPtr(c));
         return SQ_OK;
     } catch (SQException &e) {
@@ -282,12 +282,12 @@ SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx) {
     SQObjectPtr wo = sq_weakto(env), nf;
     if (fn._type == OT_CLOSURE) {
         SQClosure *src = fn._unVal.pClosure;
-        SQClosure *c = new SQClosure(v->ss, src->fp(), SQObjectPtr());
+        SQClosure *c = SQClosure::make(v->ss, src->fp(), SQObjectPtr());
         nf = SQObjectPtr(c);
-        c->outers = src->outers;
-        c->defaults = src->defaults;
+        for (uint32_t i = 0; i < c->nouters + c->ndefaults && i < src->nouters + src->ndefaults; i++)
+            c->outers()[i] = src->outers()[i];
         c->root = src->root;
-        c->base = src->base;
+        c->base.reset(src->base.get());
         c->env = wo;
     } else {
         SQNativeClosure *src = fn._unVal.pNativeClosure;
@@ -980,8 +980,8 @@ SQRESULT sq_setfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval
     SQObjectPtr fn = v->at(idx), val = sq_topobj(v);
     if (fn._type == OT_CLOSURE) {
         SQClosure *c = fn._unVal.pClosure;
-        if (nval >= c->outers.size()) return sq_fail(v, "invalid free var index");
-        c->outers[nval]._unVal.pOuter->ref() = val;
+        if (nval >= c->nouters) return sq_fail(v, "invalid free var index");
+        c->outers()[nval]._unVal.pOuter->ref() = val;
     } else if (fn._type == OT_NATIVECLOSURE) {
         SQNativeClosure *c = fn._unVal.pNativeClosure;
         if (nval >= c->outers.size()) return sq_fail(v, "invalid free var index");
@@ -998,8 +998,8 @@ const SQChar *sq_getfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger
     SQObjectPtr fn = v->at(idx);
     if (fn._type == OT_CLOSURE) {
         SQClosure *c = fn._unVal.pClosure;
-        if (nval >= c->outers.size()) return nullptr;
-        v->push(c->outers[nval]._unVal.pOuter->ref());
+        if (nval >= c->nouters) return nullptr;
+        v->push(c->outers()[nval]._unVal.pOuter->ref());
         return c->fp()->outers[nval].name._unVal.pString->val;
     }
     if (fn._type == OT_NATIVECLOSURE) {
@@ -1209,7 +1209,7 @@ const SQChar *sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInte
     SQFunctionProto *p = c->fp();
     SQInteger pc = (SQInteger)(ci.pc - p->code.data()) - 1;
     if (idx < p->outers.size()) {
-        v->push(c->outers[idx]._unVal.pOuter->ref());
+        v->push(c->outers()[idx]._unVal.pOuter->ref());
         return p->outers[idx].name._unVal.pString->val;
     }
     idx -= p->outers.size();

@@ -694,7 +694,8 @@ SQInteger closure_getinfos(HSQUIRRELVM v) {
         t->newslot(str(v, "parameters"), po);
         SQArray *defs = new SQArray(v->ss, 0);
         SQObjectPtr dobj(defs);
-        defs->values.assign(o._unVal.pClosure->defaults.begin(), o._unVal.pClosure->defaults.end());
+        SQClosure *c = o._unVal.pClosure;
+        defs->values.assign(c->defaults(), c->defaults() + c->ndefaults);
         t->newslot(str(v, "defparams"), dobj);
         t->newslot(str(v, "varargs"), SQObjectPtr((SQInteger)(p->varargs ? 1 : 0)));
     } else {

@@ -1,42 +1,68 @@
 // Cycle collector: finds groups of objects that only reference each other and frees them.
 //
-// Every container is reference counted; an object is garbage when all of its references come
-// from other garbage. The collector subtracts the references containers hold on each other from
-// their counts: whatever keeps a positive count is referenced from outside (stack, API handles,
-// C++ locals) and so is everything reachable from it. The rest is cleared and released.
+// Every container is reference counted; an object is garbage when all of its references come from other
+// garbage. First everything the shared state and the main thread reach is marked, as a tracing collector
+// does: that is alive. Of what is left (the candidates), the collector subtracts the references candidates
+// hold on each other from their counts: whatever keeps a positive count is referenced from outside (another
+// thread's host, API handles, C++ locals) and so is everything reachable from it. The rest is cleared and
+// released.
 #include "sqstate.h"
 
 #include "sqvm.h"
 
+void SQGCVisitor::drain() {
+    while (!work.empty()) {
+        SQCollectable *w = work.back();
+        work.pop_back();
+        w->gcvisit(*this);
+    }
+}
+
 SQInteger SQSharedState::collect(std::vector<SQObjectPtr> *resurrect) {
     if (collecting) return 0;
     collecting = true;
-    for (SQCollectable *c = gclist; c; c = c->gcnext) sq_gcsetcount(c, (int32_t)(c->refs & kGCLow));
-    std::vector<SQCollectable *> garbage;
+    std::vector<SQCollectable *> &candidates = gccandidates, &garbage = gcgarbage;
+    SQGCVisitor &v = gcvisitor;
+    candidates.clear();
+    garbage.clear();
+    v.work.clear();
+    v.counting = v.candidatesonly = false;
     try {
-        SQGCVisitor v;
-        for (SQCollectable *c = gclist; c; c = c->gcnext) c->gcvisit(v);
-        v.marking = true;
-        for (SQCollectable *c = gclist; c; c = c->gcnext)
-            // A fresh object nobody holds yet is being built by the engine: keep it.
-            if (sq_gccount(c) > 0 || (c->refs & kGCLow) == 0) {
-                sq_gcsetcount(c, kGCMarked);
-                v.work.push_back(c);
+        v.visit(registry);
+        v.visit(consttable);
+        v.visit(refs);
+        for (SQObjectPtr &d : delegates) v.visit(d);
+        if (mainvm) v.visit(SQObjectPtr(mainvm));
+        v.drain();
+        for (SQCollectable *c = gclist; c; c = c->gcnext) {
+            if (sq_gcmarked(c)) {
+                c->refs &= kGCLow;
+            } else {
+                c->refs |= kGCCandidate;
+                candidates.push_back(c);
             }
-        while (!v.work.empty()) {
-            SQCollectable *c = v.work.back();
-            v.work.pop_back();
-            c->gcvisit(v);
         }
-        for (SQCollectable *c = gclist; c; c = c->gcnext)
-            if (sq_gccount(c) != kGCMarked) garbage.push_back(c);
+        v.candidatesonly = true;
+        v.counting = true;
+        for (SQCollectable *c : candidates) c->gcvisit(v);
+        v.counting = false;
+        for (SQCollectable *c : candidates) {
+            // A fresh object nobody holds yet is being built by the engine: keep it.
+            if (sq_gcmarked(c) || (sq_gcexternal(c) <= 0 && (c->refs & kGCLow) != 0)) continue;
+            c->refs |= kGCMarked;
+            v.work.push_back(c);
+            v.drain();
+        }
+        for (SQCollectable *c : candidates) {
+            if (!sq_gcmarked(c)) garbage.push_back(c);
+            c->refs &= kGCLow;
+        }
     } catch (...) {
         // out of memory for the collector's lists: every count whole again, nothing collected
         for (SQCollectable *c = gclist; c; c = c->gcnext) c->refs &= kGCLow;
         collecting = false;
         throw;
     }
-    for (SQCollectable *c = gclist; c; c = c->gcnext) c->refs &= kGCLow;
     for (SQCollectable *c : garbage) c->refs++;
     if (resurrect) {
         // hand the unreachable objects back instead of freeing them
@@ -54,6 +80,8 @@ SQInteger SQSharedState::collect(std::vector<SQObjectPtr> *resurrect) {
     for (SQCollectable *c : garbage) c->gcclear();
     for (SQCollectable *c : garbage)
         if (--c->refs == 0) c->destroy();
+    SQInteger n = (SQInteger)garbage.size();
+    garbage.clear();
     collecting = false;
-    return (SQInteger)garbage.size();
+    return n;
 }

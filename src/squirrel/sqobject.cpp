@@ -404,20 +404,43 @@ SQInteger SQFunctionProto::lineof(SQInteger pc) const {
     return line;
 }
 
+SQClosure *SQClosure::make(SQSharedState *s, SQFunctionProto *p, const SQObject &roottable) {
+    size_t n = p->outers.size() + (size_t)std::max<SQInteger>(p->ndefaults, 0);
+    return new (Extra{n * sizeof(SQObjectPtr)}) SQClosure(s, p, roottable);
+}
+
+SQClosure::SQClosure(SQSharedState *s, SQFunctionProto *p, const SQObject &roottable)
+    : SQCollectable(s), root(sq_weakto(roottable)), proto_(p) {
+    p->refs++;
+    size_t no = p->outers.size(), nd = (size_t)std::max<SQInteger>(p->ndefaults, 0);
+    for (size_t i = 0; i < no + nd; i++) new (outers() + i) SQObjectPtr();
+    nouters = (uint32_t)no;
+    ndefaults = (uint32_t)nd;
+}
+
+SQClosure::~SQClosure() {
+    gcclear();
+    if (--proto_->refs == 0) sq_objdestroy(proto_);
+}
+
 void SQClosure::gcvisit(SQGCVisitor &v) {
-    for (SQObjectPtr &o : outers) v.visit(o);
-    for (SQObjectPtr &o : defaults) v.visit(o);
+    for (uint32_t i = 0; i < nouters + ndefaults; i++) v.visit(outers()[i]);
     v.visit(env);
     v.visit(root);
-    v.visit(base);
+    if (SQClass *b = base.get()) {
+        SQObject o;
+        o._type = OT_CLASS;
+        o._unVal.pClass = b;
+        v.visit(o);
+    }
 }
 
 void SQClosure::gcclear() {
-    outers.clear();
-    defaults.clear();
+    for (uint32_t n = nouters + ndefaults; n > 0; n--) outers()[n - 1].~SQObjectPtr();
+    nouters = ndefaults = 0;
     env.null();
     root.null();
-    base.null();
+    base.reset(nullptr);
 }
 
 void SQNativeClosure::gcvisit(SQGCVisitor &v) {

@@ -18,12 +18,14 @@ struct SQObjectPtr;
 
 struct SQCollectable;
 
-// The cycle collector's walk over the references a container holds: first taking each reference off its
-// target's count, then marking what is reachable. One concrete visitor, inlined into every container's walk.
+// The cycle collector's walk over the references a container holds: marking what it reaches, or counting
+// the references among the objects left unmarked. One concrete visitor, inlined into every container's walk.
 struct SQGCVisitor {
-    bool marking = false;
+    bool counting = false;
+    bool candidatesonly = false;       // reach only the objects the first marking left
     std::vector<SQCollectable *> work; // marked, their references not walked yet
     inline void visit(const SQObject &o);
+    void drain();
 };
 
 struct SQRefCounted {
@@ -51,24 +53,28 @@ struct SQCollectable : SQRefCounted {
 constexpr SQUnsignedInteger kCollectableTypes = _RT_TABLE | _RT_ARRAY | _RT_USERDATA | _RT_CLOSURE |
                                                 _RT_NATIVECLOSURE | _RT_GENERATOR | _RT_CLASS | _RT_INSTANCE |
                                                 _RT_OUTER | _RT_THREAD;
-// While the collector runs, the upper half of an object's reference count holds the collector's own count
-// of it (no object carries a field for it): a count never comes near 2^32, as each reference takes 16 bytes.
+// While the collector runs, the upper half of an object's reference count holds the collector's own state
+// of it (no object carries a field for it; outside a collection it is zero): a flag once it is found
+// reachable, a flag while it is a candidate for garbage, and how many references other candidates hold on
+// it. A count never comes near 2^30, as each reference takes 16 bytes.
 constexpr unsigned kGCShift = 32;
 constexpr SQUnsignedInteger kGCOne = SQUnsignedInteger(1) << kGCShift, kGCLow = kGCOne - 1;
-// The collector's count of an object it found reachable.
-constexpr int32_t kGCMarked = INT32_MAX;
-inline int32_t sq_gccount(const SQRefCounted *c) { return (int32_t)(c->refs >> kGCShift); }
-inline void sq_gcsetcount(SQRefCounted *c, int32_t n) {
-    c->refs = (c->refs & kGCLow) | ((SQUnsignedInteger)(uint32_t)n << kGCShift);
+constexpr SQUnsignedInteger kGCMarked = SQUnsignedInteger(1) << 63, kGCCandidate = SQUnsignedInteger(1) << 62;
+constexpr SQUnsignedInteger kGCCount = (kGCCandidate - 1) & ~kGCLow;
+inline bool sq_gcmarked(const SQRefCounted *c) { return c->refs & kGCMarked; }
+// References from outside the candidates (stack, API handles, C++ locals), once theirs are counted.
+inline SQInteger sq_gcexternal(const SQRefCounted *c) {
+    return (SQInteger)(c->refs & kGCLow) - (SQInteger)((c->refs & kGCCount) >> kGCShift);
 }
 
 inline void SQGCVisitor::visit(const SQObject &o) {
     if (!(o._type & kCollectableTypes)) return;
     SQRefCounted *c = o._unVal.pRefCounted;
-    if (!marking) {
-        c->refs -= kGCOne;
-    } else if (sq_gccount(c) != kGCMarked) {
-        sq_gcsetcount(c, kGCMarked);
+    if (candidatesonly && !(c->refs & kGCCandidate)) return;
+    if (counting) {
+        c->refs += kGCOne;
+    } else if (!sq_gcmarked(c)) {
+        c->refs |= kGCMarked;
         work.push_back(static_cast<SQCollectable *>(c));
     }
 }
@@ -453,20 +459,53 @@ struct SQOuter : SQCollectable {
     void gcclear() override { value.null(); }
 };
 
+// A counted reference to an object of one known kind, or none: half the size of a value handle.
+template <class T> class SQRef {
+  public:
+    SQRef() = default;
+    SQRef(const SQRef &) = delete;
+    SQRef &operator=(const SQRef &) = delete;
+    ~SQRef() { reset(nullptr); }
+    T *get() const { return p_; }
+    void reset(T *p) {
+        if (p) p->refs++;
+        T *old = p_;
+        p_ = p;
+        if (old && --old->refs == 0) sq_objdestroy(old);
+    }
+
+  private:
+    T *p_ = nullptr;
+};
+
+// A closure is one allocation: the object, then its free variables (SQOuter handles), then its default
+// parameter values (as Squirrel 3.1 lays them out, so a closure costs no more memory than there).
 struct SQClosure : SQCollectable {
     SQObjectType objtype() const override { return OT_CLOSURE; }
-    SQObjectPtr proto; // SQFunctionProto
-    std::vector<SQObjectPtr> outers;   // SQOuter
-    std::vector<SQObjectPtr> defaults; // default parameter values
-    SQObjectPtr env;                   // weak reference to the bound environment, or null
-    SQObjectPtr root;                  // weak reference to the root table it was made under, for '::'
-    SQObjectPtr base;                  // class the method was declared in, for 'base'
-    SQClosure(SQSharedState *s, SQFunctionProto *p, const SQObject &roottable)
-        : SQCollectable(s), proto(p), root(sq_weakto(roottable)) {}
-    SQFunctionProto *fp() const { return proto._unVal.pFunctionProto; }
+    SQObjectPtr env;     // weak reference to the bound environment, or null
+    SQObjectPtr root;    // weak reference to the root table it was made under, for '::'
+    SQRef<SQClass> base; // class the method was declared in, for 'base'
+    uint32_t nouters = 0, ndefaults = 0; // as the prototype has them (none once the collector cleared it)
+    // A closure of p with null free variables and defaults, for the caller to fill.
+    static SQClosure *make(SQSharedState *s, SQFunctionProto *p, const SQObject &roottable);
+    ~SQClosure() override;
+    SQFunctionProto *fp() const { return proto_; }
+    SQObjectPtr *outers() { return reinterpret_cast<SQObjectPtr *>(this + 1); }
+    SQObjectPtr *defaults() { return outers() + nouters; }
     void gcvisit(SQGCVisitor &v) override;
     void gcclear() override;
+    static void operator delete(void *p) { ::operator delete(p); }
+
+  private:
+    struct Extra {
+        size_t bytes;
+    };
+    SQFunctionProto *proto_; // counted
+    SQClosure(SQSharedState *s, SQFunctionProto *p, const SQObject &roottable);
+    static void *operator new(size_t size, Extra e) { return ::operator new(size + e.bytes); }
+    static void operator delete(void *p, Extra) { ::operator delete(p); }
 };
+static_assert(sizeof(SQClosure) % alignof(SQObjectPtr) == 0, "free variables follow the object");
 
 struct SQNativeClosure : SQCollectable {
     SQObjectType objtype() const override { return OT_NATIVECLOSURE; }

@@ -399,7 +399,7 @@ SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC readf, SQUserPointer up) {
             r.bad();
         SQObjectPtr p = r.proto(0, 0, 0);
         if (!p._unVal.pFunctionProto->outers.empty()) r.bad();
-        SQObjectPtr c(new SQClosure(v->ss, p._unVal.pFunctionProto, v->roottable));
+        SQObjectPtr c(SQClosure::make(v->ss, p._unVal.pFunctionProto, v->roottable));
         v->push(c);
         return SQ_OK;
     } catch (SQException &e) {

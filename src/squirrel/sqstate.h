@@ -20,6 +20,10 @@ struct SQSharedState {
     bool notifyall = false;
     bool gcstress = false;
     bool collecting = false;
+    // the collector's lists, kept between collections: growing and freeing large blocks each time made
+    // the C library consolidate its free lists
+    SQGCVisitor gcvisitor;
+    std::vector<SQCollectable *> gccandidates, gcgarbage;
     SQUserPointer foreign = nullptr;
     SQRELEASEHOOK releasehook = nullptr;
     std::vector<char> scratch;

@@ -390,8 +390,7 @@ void SQVM::newslot(const SQObject &self, const SQObject &key, const SQObject &va
     case OT_CLASS: {
         SQClass *c = self._unVal.pClass;
         if (!c->accepts(val, isstatic)) raise("trying to modify a class that has already been instantiated");
-        if (val._type == OT_CLOSURE && val._unVal.pClosure->base._type == OT_NULL)
-            val._unVal.pClosure->base = self;
+        if (val._type == OT_CLOSURE && !val._unVal.pClosure->base.get()) val._unVal.pClosure->base.reset(c);
         c->newmember(key, val, SQObjectPtr(), isstatic);
         return;
     }
@@ -652,7 +651,7 @@ void SQVM::enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger
         if (nargs < nparams) {
             SQInteger missing = nparams - nargs;
             if (missing > p->ndefaults) raise("wrong number of parameters");
-            for (SQInteger i = p->ndefaults - missing; i < p->ndefaults; i++) push(c->defaults[(size_t)i]);
+            for (SQInteger i = p->ndefaults - missing; i < p->ndefaults; i++) push(c->defaults()[i]);
         } else if (!p->varargs) {
             raise("wrong number of parameters");
         }
@@ -1399,7 +1398,7 @@ op_LOADROOT:
     PUSH(SQObjectPtr(rootof(cl)));
     NEXT();
 op_LOADBASE:
-    if (cl->base._type == OT_CLASS) PUSH(cl->base._unVal.pClass->base);
+    if (cl->base.get()) PUSH(cl->base.get()->base);
     else (sp++)->null();
     NEXT();
 op_GETLOCAL:
@@ -1413,10 +1412,10 @@ op_SETLOCAL:
     STK(cur->arg) = TOP(1);
     NEXT();
 op_GETOUTER:
-    PUSH(cl->outers[(size_t)cur->arg]._unVal.pOuter->ref());
+    PUSH(cl->outers()[cur->arg]._unVal.pOuter->ref());
     NEXT();
 op_SETOUTER:
-    cl->outers[(size_t)cur->arg]._unVal.pOuter->ref() = TOP(1);
+    cl->outers()[cur->arg]._unVal.pOuter->ref() = TOP(1);
     NEXT();
 op_POP:
     POP();
@@ -1610,8 +1609,8 @@ op_ARITHL:
     STORED();
     NEXT();
 op_ARITHO:
-    INTOPERANDS(TOP(1), cl->outers[(size_t)cur->arg]._unVal.pOuter->ref(), cur->b);
-    ARITH(cur->a, TOP(1), cl->outers[(size_t)cur->arg]._unVal.pOuter->ref(), TOP(1), 1);
+    INTOPERANDS(TOP(1), cl->outers()[cur->arg]._unVal.pOuter->ref(), cur->b);
+    ARITH(cur->a, TOP(1), cl->outers()[cur->arg]._unVal.pOuter->ref(), TOP(1), 1);
     STORED();
     NEXT();
 op_ARITHLI: {
@@ -1770,7 +1769,7 @@ op_INCFIELD: {
     switch (cur->op) {
     case OP_STEPLOCAL:
     case OP_INCLOCAL: old = STK(cur->arg); break;
-    case OP_INCOUTER: old = cl->outers[(size_t)cur->arg]._unVal.pOuter->ref(); break;
+    case OP_INCOUTER: old = cl->outers()[cur->arg]._unVal.pOuter->ref(); break;
     case OP_INCVAR:
         obj = STK(0);
         key = K[cur->arg];
@@ -1783,7 +1782,7 @@ op_INCFIELD: {
     switch (cur->op) {
     case OP_STEPLOCAL:
     case OP_INCLOCAL: STK(cur->arg) = nv; break;
-    case OP_INCOUTER: cl->outers[(size_t)cur->arg]._unVal.pOuter->ref() = nv; break;
+    case OP_INCOUTER: cl->outers()[cur->arg]._unVal.pOuter->ref() = nv; break;
     default: PROTECT(cur->op == OP_INCVAR || cur->arg ? setvar(obj, key, nv) : set(obj, key, nv, false)); break;
     }
     if (cur->op != OP_STEPLOCAL) PUSH(cur->a ? old : nv);
@@ -1906,13 +1905,15 @@ op_PREPCALL: {
 op_CLOSURE: {
     SYNC();
     SQFunctionProto *p = cl->fp()->functions[(size_t)cur->arg]._unVal.pFunctionProto;
-    SQClosure *c = new SQClosure(ss, p, roottable);
+    SQClosure *c = SQClosure::make(ss, p, roottable);
     SQObjectPtr co(c);
+    SQObjectPtr *out = c->outers();
     for (SQOuterVarInfo &o : p->outers) {
-        if (o.fromlocal) c->outers.push_back(SQObjectPtr(findouter(base + o.index)));
-        else c->outers.push_back(cl->outers[(size_t)o.index]);
+        if (o.fromlocal) *out++ = SQObjectPtr(findouter(base + o.index));
+        else *out++ = cl->outers()[o.index];
     }
-    for (SQInteger i = cur->b; i > 0; i--) c->defaults.push_back(TOP(i));
+    for (SQInteger i = cur->b; i > 0; i--)
+        if (cur->b - i < (SQInteger)c->ndefaults) c->defaults()[cur->b - i] = TOP(i);
     for (SQInteger i = cur->b; i > 0; i--) POP();
     PUSH(co);
 }
@@ -1976,7 +1977,7 @@ op_NEWMEMBER: {
         callvalue(fn, cls, args, 4);
     } else {
         if (key._type == OT_NULL) raise("null cannot be used as index");
-        if (val._type == OT_CLOSURE && val._unVal.pClosure->base._type == OT_NULL) val._unVal.pClosure->base = cls;
+        if (val._type == OT_CLOSURE && !val._unVal.pClosure->base.get()) val._unVal.pClosure->base.reset(c);
         c->newmember(key, val, attrs, cur->a != 0);
     }
     RELOAD();

@@ -2,98 +2,39 @@
 // dump script beside it in mapper/n64.nut.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QTemporaryDir>
-#include <QTest>
 #include <QTextCodec>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
-#include "app_test_util.h"
 #include "n64_images.h"
 #include "fake_device.h"
-#include "main_tab.h"
-#include "settings.h"
+#include "job_request_fixture.h"
 #include "tab_dialog.h"
-#include "sim_fixture.h"
 
 namespace {
-constexpr int kDeadlineMs = 60000;
-
-class JobRequestTest : public AppTest {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    page.show();
-    page.setFileQuestions(answer(&save_asked), answer(&open_asked));
-  }
-  // A file dialog that records its question and answers with `reply`.
-  MainTab::FileQuestion answer(QStringList* asked) {
-    return [this, asked](QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
-      EXPECT_EQ(parent, &page);
-      *asked << caption + " | " + start + " | " + filter;
-      return reply;
-    };
-  }
-  bool mount(const std::vector<std::string>& args = {"--demo"}) {
-    std::string why = z64test::SimVolume::unavailable();
-    if (!why.empty()) return false;
-    bool ok = sim.start(args);
-    EXPECT_TRUE(ok) << sim.error();
-    return ok;
-  }
-  void click(const char* text) { QTest::mouseClick(button(&page, text), Qt::LeftButton); }
-  // Waits, with the event loop running, until the job's result has come back; keeps the texts
-  // the progress bar showed meanwhile.
-  bool finished() {
-    QElapsedTimer clock;
-    clock.start();
-    bar_texts.clear();
-    while (!button(&page, "Dump")->isEnabled() && clock.elapsed() < kDeadlineMs) {
-      QTest::qWait(20);
-      const QString text = page.findChild<QProgressBar*>()->text();
-      if (bar_texts.isEmpty() || bar_texts.last() != text) bar_texts << text;
-    }
-    return button(&page, "Dump")->isEnabled();
-  }
-  QStringList since(int line) const { return log_lines(&page).mid(line); }
-  QByteArray read(const QString& path) const {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
-  Settings* settings() const { return page.findChild<Settings*>(); }
-
-  QTemporaryDir dir;
-  z64test::SimVolume sim;
-  MainTab page;
-  QString reply;
-  QStringList save_asked, open_asked, bar_texts;
-};
-
-QByteArray bytes(const std::vector<uint8_t>& v) { return QByteArray(reinterpret_cast<const char*>(v.data()), int(v.size())); }
-
 TEST_F(JobRequestTest, DumpFromTheWindowWritesTheRomAndReportsProgress) {
   if (!mount({"--demo", "--rate", "8388608"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
   page.push_info();
   ASSERT_EQ(settings()->getRomSize(), 16777216);
-  reply = dir.filePath("game.n64");
+  reply = file("game.n64");
   QSignalSpy progress(page.findChild<QProgressBar*>(), SIGNAL(valueChanged(int)));
   const int before = log_lines(&page).size();
   click("Dump");
   // The identified cartridge's title proposed in the current directory; the Part's filter, then all files.
   EXPECT_EQ(save_asked,
             QStringList{"Read ROM to... | ./1080° Snowboarding (Euro).n64 | N64 Rom (*.n64);;All files (*)"});
-  EXPECT_EQ(since(before).mid(0, 2), QStringList({"Reading data from ROM to file:", reply}));
+  // The cartridge as Info shows it, the size it gives, then the start line.
+  EXPECT_EQ(since(before).mid(0, 1), QStringList{"--Device information--"});
+  EXPECT_EQ(from(since(before), "ROM size: 16777216 bytes (from the cartridge).").mid(0, 3),
+            QStringList({"ROM size: 16777216 bytes (from the cartridge).", "Reading data from ROM to file:", reply}));
   EXPECT_FALSE(button(&page, "Info")->isEnabled());
   EXPECT_TRUE(button(&page, "Cancel")->isEnabled());
   ASSERT_TRUE(finished());
@@ -137,7 +78,8 @@ TEST_F(JobRequestTest, TheDialogProposesTheTitleAndAddsTheExtension) {
     EXPECT_EQ(seen.name, "1080° Snowboarding (Euro).n64");
     EXPECT_EQ(seen.filters, QStringList({"N64 Rom (*.n64)", "All files (*)"}));
     const QString expected = dir.filePath(strcmp(typed, "mygame") == 0 ? "mygame.n64" : "other.rom");
-    EXPECT_EQ(log_lines(&real).mid(before, 2), QStringList({"Reading data from ROM to file:", expected}));
+    EXPECT_EQ(from(log_lines(&real).mid(before), "Reading data from ROM to file:").mid(0, 2),
+              QStringList({"Reading data from ROM to file:", expected}));
     QElapsedTimer clock;
     clock.start();
     while (!button(&real, "Dump")->isEnabled() && clock.elapsed() < kDeadlineMs) QTest::qWait(20);
@@ -149,13 +91,15 @@ TEST_F(JobRequestTest, TheDialogProposesTheTitleAndAddsTheExtension) {
 TEST_F(JobRequestTest, SaveReadAndWriteWithTheSettingsAtStartUp) {
   if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
   // Without Info the save selections start at SRAM and 2 K; take the demo's 32 K by hand.
-  QMetaObject::invokeMethod(settings()->findChildren<QComboBox*>()[3], "activated", Q_ARG(int, 4));
+  pick(3, 4);
   reply = dir.filePath("game.sav");
   int before = log_lines(&page).size();
   click("Read RAM");
-  // Nothing identified: no name proposed.
-  EXPECT_EQ(save_asked, QStringList{"Read save to... | . | N64 save (*.sav);;All files (*)"});
-  EXPECT_EQ(since(before).mid(0, 2), QStringList({"Reading data from save to file:", reply}));
+  // Identified by the request itself: its title proposed.
+  EXPECT_EQ(save_asked,
+            QStringList{"Read save to... | ./1080° Snowboarding (Euro).sav | N64 save (*.sav);;All files (*)"});
+  EXPECT_EQ(from(since(before), "Save size: 32768 bytes (set by hand).").mid(0, 3),
+            QStringList({"Save size: 32768 bytes (set by hand).", "Reading data from save to file:", reply}));
   ASSERT_TRUE(finished());
   EXPECT_TRUE(since(before).contains(">Success!"));
   const QByteArray save = read(reply);
@@ -171,8 +115,10 @@ TEST_F(JobRequestTest, SaveReadAndWriteWithTheSettingsAtStartUp) {
   reply = out.fileName();
   before = log_lines(&page).size();
   click("Write RAM");
-  EXPECT_EQ(open_asked, QStringList{"Get Save File. | . | N64 Save (*.sav);;All files (*)"});
-  EXPECT_EQ(since(before).mid(0, 2), QStringList({"Writing save to cartridge from file:", reply}));
+  EXPECT_EQ(open_asked,
+            QStringList{"Get Save File. | ./1080° Snowboarding (Euro).sav | N64 Save (*.sav);;All files (*)"});
+  EXPECT_EQ(from(since(before), "Writing save to cartridge from file:").mid(0, 2),
+            QStringList({"Writing save to cartridge from file:", reply}));
   ASSERT_TRUE(finished());
   EXPECT_TRUE(since(before).contains(">Success!"));
 
@@ -227,40 +173,146 @@ TEST_F(JobRequestTest, FileNamesAreTheBytesOfTheLocale) {
   unlink(raw.constData());  // QTemporaryDir, going by text, could not remove it
 }
 
-TEST_F(JobRequestTest, DumpUsesTheRomSizeOfTheSettings) {
-  if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
-  reply = dir.filePath("first.n64");
+// Before Info the box holds defaults nobody chose (2 Mbit, 2 K): a job takes the identified sizes.
+TEST_F(JobRequestTest, JobsBeforeInfoUseTheIdentifiedSizes) {
+  const QByteArray old_save = bytes(z64test::demo_save());
+  if (!mount_demo_with_save(old_save)) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  reply = file("game.n64");
   click("Dump");
   ASSERT_TRUE(finished());
-  const QByteArray rom = read(reply);
-  EXPECT_EQ(rom.size(), 262144);  // the first row, "2 Mbit"
-  EXPECT_TRUE(rom == bytes(z64test::demo_rom()).left(262144));
+  EXPECT_TRUE(log_lines(&page).contains("ROM size: 16777216 bytes (from the cartridge)."));
+  EXPECT_TRUE(read(reply) == bytes(z64test::demo_rom()));
+
+  // Write RAM before Info: the whole 32 KiB file, not its first 2 KiB.
+  MainTab fresh;
+  fresh.setFileQuestions({}, [this](QWidget*, const QString&, const QString&, const QString&) { return reply; });
+  QByteArray incoming = old_save;
+  for (int i = 0; i < incoming.size(); i += 97) incoming[i] = char(~incoming[i]);
+  reply = file("changed.sav");
+  ASSERT_TRUE(write(reply, incoming));
+  QTest::mouseClick(button(&fresh, "Write RAM"), Qt::LeftButton);
+  QElapsedTimer clock;
+  clock.start();
+  while (!button(&fresh, "Dump")->isEnabled() && clock.elapsed() < kDeadlineMs) QTest::qWait(20);
+  const QStringList lines = log_lines(&fresh);
+  EXPECT_TRUE(lines.contains("Save size: 32768 bytes (from the cartridge).")) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines.contains(">Success!"));
+  EXPECT_TRUE(read(file("cart.sav")) == incoming);
+  // The save it replaced is kept, and the verdict names the file.
+  ASSERT_EQ(backups().size(), 1);
+  const QString backup = dir.filePath("data/z64aradad/backups/") + backups()[0];
+  EXPECT_TRUE(backups()[0].startsWith("1080_Snowboarding_Euro-")) << backups()[0].toStdString();
+  EXPECT_TRUE(read(backup) == old_save);
+  EXPECT_EQ(from(lines, ">Success!").mid(0, 2),
+            QStringList({">Success!", "Verdict: the save was written and read back equal; the previous save is kept in " +
+                                          backup + "."}));
+}
+
+// A size picked by hand since the last Info wins and the log says so; Info makes the box the
+// cartridge's again.
+TEST_F(JobRequestTest, ASizeSetByHandIsUsedAndSaidUntilTheNextInfo) {
+  if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  page.push_info();
+  pick(1, 2);  // "64 Mbit"
+  reply = file("part.n64");
+  click("Dump");
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(log_lines(&page).contains("ROM size: 8388608 bytes (set by hand; the cartridge's table row says 16777216)."));
+  EXPECT_TRUE(read(reply) == bytes(z64test::demo_rom()).left(8388608));
+
+  page.push_info();
+  reply = file("whole.n64");
+  const int before = log_lines(&page).size();
+  click("Dump");
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(since(before).contains("ROM size: 16777216 bytes (from the cartridge)."));
+  EXPECT_EQ(read(reply).size(), 16777216);
+}
+
+// A cartridge the table does not know is never dumped at a size nobody chose.
+TEST_F(JobRequestTest, AnUnidentifiedCartridgeNeedsASizeSetByHand) {
+  QByteArray rom(0x100000, 0);
+  for (int i = 0; i < rom.size(); ++i) rom[i] = char(i * 7 + (i >> 9));
+  const unsigned char head[4] = {0x80, 0x37, 0x12, 0x40};
+  for (int k = 0; k < 4; ++k) rom[k] = char(head[k]);
+  ASSERT_TRUE(write(file("unknown.z64"), rom));
+  if (!mount({"--rom", file("unknown.z64").toStdString()})) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  reply = file("out.n64");
+  for (const char* job : {"Dump", "Read RAM", "Write RAM"}) {
+    const int before = log_lines(&page).size();
+    click(job);
+    const QString advice = QString("The cartridge was not identified; choose its %1 size under Settings.")
+                               .arg(QString(job) == "Dump" ? "ROM" : "save");
+    EXPECT_EQ(since(before).last(), advice) << job;
+    EXPECT_TRUE(since(before).contains("--Device information--")) << job;
+  }
+  EXPECT_TRUE(save_asked.isEmpty());
+  EXPECT_TRUE(open_asked.isEmpty());
+  EXPECT_TRUE(button(&page, "Dump")->isEnabled());
+
+  pick(1, 1);  // "32 Mbit": past the 1 MiB image the cartridge answers open bus
+  click("Dump");
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(log_lines(&page).contains("ROM size: 4194304 bytes (set by hand)."));
+  EXPECT_TRUE(read(reply).left(rom.size()) == rom);
+  EXPECT_EQ(read(reply).size(), 4194304);
+}
+
+// A save file must be exactly the save's size; anything else is refused before the dumper is
+// used, and neither the save nor the backups change.
+TEST_F(JobRequestTest, WriteRamRefusesAFileOfAnotherSize) {
+  const QByteArray old_save = bytes(z64test::demo_save());
+  if (!mount_demo_with_save(old_save)) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  struct Case {
+    const char* name;
+    QByteArray contents;
+  } cases[] = {{"the default 2 K", QByteArray(2048, 'a')},
+               {"one byte too many", QByteArray(kSaveSize + 1, 'b')},
+               {"the ROM image", bytes(z64test::demo_rom())}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reply = file("wrong.sav");
+    ASSERT_TRUE(write(reply, c.contents));
+    const int before = log_lines(&page).size();
+    click("Write RAM");
+    ASSERT_TRUE(finished());
+    const QString refusal = QString("The file holds %1 bytes and the cartridge's save 32768: a save file must be "
+                                    "exactly the save's size. Nothing was written.")
+                                .arg(c.contents.size());
+    EXPECT_EQ(from(since(before), "Read file :" + reply).mid(0, 3),
+              QStringList({"Read file :" + reply, refusal, ">Operation failure."}));
+    EXPECT_TRUE(read(file("cart.sav")) == old_save);
+  }
+  EXPECT_TRUE(backups().isEmpty());
 }
 
 TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilAnotherTypeIsPicked) {
-  {
-    FakeDevice eeprom(n64_header(0xC9176D39, 0xEA4779D1));  // 16 Kbit EEPROM
-    page.push_info();
-  }
+  FakeDevice eeprom(n64_header(0xC9176D39, 0xEA4779D1));  // 16 Kbit EEPROM
+  page.push_info();
   ASSERT_EQ(settings()->getEEPType(), 1);
   ASSERT_EQ(settings()->getRamSize(), 2048);
-  reply = dir.filePath("x.sav");
-  const int before = log_lines(&page).size();
+  reply = file("x.sav");
+  int before = log_lines(&page).size();
   click("Read RAM");
+  EXPECT_EQ(since(before).last(), "Not enabled (EEP/FRAM Read) in this client");
+  before = log_lines(&page).size();
   click("Write RAM");
-  EXPECT_EQ(since(before), QStringList({"Not enabled (EEP/FRAM Read) in this client",
-                                        "Not enabled (EEP/FRAM Write) in this client"}));
-  EXPECT_EQ(separators(&page), 1);  // only Info's
+  EXPECT_EQ(since(before).last(), "Not enabled (EEP/FRAM Write) in this client");
   EXPECT_TRUE(save_asked.isEmpty());
   EXPECT_TRUE(open_asked.isEmpty());
+  settings()->_setItem2(2);  // a selection by program is no pick of the user's
+  click("Read RAM");
+  EXPECT_TRUE(save_asked.isEmpty());
   // Picking FLASH RAM or SRAM by hand lets the request through to its dialog.
   reply.clear();
-  settings()->_setItem2(2);
+  pick(2, 2);
   click("Read RAM");
   EXPECT_EQ(save_asked.size(), 1);
-  QMetaObject::invokeMethod(settings()->findChildren<QComboBox*>()[2], "activated", Q_ARG(int, 0));
+  pick(2, 0);
+  before = log_lines(&page).size();
   click("Read RAM");
   EXPECT_EQ(save_asked.size(), 2);
+  EXPECT_TRUE(since(before).contains("Save size: 2048 bytes (from the cartridge)."));
 }
 
 // A FlashRAM cartridge as Info identifies it: Read RAM and Write RAM move its 128 KiB save through
@@ -308,7 +360,8 @@ TEST_F(JobRequestTest, FlashRamCartridgeSaveReadAndWrite) {
   EXPECT_TRUE(read(reply) == saves[0]);
 
   lines = job("Write RAM", "1.sav");
-  EXPECT_TRUE(lines.contains("Save verified.\n>Success!")) << lines.toStdString();
+  EXPECT_TRUE(lines.contains("Save verified.\n>Success!\nVerdict: the save was written and read back equal"))
+      << lines.toStdString();
   EXPECT_TRUE(read(cart) == saves[1]);
 
   lines = job("Write RAM", "2.sav");
@@ -319,49 +372,98 @@ TEST_F(JobRequestTest, FlashRamCartridgeSaveReadAndWrite) {
 }
 
 TEST_F(JobRequestTest, CancelledDialogChangesNothing) {
-  const QStringList before = log_lines(&page);
+  if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
   for (const char* text : {"Dump", "Read RAM", "Write RAM"}) click(text);
   EXPECT_EQ(save_asked.size(), 2);
   EXPECT_EQ(open_asked.size(), 1);
-  EXPECT_EQ(log_lines(&page), before);
+  EXPECT_FALSE(log_lines(&page).contains("Reading data from ROM to file:"));
   EXPECT_TRUE(button(&page, "Dump")->isEnabled());
   EXPECT_FALSE(button(&page, "Cancel")->isEnabled());
+  // The dumper was let go with each dialog: Info finds it free.
+  const int before = log_lines(&page).size();
+  page.push_info();
+  EXPECT_FALSE(since(before).contains("The dumper is busy with another job."));
+  EXPECT_TRUE(since(before).contains("--N64 Cartridge information--"));
 }
 
-TEST_F(JobRequestTest, CancelDuringADumpLetsItFinish) {
-  // 1 MiB/s: the 2 Mbit dump lasts about a quarter of a second.
-  if (!mount({"--demo", "--rate", "1048576"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
-  reply = dir.filePath("cancelled.n64");
+// Cancel stops a dump at its next piece: a failure that says so, no file, the earlier file kept.
+TEST_F(JobRequestTest, CancelDuringADumpStopsItAndWritesNothing) {
+  // 2 MiB/s: the 16 MiB dump would last eight seconds.
+  if (!mount({"--demo", "--rate", "2097152"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  reply = file("cancelled.n64");
+  ASSERT_TRUE(write(reply, "an earlier dump"));
   click("Dump");
-  const int before = log_lines(&page).size();
+  ASSERT_TRUE(logged("Start dump rom..."));
   ASSERT_TRUE(button(&page, "Cancel")->isEnabled());
+  QElapsedTimer clock;
+  clock.start();
   click("Cancel");
-  EXPECT_EQ(log_lines(&page).size(), before);  // the page itself says nothing
   ASSERT_TRUE(finished());
-  EXPECT_TRUE(since(before).contains(">Success!")) << since(before).join("\n").toStdString();
-  EXPECT_EQ(read(reply).size(), 262144);
+  EXPECT_LT(clock.elapsed(), 4000) << "stopped at the next piece, not at the end";
+  EXPECT_EQ(from(log_lines(&page), "The job was cancelled; no file was written.").mid(0, 2),
+            QStringList({"The job was cancelled; no file was written.", ">Operation failure."}));
+  EXPECT_EQ(read(reply), QByteArray("an earlier dump"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"cancelled.n64"});
+}
+
+// Cancel during a save write waits for the write and its check, then puts the old save back.
+TEST_F(JobRequestTest, CancelDuringASaveWriteLeavesTheOldSave) {
+  const QByteArray old_save = bytes(z64test::demo_save());
+  if (!mount_demo_with_save(old_save, {"--rate", "65536"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  QByteArray incoming(kSaveSize, 0);
+  for (int i = 0; i < incoming.size(); ++i) incoming[i] = char(i * 13);
+  reply = file("new.sav");
+  ASSERT_TRUE(write(reply, incoming));
+  click("Write RAM");
+  ASSERT_TRUE(logged("Start write save..."));
+  click("Cancel");
+  ASSERT_TRUE(finished());
+  const QStringList lines = from(log_lines(&page), "Start write save...").mid(0, 8);
+  EXPECT_EQ(lines, QStringList({"Start write save...", "Write save finish.", "Verifying save...", "Save verified.",
+                                "Writing the previous save back...", "The cartridge keeps its previous save.",
+                                "The job was cancelled.", ">Operation failure."}))
+      << lines.join('\n').toStdString();
+  EXPECT_TRUE(read(file("cart.sav")) == old_save);
+}
+
+// Another program holds the dumper, caught in the middle of reading its identity block: Info and
+// every job button get the busy line and nothing else, and no dialog is shown.
+TEST_F(JobRequestTest, ADumperHeldByAnotherProgramIsBusyForInfoAndEveryJob) {
+  if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  int held[2];
+  const char* files[2] = {"CMD.CMD", "V-DRIVER.DMP"};
+  for (int i = 0; i < 2; ++i) {
+    held[i] = open(sim.path(files[i]).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held[i], LOCK_EX | LOCK_NB), 0) << files[i];
+  }
+  for (const char* text : {"Info", "Dump", "Read RAM", "Write RAM"}) {
+    const int before = log_lines(&page).size();
+    click(text);
+    EXPECT_EQ(since(before), QStringList{"The dumper is busy with another job."}) << text;
+  }
+  EXPECT_TRUE(save_asked.isEmpty());
+  EXPECT_TRUE(open_asked.isEmpty());
+  for (int fd : held) close(fd);
 }
 
 TEST_F(JobRequestTest, FailuresOfTheJobComeBackToAnIdlePage) {
-  // No device at all, then a target folder that does not exist.
+  // No device at all: the request ends at its look for the dumper, before any dialog.
   {
     QTemporaryDir empty;
     qputenv("Z64_MOUNT_ROOT", empty.path().toLocal8Bit());
-    reply = dir.filePath("none.n64");
+    reply = file("none.n64");
     const int before = log_lines(&page).size();
     click("Dump");
-    ASSERT_TRUE(finished());
     const QStringList lines = since(before);
-    const int not_found = int(lines.indexOf("Can not found device."));
-    ASSERT_GE(not_found, 0);
-    EXPECT_EQ(lines.value(not_found + 1), "Looked for the dumper's volume under " + empty.path() + "/ (from Z64_MOUNT_ROOT).");
-    EXPECT_TRUE(lines.value(not_found + 2).startsWith("Plug the dumper in, or set Z64_MOUNT_ROOT"));
-    EXPECT_TRUE(since(before).contains(">Operation failure."));
+    EXPECT_EQ(lines.value(0), "Can not found dump device.");
+    EXPECT_EQ(lines.value(1), "Looked for the dumper's volume under " + empty.path() + "/ (from Z64_MOUNT_ROOT).");
+    EXPECT_TRUE(lines.value(2).startsWith("Plug the dumper in, or set Z64_MOUNT_ROOT"));
+    EXPECT_TRUE(save_asked.isEmpty());
     EXPECT_FALSE(QFile::exists(reply));
     qunsetenv("Z64_MOUNT_ROOT");
   }
   if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
-  reply = dir.filePath("no/such/folder/game.n64");
+  reply = file("no/such/folder/game.n64");
   const int before = log_lines(&page).size();
   click("Dump");
   ASSERT_TRUE(finished());
@@ -370,16 +472,14 @@ TEST_F(JobRequestTest, FailuresOfTheJobComeBackToAnIdlePage) {
   EXPECT_TRUE(since(before).contains(">Operation failure."));
   EXPECT_FALSE(button(&page, "Cancel")->isEnabled());
 }
-}  // namespace
 
-namespace {
 // Closing the window while a job runs keeps it on screen and says why; it closes once the job has
 // ended, so the program never runs on out of sight holding the dumper.
 TEST_F(JobRequestTest, ClosingTheWindowDuringAJobWaitsForTheJob) {
   if (!mount({"--demo", "--rate", "8388608"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
   TabDialog window(".");
   auto* tab = window.findChild<MainTab*>();
-  reply = dir.filePath("game.n64");
+  reply = file("game.n64");
   tab->setFileQuestions([this](QWidget*, const QString&, const QString&, const QString&) { return reply; }, {});
   window.show();
   tab->push_info();
@@ -449,7 +549,7 @@ TEST_F(JobRequestTest, ADumpEndsWithItsVerdictInItsColour) {
     ASSERT_GE(success, 0) << lines.join("\n").toStdString();
     ASSERT_GT(lines.size(), success + 1);
     EXPECT_TRUE(lines[success + 1].startsWith(c.verdict)) << lines[success + 1].toStdString();
-    EXPECT_EQ(separators(&page), rules + 1);
+    EXPECT_EQ(separators(&page), rules + 2);  // the identification's block, then the job's
     // The verdict is the last paragraph before the rule, on its colour.
     const QString html = page.findChild<QTextEdit*>()->toHtml();
     const int at = int(html.lastIndexOf(lines[success + 1].left(20).toHtmlEscaped()));
@@ -508,7 +608,7 @@ TEST_F(JobRequestTest, PassesAndTheReportFromTheSettingsBox) {
       ASSERT_GE(text.size(), 18);
       EXPECT_TRUE(text[1].startsWith("Program: z64aradad "));
       EXPECT_EQ(text[4], "File: " + reply + " (z64)");
-      EXPECT_EQ(text[10], QString("ROM size: %1 bytes (from the settings box)").arg(kSize));
+      EXPECT_EQ(text[10], QString("ROM size: %1 bytes (set by hand).").arg(kSize));
       EXPECT_EQ(text[17], "Passes: 2, all the same");
     }
     sim.stop();

@@ -276,8 +276,9 @@ TEST(N64DumpDatabase, TheUsersDatDirectoryAndExtraFilesAreRead) {
   EXPECT_EQ(problems[0].error.line, 12u);
   EXPECT_EQ(problems[1].path, (home.path() + "/absent.dat").toStdString());
   EXPECT_EQ(problems[1].error.line, 0u);
-  const N64GoodDump* synth = database.find(Md5("00112233445566778899AABBCCDDEEFF").bytes,
-                                           Md5("00112233445566778899AABBCCDDEEFF").bytes, 2097152, N64ByteOrder::kBigEndian);
+  const uint8_t other_sha1[20] = {0x01};  // find reads 20 bytes of SHA-1
+  const N64GoodDump* synth = database.find(Md5("00112233445566778899AABBCCDDEEFF").bytes, other_sha1, 2097152,
+                                           N64ByteOrder::kBigEndian);
   EXPECT_EQ(synth, nullptr) << "the SHA-1 differs";
   const uint8_t tom_sha1[20] = {0xff, 0xee, 0xdd, 0xcc, 0xbb, 0xaa, 0x99, 0x88, 0x77, 0x66,
                                 0x55, 0x44, 0x33, 0x22, 0x11, 0x00, 0xff, 0xee, 0xdd, 0xcc};

@@ -43,6 +43,8 @@ class CliTest : public ::testing::Test {
   void SetUp() override {
     Z64_REQUIRE_SIM();
     ASSERT_TRUE(dir.isValid());
+    // Where save writes keep their backups; z64cli inherits it.
+    qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());
   }
   bool mount(const std::vector<std::string>& args) {
     bool ok = sim.start(args);

@@ -114,8 +114,10 @@ TEST_F(CliTest, SizeComesFromTheCartridgeThenTheOptionAndIsNeverGuessed) {
     QString size_line;
     int expected_size;  // of the file; 0: no file
   } cases[] = {
-      {"identified cartridge wins", kEepCrc1, kEepCrc2, {"dump", "out.n64", "--size", "1048576"}, 0,
+      {"identified cartridge", kEepCrc1, kEepCrc2, {"dump", "out.n64"}, 0,
        "ROM size: 12582912 bytes (from the cartridge).", 0xC00000},
+      {"a size given wins, and says so", kEepCrc1, kEepCrc2, {"dump", "out.n64", "--size", "1048576"}, 0,
+       "ROM size: 1048576 bytes (from --size; the cartridge's table row says 12582912).", 0x100000},
       {"unknown cartridge, size given", kUnknownCrc1, kUnknownCrc2, {"dump", "out.n64", "--size", "0x100000"}, 0,
        "ROM size: 1048576 bytes (from --size).", 0x100000},
       {"unknown cartridge, no size", kUnknownCrc1, kUnknownCrc2, {"dump", "out.n64"}, 2,
@@ -281,7 +283,7 @@ TEST_F(CliTest, TheReportNamesTheDumpAndItsChecks) {
                                                .arg(n64test::get_be32(&image[0x14]), 8, 16, QChar('0'))
                                                .toUpper()
                                                .replace("HEADER CRC1 CRC2", "Header CRC1 CRC2"),
-                                           "Boot chip: CIC 6105", "ROM size: 2097152 bytes (from --size)"}));
+                                           "Boot chip: CIC 6105", "ROM size: 2097152 bytes (from --size)."}));
   EXPECT_EQ(report.mid(11, 4), checks.mid(0, 4));
   EXPECT_EQ(report[15], "Known good dump: Report Synth (USA) (Rev 2)");
   EXPECT_EQ(report[16], "Verdict: good dump: it is No-Intro's \"Report Synth (USA) (Rev 2)\".");

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -47,7 +48,8 @@ class FaultMatrix : public CliTest {
   // The files in the working directory besides the fixtures: a failed job leaves no temporary.
   QStringList stray_files() const {
     QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-    for (const char* fixture : {"cart.sav", "new.sav", "out", "script.nut", "unknown.z64", "flash.z64"})
+    for (const char* fixture : {"cart.sav", "new.sav", "out", "script.nut", "unknown.z64", "short.sav", "long.sav",
+                                "rom.z64", "data", "flash.z64"})
       names.removeAll(fixture);
     return names;
   }
@@ -69,6 +71,9 @@ class FaultMatrix : public CliTest {
     EXPECT_TRUE(save == old_save || save == new_save) << "the save is part old, part new";
     EXPECT_EQ(stray_files(), QStringList());
   }
+
+  QString backup_dir() const { return file("data") + "/z64aradad/backups"; }
+  QStringList backups() const { return QDir(backup_dir()).entryList(QDir::Files); }
 
   QByteArray rom, old_save, new_save;
 };
@@ -108,7 +113,30 @@ TEST_F(FaultMatrix, DeviceFaultsAndScripts) {
       {"a save writer without a save reader", {}, {"write-save", "new.sav"},
        "function save_write(job, size, b) { cpu_write(job, 0x08000000, size); }", false,
        "The script has no save_dump function to read the written save back."},
+      // The read-back is compared with the file's bytes, not with the buffer the script read into.
+      {"a save writer that reads instead", {}, {"write-save", "new.sav"},
+       "function save_dump(job, size, b) { cpu_read(job, 0x08000000, size); }\n"
+       "function save_write(job, size, b) { cpu_read(job, 0x08000000, size); }",
+       false, "The cartridge keeps its previous save."},
+      {"a save file one byte short", {}, {"write-save", "short.sav"}, nullptr, false,
+       "The file holds 32767 bytes and the cartridge's save 32768: a save file must be exactly the save's size. "
+       "Nothing was written."},
+      {"a save file one byte long", {}, {"write-save", "long.sav"}, nullptr, false,
+       "The file holds 32769 bytes and the cartridge's save 32768: a save file must be exactly the save's size. "
+       "Nothing was written."},
+      {"the ROM image given as a save", {}, {"write-save", "rom.z64"}, nullptr, false,
+       "The file holds 16777216 bytes and the cartridge's save 32768: a save file must be exactly the save's size. "
+       "Nothing was written."},
+      {"a misspelt entry function", {}, {"read-save", "out"}, "function save_dumb(job, size, b) {}", false,
+       "The script has no save_dump function."},
+      {"an empty script", {}, {"dump", "out"}, "", false, "The script has no cpu_dump function."},
+      {"a save reader without a save writer", {}, {"write-save", "new.sav"},
+       "function save_dump(job, size, b) { cpu_read(job, 0x08000000, size); }", false,
+       "The script has no save_write function."},
   };
+  ASSERT_TRUE(write_bytes(file("short.sav"), new_save.left(kSaveSize - 1)));
+  ASSERT_TRUE(write_bytes(file("long.sav"), new_save + 'x'));
+  ASSERT_TRUE(write_bytes(file("rom.z64"), rom));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(write_bytes(file("out"), kOldFile));
@@ -124,6 +152,16 @@ TEST_F(FaultMatrix, DeviceFaultsAndScripts) {
     if (write && c.succeeds) {
       EXPECT_TRUE(read_bytes(file("cart.sav")) == new_save);
     }
+    // A write that began kept the old save first; one refused before it began kept nothing.
+    const QStringList kept = backups();
+    if (r.lines.contains("Start write save...")) {
+      ASSERT_EQ(kept.size(), 1);
+      EXPECT_TRUE(read_bytes(backup_dir() + "/" + kept[0]) == old_save);
+      EXPECT_TRUE(r.lines.contains("The save on the cartridge is kept in " + backup_dir() + "/" + kept[0] + "."));
+    } else {
+      EXPECT_TRUE(kept.isEmpty()) << kept.join(' ').toStdString();
+    }
+    QDir(backup_dir()).removeRecursively();
     sim.stop();
   }
 }
@@ -208,6 +246,45 @@ TEST_F(FaultMatrix, ASecondProgramDuringAJobIsRefused) {
   r.lines.prepend(QString::fromUtf8(seen));
   expect_promise(r, true, rom, ">Success!");
   EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save);
+}
+
+// The old save cannot be kept as a file: the write does not begin.
+TEST_F(FaultMatrix, ASaveWriteWhoseBackupCannotBeKeptWritesNothing) {
+  ASSERT_TRUE(write_bytes(file("out"), kOldFile));
+  if (!mount_with({})) return;
+  ASSERT_TRUE(write_bytes(file("data"), "a file where the data folder would be"));
+  CliRun r = cli({"write-save", "new.sav"});
+  expect_promise(r, false, {}, "The save on the cartridge could not be kept in " + backup_dir());
+  EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save);
+  EXPECT_FALSE(r.lines.contains("Start write save..."));
+}
+
+// Another program holds the dumper, caught at any moment of its work (here holding the command
+// file, and also in the middle of reading the identity block): a second program gets the busy
+// line and nothing else, whatever it was asked to do.
+TEST_F(FaultMatrix, ADumperHeldByAnotherProgramIsBusyWhateverItIsDoing) {
+  ASSERT_TRUE(write_bytes(file("out"), kOldFile));
+  if (!mount_with({})) return;
+  int command_file = open(sim.path("CMD.CMD").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(command_file, 0);
+  ASSERT_EQ(flock(command_file, LOCK_EX | LOCK_NB), 0);
+  for (bool reading_identity : {false, true}) {
+    SCOPED_TRACE(reading_identity ? "reading the identity block" : "holding the command file");
+    int identity = -1;
+    if (reading_identity) {
+      identity = open(sim.path("V-DRIVER.DMP").c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_EQ(flock(identity, LOCK_EX | LOCK_NB), 0);
+    }
+    for (const QStringList& args : {QStringList{"info"}, QStringList{"dump", "out"},
+                                    QStringList{"write-save", "new.sav"}, QStringList{"read-save", "out"}}) {
+      CliRun r = cli(args);
+      EXPECT_EQ(r.lines, QStringList{"The dumper is busy with another job."}) << args.join(' ').toStdString();
+      expect_promise(r, false, {}, {});
+    }
+    if (identity >= 0) close(identity);
+  }
+  close(command_file);
+  EXPECT_EQ(cli({"info"}).code, 0) << "free again";
 }
 
 // Reads z64cli's output until text appears; what was read.
@@ -379,7 +456,8 @@ TEST_F(FaultMatrix, KilledOutrightLeavesNothingVisible) {
 // without unnamed files goes with it.
 TEST_F(FaultMatrix, ASecondSignalEndsAReadAtOnce) {
   ASSERT_TRUE(write_bytes(file("out"), kOldFile));
-  if (!mount_with({"--rate", "2000000"})) return;
+  // Slow enough that the first piece outlasts both signals: a cancelled read stops at its next piece.
+  if (!mount_with({"--rate", "200000"})) return;
   for (bool unnamed : {true, false}) {
     SCOPED_TRACE(unnamed ? "unnamed" : "hidden");
     if (!unnamed) qputenv("Z64_NO_TMPFILE", "1");

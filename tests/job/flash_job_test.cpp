@@ -110,10 +110,12 @@ TEST_F(FlashJob, CancelDuringTheEraseWaitEndsAfterTheNextPoll) {
   ASSERT_TRUE(write_bytes(file("in.gb"), make_rom(kFileSize, 0, 0, 9)));
   use_script("function cpu_erase(job, size, param) {} function cpu_flash(job, a, b) { throw \"not reached\"; }");
   f_gb_init();
-  QObject::connect(&job, &FamicomThread::log, &job, &FamicomThread::canceled, Qt::DirectConnection);
+  QObject::connect(&job, &FamicomThread::log, &job, [this](const QString& line) {
+    if (line == "Start erase flash chip...") job.canceled();
+  }, Qt::DirectConnection);
   run(file("in.gb"));
   EXPECT_EQ(results, QVector<int>{0});
-  EXPECT_EQ(logs.last(), "Start erase flash chip...");
+  EXPECT_EQ(logs.mid(logs.size() - 2), (QStringList{"Start erase flash chip...", "The job was cancelled."}));
   EXPECT_FALSE(logs.contains("Erase flash chip finish."));
   EXPECT_EQ(polls(), 1);
 }

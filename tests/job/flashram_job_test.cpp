@@ -30,6 +30,7 @@ class FlashRamJob : public ::testing::Test {
   void SetUp() override {
     Z64_REQUIRE_SIM();
     ASSERT_TRUE(dir.isValid());
+    qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());  // where save writes keep backups
     QObject::connect(&job, &FamicomThread::log, [this](const QString& t) { logs << t; });
     QObject::connect(&job, &FamicomThread::error, [this](int err) { result = err; });
     job.script_path = QByteArray(getenv("Z64_SOURCE")) + "/mapper/n64.nut";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@ class JobTest : public ::testing::Test {
   void SetUp() override {
     Z64_REQUIRE_SIM();
     ASSERT_TRUE(dir.isValid());
+    qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());  // where save writes keep backups
     // Functor connections without a context are direct: signals are taken on the job thread and
     // read only after wait().
     QObject::connect(&job, &FamicomThread::log, [this](const QString& t) { logs << t; });
@@ -106,35 +108,65 @@ TEST_F(JobTest, SaveReadAndWriteRoundTripThroughTheCartridge) {
   run(kJobReadSave, file("first.sav"), kSaveSize);
   expect_end(1);
   EXPECT_EQ(logs, (QStringList{"Start dump save...", "Dump save finish."}));
-  EXPECT_TRUE(read_bytes(file("first.sav")) == read_bytes(backing));
+  EXPECT_EQ(verdicts, (QVector<QPair<int, QString>>{
+                          {kVerdictGood, "Verdict: the save was read, all 32768 bytes, into " + file("first.sav") + "."}}));
+  const QByteArray old_save = read_bytes(backing);
+  EXPECT_TRUE(read_bytes(file("first.sav")) == old_save);
 
-  // A longer file gives its first bytes.
-  QByteArray incoming = make_rom(kSaveSize + 1000, 0, 0, 77);
+  QByteArray incoming = make_rom(kSaveSize, 0, 0, 77);
   ASSERT_TRUE(write_bytes(file("in.sav"), incoming));
+  job.title = "Some Game: Part 2";
   run(kJobWriteSave, file("in.sav"), kSaveSize);
   expect_end(1);
+  // The old save is kept as a file, on the disk before anything is written, and named twice.
+  const QStringList kept = QDir(dir.filePath("data/z64aradad/backups")).entryList(QDir::Files);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(QRegularExpression("^Some_Game_Part_2-\\d{8}-\\d{6}\\.sav$").match(kept[0]).hasMatch()) << kept[0].toStdString();
+  const QString backup = dir.filePath("data/z64aradad/backups/" + kept[0]);
+  EXPECT_TRUE(read_bytes(backup) == old_save);
   EXPECT_EQ(logs, (QStringList{"Read file :" + file("in.sav"), "Read 32768 Bytes",
-                               "Reading the save on the cartridge...", "Start write save...", "Write save finish.",
-                               "Verifying save...", "Save verified."}));
-  EXPECT_TRUE(read_bytes(backing) == incoming.left(kSaveSize));
+                               "Reading the save on the cartridge...", "The save on the cartridge is kept in " + backup + ".",
+                               "Start write save...", "Write save finish.", "Verifying save...", "Save verified."}));
+  EXPECT_EQ(verdicts, (QVector<QPair<int, QString>>{
+                          {kVerdictGood, "Verdict: the save was written and read back equal; the previous save is "
+                                         "kept in " + backup + "."}}));
+  EXPECT_TRUE(read_bytes(backing) == incoming);
 
   run(kJobReadSave, file("second.sav"), kSaveSize);
   expect_end(1);
-  EXPECT_TRUE(read_bytes(file("second.sav")) == incoming.left(kSaveSize));
+  EXPECT_TRUE(read_bytes(file("second.sav")) == incoming);
 }
 
-TEST_F(JobTest, WriteSaveRefusesAMissingOrShortFile) {
+// A save file of any other size than the save's is refused before the dumper is touched.
+TEST_F(JobTest, WriteSaveTakesOnlyAFileOfTheSaveSize) {
   if (!mount({"--demo", "--save", file("cart.sav").toStdString()})) return;
-  QByteArray before = read_bytes(file("cart.sav"));
-  ASSERT_TRUE(write_bytes(file("short.sav"), QByteArray(16, 'x')));
-  run(kJobWriteSave, file("short.sav"), kSaveSize);
-  expect_end(0);
-  EXPECT_EQ(logs, (QStringList{"Read file :" + file("short.sav"), "Read File error."}));
-
-  run(kJobWriteSave, file("absent.sav"), kSaveSize);
-  expect_end(0);
-  EXPECT_EQ(logs, (QStringList{"Read file :" + file("absent.sav"), "Open File error."}));
-  EXPECT_TRUE(read_bytes(file("cart.sav")) == before);
+  const QByteArray before = read_bytes(file("cart.sav"));
+  struct Case {
+    const char* name;
+    int bytes;  // -1: no file
+    QString line;
+  } cases[] = {
+      {"shorter", 16, "The file holds 16 bytes and the cartridge's save 32768: a save file must be exactly the "
+                      "save's size. Nothing was written."},
+      {"one byte longer", kSaveSize + 1, "The file holds 32769 bytes and the cartridge's save 32768: a save file "
+                                         "must be exactly the save's size. Nothing was written."},
+      {"a ROM image", 0x1000000, "The file holds 16777216 bytes and the cartridge's save 32768: a save file must be "
+                                 "exactly the save's size. Nothing was written."},
+      {"absent", -1, "Open File error."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = file("in.sav");
+    QFile::remove(path);
+    if (c.bytes >= 0) ASSERT_TRUE(write_bytes(path, QByteArray(c.bytes, char(0x5A))));
+    run(kJobWriteSave, path, kSaveSize);
+    expect_end(0);
+    EXPECT_EQ(logs, (QStringList{"Read file :" + path, c.line}));
+    EXPECT_TRUE(read_bytes(file("cart.sav")) == before);
+    EXPECT_EQ(verdicts, (QVector<QPair<int, QString>>{
+                            {kVerdictBad, "Verdict: nothing was written; the cartridge keeps its save."}}));
+  }
+  EXPECT_FALSE(QDir(dir.filePath("data/z64aradad/backups")).exists()) << "no backup of a write that never began";
 }
 
 TEST_F(JobTest, FailedScriptsWriteNoFileAndLeaveAnExistingOneAlone) {
@@ -144,13 +176,16 @@ TEST_F(JobTest, FailedScriptsWriteNoFileAndLeaveAnExistingOneAlone) {
     const char* source;
     QStringList first_lines;  // the log starts with these
     QString last_line;
+    int min_lines;  // the compile error comes before its line
   } cases[] = {
-      {"syntax error", "function cpu_dump(job, a, b) { cpu_read(job, 0x10000000, ; }", {}, "dump core script error\n"},
-      {"no entry function", "function save_dump(job, a, b) {}", {"Start dump rom..."}, "Dump rom finish."},
+      {"syntax error", "function cpu_dump(job, a, b) { cpu_read(job, 0x10000000, ; }", {}, "dump core script error\n", 2},
+      {"no entry function", "function save_dump(job, a, b) {}", {}, "The script has no cpu_dump function.", 1},
+      {"misspelt entry function", "function cpu_dumb(job, a, b) {}", {}, "The script has no cpu_dump function.", 1},
+      {"an empty script", "", {}, "The script has no cpu_dump function.", 1},
       {"error after a partial read",
        "function cpu_dump(job, a, b) { cpu_read(job, 0x10000000, 0x100000); throw \"stop here\"; }",
        {"Start dump rom..."},
-       "Dump rom finish."},
+       "Dump rom finish.", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,11 +194,11 @@ TEST_F(JobTest, FailedScriptsWriteNoFileAndLeaveAnExistingOneAlone) {
     run(kJobDumpRom, file("new.n64"), 0x1000000);
     expect_end(0);
     EXPECT_FALSE(QFile::exists(file("new.n64")));
-    ASSERT_GE(logs.size(), c.first_lines.size() + 1);
+    ASSERT_GE(logs.size(), c.min_lines);
     EXPECT_EQ(logs.mid(0, c.first_lines.size()), c.first_lines);
     EXPECT_EQ(logs.last(), c.last_line);
-    if (c.first_lines.isEmpty()) {
-      EXPECT_GE(logs.size(), 2) << "the compile error comes first";
+    if (c.min_lines == 1) {
+      EXPECT_EQ(logs.size(), 1);
     }
 
     ASSERT_TRUE(write_bytes(file("kept.n64"), "keep me"));
@@ -221,14 +256,27 @@ TEST_F(JobTest, UnwritableOutputIsASaveFileError) {
   EXPECT_EQ(progress.size(), 1);
 }
 
-TEST_F(JobTest, CancelChangesNothingAndAnOldCancelIsForgotten) {
+// Cancel stops a dump at its next piece: no file, and an earlier one under the name untouched. A
+// cancel from before the job never reaches it.
+TEST_F(JobTest, CancelStopsAtTheNextPieceAndAnOldCancelIsForgotten) {
   if (!mount({"--demo"})) return;
+  ASSERT_TRUE(write_bytes(file("out.n64"), "keep me"));
+  QMetaObject::Connection on_first_piece =
+      QObject::connect(&job, &FamicomThread::set_progress, &job, &FamicomThread::canceled, Qt::DirectConnection);
+  run(kJobDumpRom, file("out.n64"), 0x1000000);
+  expect_end(0);
+  EXPECT_EQ(progress.size(), 2) << "one piece, then the end";
+  EXPECT_EQ(logs.mid(logs.size() - 2),
+            (QStringList{"Dump rom finish.", "The job was cancelled; no file was written."}));
+  EXPECT_FALSE(logs.join('\n').contains("ERROR")) << "no error report of the script for a cancel";
+  EXPECT_EQ(read_bytes(file("out.n64")), QByteArray("keep me"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.n64"});
+
+  QObject::disconnect(on_first_piece);
   job.canceled();  // before the job: reset by run()
-  QObject::connect(&job, &FamicomThread::set_progress, &job, &FamicomThread::canceled, Qt::DirectConnection);
-  run(kJobDumpRom, file("all.n64"), 0x1000000);
+  run(kJobDumpRom, file("out.n64"), 0x1000000);
   expect_end(1);
-  EXPECT_EQ(job.cancel_flag.load(), 1);  // the request was seen, and ignored
-  EXPECT_EQ(read_bytes(file("all.n64")).size(), 0x1000000);
+  EXPECT_EQ(read_bytes(file("out.n64")).size(), 0x1000000);
 }
 
 TEST_F(JobTest, TwoJobsInARowEvenWhenTheSecondStartsOnTheFirstResult) {

@@ -33,6 +33,17 @@ TEST_F(SqVmTest, CollectGarbageFreesCyclesOnly) {
     EXPECT_EQ(released, 4);
 }
 
+// The collector first marks what the main thread reaches; cycles it cannot reach but native code still
+// holds (here only the sort's working copy, after the comparator emptied the array) must survive.
+TEST_F(SqVmTest, CollectionKeepsCyclesOnlyANativeHolds) {
+    ASSERT_EQ(run("local a = []; for (local i = 3; i > 0; i--) { local t = {n = i}; t.me <- t; a.push(t) }\n"
+                  "a.sort(function(x, y) { a.clear(); collectgarbage(); return x.n <=> y.n })\n"
+                  "result <- a.len() + \":\" + a[0].n + a[1].n + a[2].n + \":\" + (a[0].me == a[0])"),
+              SQ_OK)
+        << lasterror();
+    EXPECT_EQ(global("result"), "3:123:true");
+}
+
 TEST_F(SqVmTest, ResurrectUnreachableReturnsTheCycle) {
     ASSERT_EQ(run("local a = {}; a.me <- a; a = null\n"
                   "local found = resurrectunreachable()\n"

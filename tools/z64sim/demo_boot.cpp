@@ -3,6 +3,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "byte_order.h"
+
 namespace z64sim {
 
 namespace {
@@ -12,17 +14,6 @@ constexpr uint32_t kSeed = 0xF8CA4DDC;
 constexpr uint32_t kZeroWords = 0x10000;
 constexpr size_t kSealWords = kZeroWords + 3;  // the zeros, the word between them, the pair
 constexpr size_t kWords = (kBootChecksumEnd - kBootChecksumAt) / 4;
-
-uint32_t get_be32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
-void put_be32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
 
 uint32_t rotl(uint32_t v, uint32_t n) {
   n &= 31;
@@ -80,7 +71,7 @@ bool pair_for(const Sums& s, uint32_t target, uint32_t& u) {
 bool seal_boot_checksum(uint8_t* rom, const uint32_t words[2]) {
   Sums before;
   const size_t seal_at = kBootChecksumAt + 4 * (kWords - kSealWords);
-  for (size_t i = kBootChecksumAt; i < seal_at; i += 4) before.add(get_be32(rom + i));
+  for (size_t i = kBootChecksumAt; i < seal_at; i += 4) before.add(bytes::get_be32(rom + i));
   if (before.t2 == 0) return false;
   for (uint32_t b = 1; b != 0; ++b) {
     Sums s = before;
@@ -97,9 +88,9 @@ bool seal_boot_checksum(uint8_t* rom, const uint32_t words[2]) {
     if (k > kZeroWords) continue;
     uint8_t* p = rom + seal_at;
     memset(p, 0, 4 * kSealWords);
-    put_be32(p + 4 * size_t(k), b);
-    put_be32(p + 4 * (kSealWords - 2), u);
-    put_be32(p + 4 * (kSealWords - 1), u);
+    bytes::put_be32(p + 4 * size_t(k), b);
+    bytes::put_be32(p + 4 * (kSealWords - 2), u);
+    bytes::put_be32(p + 4 * (kSealWords - 1), u);
     return true;
   }
   return false;

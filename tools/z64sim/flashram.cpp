@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "byte_order.h"
+
 namespace z64sim {
 
 namespace {
@@ -33,7 +35,7 @@ FlashRam::FlashRam(SaveMemory& array, uint64_t silicon_id, FlashFaults faults)
 
 void FlashRam::write(uint32_t offset, const uint8_t* data, size_t n, Trace& trace) {
   if (n == kWordBytes && (offset == kFlashCommandHigh || offset == kFlashCommandLow)) {
-    const auto value = uint16_t(data[0] | data[1] << 8);
+    const auto value = uint16_t(bytes::get_le16(data));
     if (offset == kFlashCommandHigh) {
       command_high_ = value;
       high_latched_ = true;

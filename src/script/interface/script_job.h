@@ -2,6 +2,7 @@
 // goes, and the way back to the user. The job implements it; the script layer knows nothing else
 // of the job.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ class ScriptJob {
   virtual void progress(int32_t done, int32_t total) = 0;
   // Whether the user asked the job to stop.
   virtual bool cancel_requested() const = 0;
+  // The save a save write found on the cartridge, read before anything is written: the job keeps
+  // it. False (after a line saying why) stops the write before it starts.
+  virtual bool keep_old_save(const unsigned char* save, size_t length) = 0;
 
   // The job's data buffer: data_size bytes, owned by the job for one job. The script runner may
   // point it at its own memory for a while (a save write's read-back) and puts it back.
@@ -26,6 +30,11 @@ class ScriptJob {
   int32_t ram_size = 0;     // the save size: entry argument and progress total of save transfers
   int32_t erase_param = 0;  // second integer of the flash kind's "cpu_erase"
   int32_t position = 0;     // offset in buffer of the next transfer, moved by the natives
+  // Set by the script runner while the cartridge's save is written, checked or put back: a cancel
+  // request then waits, since a save cut short would be part old, part new.
+  bool hold_cancel = false;
+  // Set by a native that refused a transfer because the job was cancelled.
+  bool stopped = false;
 
  protected:
   ~ScriptJob() = default;

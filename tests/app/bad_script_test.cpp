@@ -1,0 +1,23 @@
+// The N64 page with a dump script whose save writer reads instead of writing beside it
+// (fixtures/save_write_reads.nut, copied to mapper/n64.nut).
+#include "job_request_fixture.h"
+
+namespace {
+TEST_F(JobRequestTest, ASaveWriterThatReadsIsNeverVerified) {
+  const QByteArray old_save = bytes(z64test::demo_save());
+  if (!mount_demo_with_save(old_save)) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  QByteArray incoming(kSaveSize, 0);
+  for (int i = 0; i < incoming.size(); ++i) incoming[i] = char(i * 13);
+  reply = file("new.sav");
+  ASSERT_TRUE(write(reply, incoming));
+  click("Write RAM");
+  ASSERT_TRUE(finished());
+  const QStringList lines = log_lines(&page);
+  EXPECT_FALSE(lines.contains("Save verified.")) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines.contains("Save verify error at offset 0x0: wrote 0x00, read 0x" +
+                             QString::number(uchar(old_save[0]), 16).rightJustified(2, '0') + "."));
+  EXPECT_TRUE(lines.contains("The cartridge keeps its previous save."));
+  EXPECT_TRUE(lines.contains(">Operation failure."));
+  EXPECT_TRUE(read(file("cart.sav")) == old_save);
+}
+}  // namespace
