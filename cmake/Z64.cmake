@@ -1,7 +1,7 @@
 # Shared build settings: warnings, sanitizers and the helpers that make every library and test.
 
-# The warnings every target is built with; CI (scripts/build.sh with CI=true) makes them errors. The
-# engine keeps its own integer style, so its targets set the property Z64_ENGINE and go without -Wconversion.
+# The warnings every target is built with; the presets (and so CI) make them errors. The engine keeps
+# its own integer style, so its targets set the property Z64_ENGINE and go without -Wconversion.
 option(Z64_WERROR "Treat warnings as errors" OFF)
 add_library(z64_warnings INTERFACE)
 target_compile_options(z64_warnings INTERFACE -Wall -Wextra -Wshadow -Wmissing-declarations

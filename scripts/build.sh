@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds one preset (default or asan) into build/ or build-asan/; with CI=true
-# warnings are errors.
+# Configures and builds one preset (default or asan) into build/ or build-asan/; both presets
+# treat warnings as errors, so CI (CI=true ./test) fails on a warning in either build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
-# CI turns every warning into an error; a developer's build only shows them.
-werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
-cmake --preset "$preset" -DZ64_WERROR="$werror" >/dev/null
+cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"

@@ -32,7 +32,7 @@ InfoReport identify(JobRequest& request) {
   InfoReport report = n64_info_request();
   request.identified = report.detected;
   request.cartridge = report.pcb;
-  request.claim = report.claim;
+  request.claim = std::move(report.claim);
   return report;
 }
 

@@ -1,5 +1,5 @@
-// The N64 page with a dump script whose save writer reads instead of writing beside it
-// (fixtures/save_write_reads.nut, copied to mapper/n64.nut).
+// The N64 page with a dump script beside it (fixtures/save_write_reads.nut, copied to
+// mapper/n64.nut) whose save writer reads instead of writing and which has no ROM dump function.
 #include "job_request_fixture.h"
 
 namespace {
@@ -19,5 +19,16 @@ TEST_F(JobRequestTest, ASaveWriterThatReadsIsNeverVerified) {
   EXPECT_TRUE(lines.contains("The cartridge keeps its previous save."));
   EXPECT_TRUE(lines.contains(">Operation failure."));
   EXPECT_TRUE(read(file("cart.sav")) == old_save);
+}
+
+TEST_F(JobRequestTest, AScriptWithoutTheEntryFunctionIsNamed) {
+  if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  reply = file("game.n64");
+  ASSERT_TRUE(write(reply, "an earlier dump"));
+  click("Dump");
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(from(log_lines(&page), "The script has no cpu_dump function.").mid(0, 2),
+            QStringList({"The script has no cpu_dump function.", ">Operation failure."}));
+  EXPECT_EQ(read(reply), QByteArray("an earlier dump"));
 }
 }  // namespace

@@ -317,39 +317,46 @@ TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilAnotherTypeIsPick
 
 // A FlashRAM cartridge as Info identifies it: Read RAM and Write RAM move its 128 KiB save through
 // the chip, the write read back; a write whose erase fails leaves the whole save it found.
-TEST_F(JobRequestTest, FlashRamCartridgeSaveReadAndWrite) {
-  const std::vector<char> header = n64_header(0xBD8E206D, 0x98C35E1C);  // a FlashRAM row of the table
-  QByteArray saves[3];
-  for (int n = 0; n < 3; ++n) {
-    saves[n] = QByteArray(131072, char(0x11 * (n + 1)));
-    for (int i = 0; i < saves[n].size(); i += 61) saves[n][i] = char(i / 61 + n);
+// A FlashRAM cartridge's saves: three of 128 KiB, and a ROM whose header names a FlashRAM row.
+class FlashRamJobRequestTest : public JobRequestTest {
+ protected:
+  // The chip holds saves[0]; extra are z64sim's fault options.
+  bool mount_flashram(std::vector<std::string> extra = {}) {
+    const std::vector<char> header = n64_header(0xBD8E206D, 0x98C35E1C);
+    for (int n = 0; n < 3; ++n) {
+      saves[n] = QByteArray(131072, char(0x11 * (n + 1)));
+      for (int i = 0; i < saves[n].size(); i += 61) saves[n][i] = char(i / 61 + n);
+    }
+    if (!write(file("cart.z64"), QByteArray(header.data(), int(header.size()))) || !write(file("cart.sav"), saves[0]) ||
+        !write(file("1.sav"), saves[1]) || !write(file("2.sav"), saves[2]))
+      return false;
+    extra.insert(extra.begin(), {"--rom", file("cart.z64").toStdString(), "--flashram", "--save",
+                                 file("cart.sav").toStdString()});
+    return mount(extra);
   }
-  const QString cart = dir.filePath("cart.sav");
-  auto put = [](const QString& path, const QByteArray& data) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-  };
-  ASSERT_TRUE(put(dir.filePath("cart.z64"), QByteArray(header.data(), int(header.size()))));
-  ASSERT_TRUE(put(cart, saves[0]) && put(dir.filePath("1.sav"), saves[1]) && put(dir.filePath("2.sav"), saves[2]));
-  // The ninth erase is the first of the second write.
-  if (!mount({"--rom", dir.filePath("cart.z64").toStdString(), "--flashram", "--save", cart.toStdString(),
-              "--flash-fault", "erase:9"}))
-    GTEST_SKIP() << z64test::SimVolume::unavailable();
   // Clicks a job button answering its dialog with a file of the folder; the job's log lines.
-  auto job = [&](const char* text, const char* name) {
-    reply = dir.filePath(name);
+  QString job(const char* text, const char* name) {
+    reply = file(name);
     const int before = log_lines(&page).size();
     click(text);
     EXPECT_TRUE(finished());
     return since(before).join("\n");
-  };
-  // FLASH RAM chosen by hand with a save size of 2 K: refused, the chip untouched.
-  QMetaObject::invokeMethod(settings()->findChildren<QComboBox*>()[2], "activated", Q_ARG(int, 2));
-  QMetaObject::invokeMethod(settings()->findChildren<QComboBox*>()[3], "activated", Q_ARG(int, 0));
+  }
+  QByteArray saves[3];
+};
+
+// Read RAM and Write RAM move the whole save through the chip, the write read back and the old
+// save kept as a backup; a write whose erase fails, a file of another size and FLASH RAM chosen
+// at another size leave the whole save the chip held.
+TEST_F(FlashRamJobRequestTest, SaveReadAndWrite) {
+  // The ninth erase is the first of the second write.
+  if (!mount_flashram({"--flash-fault", "erase:9"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  pick(2, 2);  // FLASH RAM, with the box's 2 K
+  pick(3, 0);
   QString lines = job("Write RAM", "1.sav");
   EXPECT_TRUE(lines.contains("A FlashRAM save is 131072 bytes, not 2048: choose 128 K as the save size.\n"
                              ">Operation failure.")) << lines.toStdString();
-  EXPECT_TRUE(read(cart) == saves[0]);
+  EXPECT_TRUE(read(file("cart.sav")) == saves[0]);
 
   page.push_info();
   ASSERT_EQ(settings()->getEEPType(), 2);
@@ -359,16 +366,41 @@ TEST_F(JobRequestTest, FlashRamCartridgeSaveReadAndWrite) {
   EXPECT_TRUE(lines.contains("\n>Success!")) << lines.toStdString();
   EXPECT_TRUE(read(reply) == saves[0]);
 
+  ASSERT_TRUE(write(file("short.sav"), saves[1].left(kSaveSize)));
+  lines = job("Write RAM", "short.sav");
+  EXPECT_TRUE(lines.contains("The file holds 32768 bytes and the cartridge's save 131072: a save file must be "
+                             "exactly the save's size. Nothing was written.")) << lines.toStdString();
+  EXPECT_TRUE(backups().isEmpty());
+
   lines = job("Write RAM", "1.sav");
-  EXPECT_TRUE(lines.contains("Save verified.\n>Success!\nVerdict: the save was written and read back equal"))
-      << lines.toStdString();
-  EXPECT_TRUE(read(cart) == saves[1]);
+  EXPECT_TRUE(lines.contains("Save verified.\n>Success!")) << lines.toStdString();
+  EXPECT_TRUE(read(file("cart.sav")) == saves[1]);
+  ASSERT_EQ(backups().size(), 1);
+  EXPECT_TRUE(read(file("data/z64aradad/backups/") + backups()[0]) == saves[0]);
 
   lines = job("Write RAM", "2.sav");
   EXPECT_TRUE(lines.contains("FlashRAM erase of sector 0 failed (status 0x02)"));
   EXPECT_TRUE(lines.contains("The cartridge keeps its previous save.")) << lines.toStdString();
   EXPECT_TRUE(lines.contains("\n>Operation failure."));
-  EXPECT_TRUE(read(cart) == saves[1]);
+  EXPECT_TRUE(read(file("cart.sav")) == saves[1]);
+}
+
+// Cancel in the middle of the erasing and programming waits for the write and its check, then
+// puts the old save back.
+TEST_F(FlashRamJobRequestTest, CancelDuringAWriteLeavesTheOldSave) {
+  if (!mount_flashram({"--rate", "8000000"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  page.push_info();
+  reply = file("1.sav");
+  click("Write RAM");
+  ASSERT_TRUE(logged("Start write save..."));
+  click("Cancel");
+  ASSERT_TRUE(finished());
+  const QStringList lines = from(log_lines(&page), "Start write save...").mid(0, 8);
+  EXPECT_EQ(lines, QStringList({"Start write save...", "Write save finish.", "Verifying save...", "Save verified.",
+                                "Writing the previous save back...", "The cartridge keeps its previous save.",
+                                "The job was cancelled.", ">Operation failure."}))
+      << lines.join('\n').toStdString();
+  EXPECT_TRUE(read(file("cart.sav")) == saves[0]);
 }
 
 TEST_F(JobRequestTest, CancelledDialogChangesNothing) {

@@ -371,10 +371,23 @@ TEST_F(CliTest, FlashRamSaveRoundTrip) {
   EXPECT_TRUE(r.lines.contains("FlashRAM silicon ID 11118001 00C2001E (29L1100)"));
   EXPECT_TRUE(read_bytes(file("out.sav")) == old_save);
 
+  // A file of another size is refused before anything is sent.
+  ASSERT_TRUE(write_bytes(file("sram.sav"), new_save.left(32768)));
+  r = cli({"write-save", "sram.sav"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.lines.contains("The file holds 32768 bytes and the cartridge's save 131072: a save file must be "
+                               "exactly the save's size. Nothing was written."))
+      << r.lines.join('\n').toStdString();
+  EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save);
+
   r = cli({"write-save", "in.sav"});
   EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString();
   EXPECT_TRUE(r.lines.contains("Save verified."));
   EXPECT_TRUE(read_bytes(file("cart.sav")) == new_save);
+  // The save the chip held is kept as a file.
+  const QDir backups(file("data/z64aradad/backups"));
+  ASSERT_EQ(backups.entryList(QDir::Files).size(), 1);
+  EXPECT_TRUE(read_bytes(backups.filePath(backups.entryList(QDir::Files)[0])) == old_save);
   r = cli({"read-save", "again.sav"});
   EXPECT_EQ(r.code, 0);
   EXPECT_TRUE(read_bytes(file("again.sav")) == new_save);

@@ -72,11 +72,16 @@ TEST_F(FlashRamJob, ReadAndWriteAreExactAndTheSiliconIdIsLogged) {
   struct Chip {
     const char* option;
     const char* id_line;
-  } chips[] = {{"29L1100", "FlashRAM silicon ID 11118001 00C2001E (29L1100)"},
-               {"MN63F81", "FlashRAM silicon ID 11118001 003200F1 (MN63F81)"}};
+    std::vector<std::string> more;
+  } chips[] = {{"29L1100", "FlashRAM silicon ID 11118001 00C2001E (29L1100)", {}},
+               {"MN63F81", "FlashRAM silicon ID 11118001 003200F1 (MN63F81)", {}},
+               // Command batches the device takes in part are sent on.
+               {"29L1100", "FlashRAM silicon ID 11118001 00C2001E (29L1100)", {"--short-writes"}}};
   for (const Chip& c : chips) {
-    SCOPED_TRACE(c.option);
-    if (!mount({"--flash-chip", c.option})) return;
+    SCOPED_TRACE(c.option + std::string(c.more.empty() ? "" : " --short-writes"));
+    std::vector<std::string> args = {"--flash-chip", c.option};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    if (!mount(args)) return;
     EXPECT_EQ(run(kJobReadSave, file("read.sav")), 1);
     EXPECT_EQ(logs, (QStringList{"Start dump save...", c.id_line, "Dump save finish."}));
     EXPECT_TRUE(read_bytes(file("read.sav")) == old_save);

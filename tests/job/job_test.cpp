@@ -158,7 +158,9 @@ TEST_F(JobTest, WriteSaveTakesOnlyAFileOfTheSaveSize) {
     SCOPED_TRACE(c.name);
     const QString path = file("in.sav");
     QFile::remove(path);
-    if (c.bytes >= 0) ASSERT_TRUE(write_bytes(path, QByteArray(c.bytes, char(0x5A))));
+    if (c.bytes >= 0) {
+      ASSERT_TRUE(write_bytes(path, QByteArray(c.bytes, char(0x5A))));
+    }
     run(kJobWriteSave, path, kSaveSize);
     expect_end(0);
     EXPECT_EQ(logs, (QStringList{"Read file :" + path, c.line}));
