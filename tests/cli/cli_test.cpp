@@ -180,7 +180,7 @@ TEST_F(CliTest, AnImageADatListsIsNamedInEveryByteOrder) {
   ASSERT_TRUE(write_bytes(file("mine.dat"), n64test::dat_listing(image, "Cli Synth (Europe)", N64ByteOrder::kByteSwapped).c_str()));
   ASSERT_TRUE(write_bytes(file("broken.dat"), "clrmamepro (\n\tname \"x\"\n\tversion\n)\n"));
   const QString named = "Known good dump: Cli Synth (Europe)";
-  const QString good = "Verdict: good dump: it is No-Intro's \"Cli Synth (Europe)\".";
+  const QString good = "Verdict: good dump: it is \"Cli Synth (Europe)\" of the DAT mine.dat (Nintendo - Nintendo 64, 2027.01.01).";
   for (N64ByteOrder order : {N64ByteOrder::kBigEndian, N64ByteOrder::kByteSwapped, N64ByteOrder::kWordSwapped}) {
     n64test::Bytes stored = image;
     n64_reorder(stored.data(), stored.size(), order);
@@ -201,8 +201,11 @@ TEST_F(CliTest, AnImageADatListsIsNamedInEveryByteOrder) {
   ASSERT_TRUE(QFile::copy(file("mine.dat"), data_home.path() + "/z64aradad/dat/mine.dat"));
   const QByteArray saved = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", data_home.path().toLocal8Bit());
+  const QString from_home = "Verdict: good dump: it is \"Cli Synth (Europe)\" of the DAT " + data_home.path() +
+                            "/z64aradad/dat/mine.dat (Nintendo - Nintendo 64, 2027.01.01).";
   r = cli({"verify", "image.rom"});
   EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.lines.last(), from_home);
   EXPECT_TRUE(r.lines.contains(named));
   ASSERT_TRUE(write_bytes(file("cart.z64"), as_bytes(image)));
   if (mount({"--rom", file("cart.z64").toStdString()})) {
@@ -211,7 +214,7 @@ TEST_F(CliTest, AnImageADatListsIsNamedInEveryByteOrder) {
       EXPECT_EQ(r.code, 0) << order;
       EXPECT_TRUE(r.lines.contains(named)) << order;
       ASSERT_GE(r.lines.size(), 3);
-      EXPECT_EQ(r.lines.mid(r.lines.size() - 3), (QStringList{">Success!", good, kDashes})) << order;
+      EXPECT_EQ(r.lines.mid(r.lines.size() - 3), (QStringList{">Success!", from_home, kDashes})) << order;
     }
   }
   qputenv("XDG_DATA_HOME", saved);
@@ -286,7 +289,7 @@ TEST_F(CliTest, TheReportNamesTheDumpAndItsChecks) {
                                            "Boot chip: CIC 6105", "ROM size: 2097152 bytes (from --size)."}));
   EXPECT_EQ(report.mid(11, 4), checks.mid(0, 4));
   EXPECT_EQ(report[15], "Known good dump: Report Synth (USA) (Rev 2)");
-  EXPECT_EQ(report[16], "Verdict: good dump: it is No-Intro's \"Report Synth (USA) (Rev 2)\".");
+  EXPECT_EQ(report[16], "Verdict: good dump: it is \"Report Synth (USA) (Rev 2)\" of the DAT mine.dat (Nintendo - Nintendo 64, 2027.01.01).");
   EXPECT_EQ(report[17], "Passes: 2, all the same");
   EXPECT_EQ(report[18], "");
 }

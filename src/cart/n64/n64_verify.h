@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "n64_dat.h"
 #include "n64_good_dumps.h"
@@ -67,6 +68,7 @@ struct N64Verification {
   uint32_t computed[2] = {};
   bool padded = false;                 // the image ends inside the checksummed range
   const N64GoodDump* good = nullptr;   // the known dump the image is
+  std::string good_origin;             // the user's DAT that lists it; empty: the built-in table
   const N64GoodDump* title = nullptr;  // none is: the first known dump with the image's header key
 
   N64DumpLevel level() const;
