@@ -6,27 +6,12 @@
 #include "sqstate.h"
 #include "sqvm.h"
 
-#define SQ_PTRCTOR(T, OT)                                                                                      \
-    SQObjectPtr::SQObjectPtr(T *p) {                                                                             \
-        _type = OT;                                                                                              \
-        _unVal.raw = 0;                                                                                          \
-        _unVal.pRefCounted = p;                                                                                  \
-        ++p->refs;                                                                                               \
-    }
-SQ_PTRCTOR(SQString, OT_STRING)
-SQ_PTRCTOR(SQTable, OT_TABLE)
-SQ_PTRCTOR(SQArray, OT_ARRAY)
-SQ_PTRCTOR(SQClosure, OT_CLOSURE)
-SQ_PTRCTOR(SQNativeClosure, OT_NATIVECLOSURE)
-SQ_PTRCTOR(SQGenerator, OT_GENERATOR)
-SQ_PTRCTOR(SQUserData, OT_USERDATA)
-SQ_PTRCTOR(SQFunctionProto, OT_FUNCPROTO)
-SQ_PTRCTOR(SQClass, OT_CLASS)
-SQ_PTRCTOR(SQInstance, OT_INSTANCE)
-SQ_PTRCTOR(SQWeakRef, OT_WEAKREF)
-SQ_PTRCTOR(SQOuter, OT_OUTER)
-SQ_PTRCTOR(SQVM, OT_THREAD)
-#undef SQ_PTRCTOR
+SQObjectPtr::SQObjectPtr(SQVM *p) {
+    _type = OT_THREAD;
+    _unVal.raw = 0;
+    _unVal.pRefCounted = p;
+    ++p->refs;
+}
 
 SQRefCounted::~SQRefCounted() {
     if (weakref) {

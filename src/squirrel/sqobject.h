@@ -128,7 +128,7 @@ struct SQObjectPtr : SQObject {
     ~SQObjectPtr() { sq_objrelease(*this); }
     SQ_HOT SQObjectPtr &operator=(const SQObjectPtr &o) { return assign(o); }
     SQ_HOT SQObjectPtr &operator=(const SQObject &o) { return assign(o); }
-    SQObjectPtr &operator=(SQObjectPtr &&o) noexcept {
+    SQ_HOT SQObjectPtr &operator=(SQObjectPtr &&o) noexcept {
         if (this != &o) {
             SQObject old = copyof(*this);
             _type = o._type;
@@ -604,5 +604,27 @@ struct SQInstance : SQCollectable {
     static void operator delete(void *p) { ::operator delete(p); }
 };
 static_assert(sizeof(SQInstance) % alignof(SQObjectPtr) == 0, "fields follow the object");
+
+// Handles made from object pointers, inline: every frame and result is made with one.
+#define SQ_PTRCTOR(T, OT)                                                                                      \
+    inline SQObjectPtr::SQObjectPtr(T *p) {                                                                      \
+        _type = OT;                                                                                              \
+        _unVal.raw = 0;                                                                                          \
+        _unVal.pRefCounted = p;                                                                                  \
+        ++p->refs;                                                                                               \
+    }
+SQ_PTRCTOR(SQString, OT_STRING)
+SQ_PTRCTOR(SQTable, OT_TABLE)
+SQ_PTRCTOR(SQArray, OT_ARRAY)
+SQ_PTRCTOR(SQClosure, OT_CLOSURE)
+SQ_PTRCTOR(SQNativeClosure, OT_NATIVECLOSURE)
+SQ_PTRCTOR(SQGenerator, OT_GENERATOR)
+SQ_PTRCTOR(SQUserData, OT_USERDATA)
+SQ_PTRCTOR(SQFunctionProto, OT_FUNCPROTO)
+SQ_PTRCTOR(SQClass, OT_CLASS)
+SQ_PTRCTOR(SQInstance, OT_INSTANCE)
+SQ_PTRCTOR(SQWeakRef, OT_WEAKREF)
+SQ_PTRCTOR(SQOuter, OT_OUTER)
+#undef SQ_PTRCTOR
 
 std::string sq_typename(SQObjectType t);

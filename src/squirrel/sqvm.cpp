@@ -559,10 +559,17 @@ SQObjectPtr SQVM::callvalue(const SQObject &fn, const SQObject &self, const SQOb
         reserve(nargs + 2);
         return callvalue(f, s, vals.data(), nargs, raise);
     }
-    // room is made: pushing moves nothing
-    push(fn);
-    push(self);
-    for (SQInteger i = 0; i < nargs; i++) push(args[i]);
+    // room is made and the slots above the top are null: the values are copied straight in
+    SQObjectPtr *slot = stack.data() + top;
+    auto put = [&slot](const SQObject &o) {
+        slot->_type = o._type;
+        slot->_unVal = o._unVal;
+        sq_objaddref(*slot++);
+    };
+    put(fn);
+    put(self);
+    for (SQInteger i = 0; i < nargs; i++) put(args[i]);
+    top += nargs + 2;
     struct RaiseScope {
         bool &flag;
         bool saved;
@@ -570,9 +577,7 @@ SQObjectPtr SQVM::callvalue(const SQObject &fn, const SQObject &self, const SQOb
     } scope{raiseerror, raiseerror};
     raiseerror = raise;
     call(base, nargs + 1, true);
-    SQObjectPtr r = std::move(stack[(size_t)top - 1]);
-    pop();
-    return r;
+    return std::move(stack[(size_t)--top]); // the slot it leaves is null
 }
 
 static bool sq_typematches(SQInteger mask, SQObjectType t) { return mask == -1 || (mask & _RAW_TYPE(t)); }
@@ -637,10 +642,10 @@ void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQIn
         throw e;
     }
     SQObjectPtr ret;
-    if (r > 0 && top > base) ret = stack[(size_t)top - 1];
+    if (r > 0 && top > base) ret = std::move(stack[(size_t)top - 1]);
     frames.pop_back();
     settop(target);
-    push(ret);
+    stack[(size_t)top++] = std::move(ret); // settop left room: the slot is the callee's
 }
 
 void SQVM::enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger target, bool, bool root) {
@@ -1832,7 +1837,8 @@ op_CALL: {
     } else if (fn._type != OT_NATIVECLOSURE && enterconstructor(cbase, cur->arg)) {
         REFRESH();
     } else {
-        call(cbase, cur->arg, true, true);
+        if (fn._type == OT_NATIVECLOSURE) callnative(cbase, cur->arg, fn._unVal.pNativeClosure, cbase - 1, true);
+        else call(cbase, cur->arg, true, true);
         if (suspendrequest) {
             nativedepth--;
             return;
@@ -1990,13 +1996,20 @@ op_RETURNNULL: {
         ret = std::move(TOP(1));
         sp--;
     }
-    if (!ci->root && !ci->gen && ci->wantresult && !hooking && (SQInteger)traps.size() == ci->ntraps &&
+    if (!ci->gen && ci->wantresult && !hooking && (SQInteger)traps.size() == ci->ntraps &&
         !(openouters && openouters->slot >= base)) {
-        // back to a script caller with nothing to close: drop the frame's slots, callee included
+        // nothing to close: drop the frame's slots, callee included, and go back to the script caller or
+        // leave this loop
         SQObjectPtr *target = stk + ci->target;
         while (sp > target) (--sp)->null();
         *sp++ = std::move(ret);
+        bool root = ci->root;
         frames.pop_back();
+        if (root) {
+            top = sp - stk;
+            nativedepth--;
+            return;
+        }
         ci = &frames.back();
         cl = ci->closure._unVal.pClosure;
         ip = ci->pc;
