@@ -55,9 +55,8 @@ TEST_F(JobRequestTest, TheDialogProposesTheTitleAndAddsTheExtension) {
   if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
   const QString previous = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(dir.path()));
-  MainTab real;  // with the program's own dialogs
+  MainTab real;  // with the program's own dialogs, and no Info: the job identifies the cartridge
   real.show();
-  real.push_info();
   struct Seen {
     QString directory, name;
     QStringList filters;
@@ -286,6 +285,24 @@ TEST_F(JobRequestTest, WriteRamRefusesAFileOfAnotherSize) {
   EXPECT_TRUE(backups().isEmpty());
 }
 
+// The old save cannot be kept as a file (the data folder is a file here): the write never begins.
+TEST_F(JobRequestTest, WriteRamWritesNothingWhenTheOldSaveCannotBeKept) {
+  const QByteArray old_save = bytes(z64test::demo_save());
+  if (!mount_demo_with_save(old_save)) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  ASSERT_TRUE(write(file("data"), "a file where the data folder would be"));
+  reply = file("new.sav");
+  ASSERT_TRUE(write(reply, QByteArray(kSaveSize, 'n')));
+  click("Write RAM");
+  ASSERT_TRUE(finished());
+  const QStringList lines = log_lines(&page);
+  EXPECT_FALSE(lines.filter(QRegularExpression("^The save on the cartridge could not be kept in .*; nothing was "
+                                               "written\\.$")).isEmpty())
+      << lines.join('\n').toStdString();
+  EXPECT_FALSE(lines.contains("Start write save..."));
+  EXPECT_TRUE(lines.contains(">Operation failure."));
+  EXPECT_TRUE(read(file("cart.sav")) == old_save);
+}
+
 TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilAnotherTypeIsPicked) {
   FakeDevice eeprom(n64_header(0xC9176D39, 0xEA4779D1));  // 16 Kbit EEPROM
   page.push_info();
@@ -484,13 +501,17 @@ TEST_F(JobRequestTest, FailuresOfTheJobComeBackToAnIdlePage) {
     QTemporaryDir empty;
     qputenv("Z64_MOUNT_ROOT", empty.path().toLocal8Bit());
     reply = file("none.n64");
-    const int before = log_lines(&page).size();
-    click("Dump");
-    const QStringList lines = since(before);
-    EXPECT_EQ(lines.value(0), "Can not found dump device.");
-    EXPECT_EQ(lines.value(1), "Looked for the dumper's volume under " + empty.path() + "/ (from Z64_MOUNT_ROOT).");
-    EXPECT_TRUE(lines.value(2).startsWith("Plug the dumper in, or set Z64_MOUNT_ROOT"));
+    for (const char* job : {"Dump", "Read RAM", "Write RAM"}) {
+      SCOPED_TRACE(job);
+      const int before = log_lines(&page).size();
+      click(job);
+      const QStringList lines = since(before);
+      EXPECT_EQ(lines.value(0), "Can not found dump device.");
+      EXPECT_EQ(lines.value(1), "Looked for the dumper's volume under " + empty.path() + "/ (from Z64_MOUNT_ROOT).");
+      EXPECT_TRUE(lines.value(2).startsWith("Plug the dumper in, or set Z64_MOUNT_ROOT"));
+    }
     EXPECT_TRUE(save_asked.isEmpty());
+    EXPECT_TRUE(open_asked.isEmpty());
     EXPECT_FALSE(QFile::exists(reply));
     qunsetenv("Z64_MOUNT_ROOT");
   }
