@@ -211,6 +211,7 @@ void MainTab::request_job(int32_t kind) {
   request.check = m_settings->getCheckType();
   setEnabledButtons(false);
   m_job_running = true;
+  m_meter.start();
   start_job(*m_job, request);
   m_log->add_line(start_line(request));
 }

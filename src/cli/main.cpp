@@ -290,6 +290,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
     app.quit();
   });
 
+  bar.start();
   {
     InterruptionsBlocked on_the_job_thread;
     start_job(job, request);
