@@ -58,6 +58,7 @@ TEST_F(CliTest, DumpReadSaveAndWriteSaveSucceed) {
     EXPECT_GT(percent.match(progress[i]).captured(1).toInt(), percent.match(progress[i - 1]).captured(1).toInt())
         << progress.join('\n').toStdString();
   EXPECT_TRUE(progress.last().startsWith("Progress: 16.0 of 16.0 MiB (100%), "));
+  EXPECT_TRUE(progress.first().contains("iB/s, ")) << "measured from the job's start: " << progress.first().toStdString();
   EXPECT_TRUE(progress.last().endsWith(" 0:00 left"));
   EXPECT_EQ(r.lines.indexOf(progress.first()) - 1, r.lines.indexOf("Start dump rom..."));
   EXPECT_EQ(r.lines.indexOf(progress.last()) + 1, r.lines.indexOf("Dump rom finish."));
