@@ -311,10 +311,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
   });
 
   bar.start();
-  {
-    InterruptionsBlocked on_the_job_thread;
-    start_job(job, request);
-  }
+  start_job(job, request);
   print_log(start_line(request));
   app.exec();
   job.wait();
