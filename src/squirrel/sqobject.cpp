@@ -553,17 +553,17 @@ SQInstance::~SQInstance() {
 }
 
 bool SQInstance::get(const SQObject &key, SQObjectPtr &out) {
-    SQObjectPtr handle;
-    if (!klass() || !klass()->memtab()->get(key, handle)) return false;
-    SQInteger h = handle._unVal.nInteger;
+    SQTable::Node *n = klass() ? klass()->memtab()->find(key) : nullptr;
+    if (!n) return false;
+    SQInteger h = n->val._unVal.nInteger;
     out = (h & 1) ? values()[h >> 1] : klass()->classvals[(size_t)(h >> 1)].val;
     return true;
 }
 
 bool SQInstance::set(const SQObject &key, const SQObject &val) {
-    SQObjectPtr handle;
-    if (!klass() || !klass()->memtab()->get(key, handle)) return false;
-    SQInteger h = handle._unVal.nInteger;
+    SQTable::Node *n = klass() ? klass()->memtab()->find(key) : nullptr;
+    if (!n) return false;
+    SQInteger h = n->val._unVal.nInteger;
     if (!(h & 1)) return false; // methods and statics belong to the class
     values()[h >> 1] = val;
     return true;
