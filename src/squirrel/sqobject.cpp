@@ -367,8 +367,16 @@ void SQTable::gcvisit(SQGCVisitor &v) {
     v.visit(delegate);
 }
 
+// Empties the nodes where they are: a table the collector clears is about to be freed, so building it
+// fresh nodes (as clear() does) would only allocate what is freed at once.
 void SQTable::gcclear() {
-    clear();
+    for (Node &n : nodes) {
+        n.key.null();
+        n.val.null();
+        n.next = -1;
+    }
+    firstfree = nodes.size() - 1;
+    count = 0;
     delegate.null();
 }
 
