@@ -16,17 +16,17 @@ class DeviceClaim;
 class N64ImageCheck;
 
 // The job record is the data members here and those of ScriptJob (buffer, data_size, ram_size,
-// erase_param, position). Who writes what:
+// erase_param, position, hold_cancel, stopped). Who writes what:
 // - the front end, before start_job (start_job of job_request.h): file_path, script_path, type,
-//   ram_type, data_size (the ROM size), ram_size, check, byte_order, title, claim;
+//   ram_type, data_size (the ROM size), ram_size, check, byte_order, title, claim, dat_paths;
 // - run(): cancel_flag, position, hold_cancel, stopped (reset at the start), buffer (its own,
 //   for the job), data_size (the bytes the job moves: the save size for save jobs, the file's
-//   for a flash), claim (taken over and released at the end);
-// - the natives: position, stopped; the script runner: hold_cancel, and buffer, which it points
-//   at its own memory for a save's read-back and puts back;
-// - the natives: position; the script runner points buffer at its own memory for a save's
-//   read-back and puts it back;
+//   for a flash), claim (taken over at the start, released before the result);
+// - the natives: position, stopped (a transfer refused for a cancel);
+// - the script runner: hold_cancel (while a save is written, checked or put back), and buffer,
+//   which it points at its own memory for a save's read-back and puts back;
 // - canceled(): cancel_flag (1).
+
 // Raises the cancel request of the job running now and of every job this process starts later
 // (a process that is being stopped starts no new work). Async-signal-safe: one store to a
 // lock-free atomic, so a front end may call it from a signal handler.

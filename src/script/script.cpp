@@ -199,6 +199,9 @@ bool reads_back(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& reader, const s
   return read_save_into(v, job, reader, check.data()) && same_save(job, save, check);
 }
 
+// How often the old save is written back before the job gives up on it.
+constexpr int kRestoreAttempts = 3;
+
 // Writes the file's bytes as the cartridge's save and reads them back. The save found before is
 // read first and kept, by the job as a file and here: when the write fails, does not take or the
 // job is cancelled meanwhile, it is written back, so the cartridge never keeps a save that is part
@@ -233,9 +236,19 @@ bool write_save_verified(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
     return true;
   }
 
-  job->report("Writing the previous save back...");
-  write_save(v, job, s, before);  // judged by what reads back, not by what the write reported
-  bool restored = reads_back(v, job, reader, before);
+  // Judged by what reads back, not by what the write reported. A failure while the old save goes
+  // back (a loose contact, a flash step that did not complete) is tried again: a save left half
+  // written is the one loss a collector cannot undo.
+  bool restored = false;
+  for (int attempt = 1; attempt <= kRestoreAttempts && !restored; ++attempt) {
+    if (attempt == 1)
+      job->report("Writing the previous save back...");
+    else
+      job->report("Writing the previous save back again (%1 of %2)...",
+                  {std::to_string(attempt), std::to_string(kRestoreAttempts)});
+    write_save(v, job, s, before);
+    restored = reads_back(v, job, reader, before);
+  }
   job->report(restored ? "The cartridge keeps its previous save." : "The previous save could not be written back.");
   job->hold_cancel = false;
   return false;

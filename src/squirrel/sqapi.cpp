@@ -123,6 +123,10 @@ void sq_setgcstress(HSQUIRRELVM v, SQBool enable) { v->ss->gcstress = enable != 
 
 void sq_setbudget(HSQUIRRELVM v, SQInteger budget) { v->budget = budget; }
 
+void sq_chargework(HSQUIRRELVM v, SQInteger work) {
+    if (work > 0) v->charge(work);
+}
+
 // ---------------------------------------------------------------- compiler
 
 SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar *s, SQInteger size, const SQChar *sourcename,

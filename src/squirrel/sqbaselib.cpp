@@ -147,9 +147,21 @@ SQInteger base_compilestring(HSQUIRRELVM v) {
     return 1;
 }
 
-SQInteger base_collectgarbage(HSQUIRRELVM v) { return ret(v, SQObjectPtr(v->ss->collect())); }
+// A collection visits every object: a budgeted script pays for each.
+void charge_collection(SQVM *v) {
+    if (v->budget < 0) return;
+    SQInteger n = 0;
+    for (SQCollectable *c = v->ss->gclist; c; c = c->gcnext) n++;
+    v->charge(n * 8);
+}
+
+SQInteger base_collectgarbage(HSQUIRRELVM v) {
+    charge_collection(v);
+    return ret(v, SQObjectPtr(v->ss->collect()));
+}
 
 SQInteger base_resurrectunreachable(HSQUIRRELVM v) {
+    charge_collection(v);
     std::vector<SQObjectPtr> found;
     v->ss->collect(&found);
     if (found.empty()) return ret(v, SQObjectPtr());
@@ -811,7 +823,24 @@ const Reg kInstanceDelegate[] = {
 SQVM *self_thread(SQVM *v) { return arg(v, 1)._unVal.pThread; }
 
 // Runs the thread until it returns or suspends; the value it returns or yields is the result.
+// A thread runs on its caller's C stack and, for a budgeted script, spends that script's budget: it gets
+// what the caller has left of both and hands the budget back when it stops (threads calling threads
+// overflowed the C stack, each with a nesting count of its own).
+struct CallerShare {
+    SQVM *v, *t;
+    SQInteger nativelimit;
+    CallerShare(SQVM *caller, SQVM *thread) : v(caller), t(thread), nativelimit(thread->nativelimit) {
+        t->nativelimit = t->nativedepth + std::max<SQInteger>(0, v->nativelimit - v->nativedepth);
+        if (v->budget >= 0) t->budget = v->budget;
+    }
+    ~CallerShare() {
+        t->nativelimit = nativelimit;
+        if (v->budget >= 0) v->budget = t->budget;
+    }
+};
+
 SQInteger thread_run(SQVM *v, SQVM *t, std::vector<SQObjectPtr> args, bool start, bool throwerr) {
+    CallerShare share(v, t);
     SQObjectPtr fn = t->top > 0 ? t->stack[0] : SQObjectPtr();
     if (start) {
         if (t->state != SQ_VMSTATE_IDLE) { // Squirrel 3.1 refuses it with a null error

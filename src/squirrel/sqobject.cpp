@@ -20,7 +20,38 @@ SQRefCounted::~SQRefCounted() {
     }
 }
 
-void sq_objdestroy(SQRefCounted *r) { r->destroy(); }
+namespace {
+// Freeing an object releases what it holds, which may free more: a long chain (each table holding the next)
+// would nest one call per link and overflow the C stack. Past this depth objects wait in a list, linked
+// through their reference count (zero, and no longer read), and the outermost release frees them one by one.
+constexpr int kMaxDestroyDepth = 64;
+thread_local int destroydepth = 0;
+thread_local SQRefCounted *deferred = nullptr;
+} // namespace
+
+void sq_objdestroy(SQRefCounted *r) {
+    if (destroydepth >= kMaxDestroyDepth) {
+        // dead from now on for weak references too, as if freed at once
+        if (r->weakref) {
+            r->weakref->obj._type = OT_NULL;
+            r->weakref->obj._unVal.raw = 0;
+            r->weakref = nullptr;
+        }
+        r->refs = (SQUnsignedInteger)(uintptr_t)deferred;
+        deferred = r;
+        return;
+    }
+    destroydepth++;
+    r->destroy();
+    if (destroydepth == 1) {
+        while (SQRefCounted *d = deferred) {
+            deferred = (SQRefCounted *)(uintptr_t)d->refs;
+            d->refs = 0;
+            d->destroy();
+        }
+    }
+    destroydepth--;
+}
 
 SQObjectPtr sq_weakto(const SQObject &o) {
     if (!ISREFCOUNTED(o._type)) return SQObjectPtr(o);
@@ -194,8 +225,8 @@ SQString *SQSharedState::intern(const char *a, SQInteger la, const char *b, SQIn
         if (p->hash == h && p->len == len && memcmp(p->val, a, (size_t)la) == 0 &&
             memcmp(p->val + la, b, (size_t)lb) == 0)
             return p;
-    void *mem = malloc(sizeof(SQString) + (size_t)len);
-    if (!mem) throw std::bad_alloc();
+    // through operator new, as every other object: a host (the fuzz target) that counts memory sees strings too
+    void *mem = ::operator new(sizeof(SQString) + (size_t)len);
     SQString *n = new (mem) SQString();
     n->ss = this;
     n->len = len;
@@ -235,7 +266,7 @@ void SQSharedState::unlinkstring(SQString *s) {
 void SQString::destroy() {
     ss->unlinkstring(this);
     this->~SQString();
-    free(this);
+    ::operator delete(this);
 }
 
 // ---------------------------------------------------------------- tables

@@ -114,6 +114,7 @@ SQInteger blob_constructor(HSQUIRRELVM v)
         return sq_throwerror(v, "cannot create blob");
     }
     sq_setreleasehook(v, 1, blob_release);
+    sq_chargework(v, size);
     return 0;
 }
 
@@ -131,6 +132,7 @@ SQInteger blob_resize(HSQUIRRELVM v)
     } catch (const std::bad_alloc &) {
         return sq_throwerror(v, "out of memory");
     }
+    sq_chargework(v, size);
     return 0;
 }
 
@@ -149,6 +151,7 @@ SQInteger blob_swap2(HSQUIRRELVM v)
 {
     SELF_BLOB(v, b);
     swap_units(b->Data(), b->Len(), 2);
+    sq_chargework(v, b->Len());
     return 0;
 }
 
@@ -156,6 +159,7 @@ SQInteger blob_swap4(HSQUIRRELVM v)
 {
     SELF_BLOB(v, b);
     swap_units(b->Data(), b->Len(), 4);
+    sq_chargework(v, b->Len());
     return 0;
 }
 

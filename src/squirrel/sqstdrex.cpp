@@ -555,6 +555,11 @@ SQBool sqstd_rex_searchrange(SQRex *exp, const SQChar *text_begin, const SQChar 
     return SQFalse;
 }
 
+SQInteger sqstd_rex_steps(SQRex *exp)
+{
+    return exp->steps;
+}
+
 SQBool sqstd_rex_search(SQRex *exp, const SQChar *text, const SQChar **out_begin, const SQChar **out_end)
 {
     return sqstd_rex_searchrange(exp, text, text + strlen(text), out_begin, out_end);

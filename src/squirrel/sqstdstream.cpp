@@ -42,6 +42,7 @@ SQInteger stream_readblob(HSQUIRRELVM v)
         if (got < want)
             break;
     }
+    sq_chargework(v, (SQInteger)buf.size());
     if (buf.empty())
         return sq_throwerror(v, "no data left to read");
     SQUserPointer data = sqstd_createblob(v, (SQInteger)buf.size());
@@ -107,6 +108,7 @@ SQInteger stream_writeblob(HSQUIRRELVM v)
     SQInteger size = sqstd_getblobsize(v, 2);
     if (size > 0 && s->Write(data, size) != size)
         return sq_throwerror(v, "io error");
+    sq_chargework(v, size);
     sq_pushinteger(v, size);
     return 1;
 }

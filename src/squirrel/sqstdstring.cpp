@@ -293,7 +293,9 @@ bool search_arg(HSQUIRRELVM v, SQRex *rex, const SQChar **str, const SQChar **be
         sq_getinteger(v, 3, &start);
     if (start < 0 || start > sq_getsize(v, 2))
         return false;
-    return sqstd_rex_search(rex, *str + start, begin, end) != SQFalse;
+    bool found = sqstd_rex_search(rex, *str + start, begin, end) != SQFalse;
+    sq_chargework(v, sqstd_rex_steps(rex));
+    return found;
 }
 
 SQInteger rex_search(HSQUIRRELVM v)
@@ -334,6 +336,7 @@ SQInteger rex_match(HSQUIRRELVM v)
     const SQChar *str = nullptr;
     sq_getstring(v, 2, &str);
     bool ok = sqstd_rex_match(rex, str) != SQFalse;
+    sq_chargework(v, sqstd_rex_steps(rex));
     sq_pushbool(v, ok ? SQTrue : SQFalse);
     return 1;
 }

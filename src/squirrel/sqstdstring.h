@@ -19,6 +19,8 @@ SQUIRREL_API SQBool sqstd_rex_searchrange(SQRex *exp, const SQChar *text_begin, 
                                           const SQChar **out_begin, const SQChar **out_end);
 SQUIRREL_API SQInteger sqstd_rex_getsubexpcount(SQRex *exp);
 SQUIRREL_API SQBool sqstd_rex_getsubexp(SQRex *exp, SQInteger n, SQRexMatch *subexp);
+// Engine extension: the matcher's steps in the last match or search (the work it charges to a budget).
+SQUIRREL_API SQInteger sqstd_rex_steps(SQRex *exp);
 
 SQUIRREL_API SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger *outlen, SQChar **output);
 

@@ -343,6 +343,9 @@ SQUIRREL_API void sq_setgcstress(HSQUIRRELVM v, SQBool enable);
 // Engine extension for fuzzing and sandboxes: after about `budget` backward jumps and calls the
 // running script raises "instruction limit reached"; a negative budget (the default) is unlimited.
 SQUIRREL_API void sq_setbudget(HSQUIRRELVM v, SQInteger budget);
+// Engine extension: charges `work` units (bytes or elements handled, matcher steps) of a native's work to
+// the budget, a step per 64 units; for natives whose cost their arguments and result do not show.
+SQUIRREL_API void sq_chargework(HSQUIRRELVM v, SQInteger work);
 
 #define sq_isnumeric(o) ((o)._type & SQOBJECT_NUMERIC)
 #define sq_istable(o) ((o)._type == OT_TABLE)

@@ -9,16 +9,16 @@
 #include "sqopcodes.h"
 
 namespace {
-constexpr SQInteger kMaxFrames = 20000;
-constexpr SQInteger kMaxStack = 1 << 21;
+// Script calls do not nest on the C stack, so these bound only memory: a million frames of a small
+// function take about 200 MB (Squirrel 3.1 has no bound; it runs out of memory and crashes).
+constexpr SQInteger kMaxFrames = 1 << 20;
+constexpr SQInteger kMaxStack = 1 << 24;
 constexpr SQInteger kMaxNativeDepth = 100; // nested native calls and execute()s, as Squirrel 3.1 allows
 constexpr SQInteger kHandlerReserve = 64; // frames and native calls kept for the error handler
 } // namespace
 
 SQVM::SQVM(SQSharedState *s) : SQCollectable(s), framelimit(kMaxFrames), nativelimit(kMaxNativeDepth) {
     stack.resize(256);
-    // frames never move, so the interpreter may keep a pointer to the running one
-    frames.reserve(kMaxFrames + kHandlerReserve + 1);
 }
 
 SQVM::~SQVM() {
@@ -28,7 +28,7 @@ SQVM::~SQVM() {
 
 void SQVM::gcvisit(SQGCVisitor &v) {
     for (SQObjectPtr &o : stack) v.visit(o);
-    for (SQCallInfo &ci : frames) v.visit(ci.closure);
+    for (size_t i = 0; i < frames.size(); i++) v.visit(frames[i].closure);
     v.visit(roottable);
     v.visit(errorhandler);
     v.visit(debughook);
@@ -462,6 +462,7 @@ SQObjectPtr SQVM::arith(int op, const SQObject &a, const SQObject &b) {
         SQInteger la, lb;
         const char *x = sq_concattext(this, a, bufa, holda, la);
         const char *y = sq_concattext(this, b, bufb, holdb, lb);
+        if (budget >= 0) charge(la + lb);
         if (holda._type == OT_STRING) return SQObjectPtr(ss->append(holda._unVal.pString, y, lb));
         return SQObjectPtr(ss->concat(x, la, y, lb));
     }
@@ -519,7 +520,19 @@ SQInteger SQVM::compare(const SQObject &a, const SQObject &b) {
     raise("comparison between '%.50s' and '%.50s'", sq_errtext(a).c_str(), sq_errtext(b).c_str());
 }
 
+// The size of a value as a measure of the work done with it (strings, arrays, tables; an instance by its fields).
+static SQInteger sq_worksize(const SQObject &o) {
+    switch (o._type) {
+    case OT_STRING: return o._unVal.pString->len;
+    case OT_ARRAY: return (SQInteger)o._unVal.pArray->values.size();
+    case OT_TABLE: return o._unVal.pTable->count;
+    case OT_INSTANCE: return (SQInteger)o._unVal.pInstance->nvalues;
+    default: return 0;
+    }
+}
+
 SQObjectPtr SQVM::clone(const SQObject &o) {
+    if (budget >= 0) charge(sq_worksize(o));
     switch (o._type) {
     case OT_TABLE: {
         SQObjectPtr t = o._unVal.pTable->clone();
@@ -623,6 +636,8 @@ void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQIn
     ci.base = base;
     ci.target = target;
     ci.ntraps = (SQInteger)traps.size();
+    if (budget >= 0)
+        for (SQInteger i = 0; i < nargs; i++) charge(sq_worksize(stack[(size_t)(base + i)]));
     nativedepth++;
     SQInteger r;
     try {
@@ -649,6 +664,10 @@ void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQIn
     if (r > 0 && top > base) ret = std::move(stack[(size_t)top - 1]);
     frames.pop_back();
     settop(target);
+    if (budget >= 0) {
+        charge(sq_worksize(ret));
+        if (budget == 0) stop(); // a native's work spent what was left
+    }
     stack[(size_t)top++] = std::move(ret); // settop left room: the slot is the callee's
 }
 

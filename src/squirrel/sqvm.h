@@ -1,6 +1,7 @@
 // The virtual machine: one thread of execution with its value stack and call frames.
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 
 #include "sqstate.h"
@@ -23,6 +24,47 @@ struct SQCallInfo {
     bool wantresult = true; // false: a constructor, whose call leaves the instance in the target slot
 };
 
+// The call frames: blocks of frames that never move, so the interpreter may keep a pointer to the running
+// frame while deeper calls come and go, and the stack grows to its limit without reserving it up front.
+class SQFrameStack {
+  public:
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    SQCallInfo &back() { return *top_; }
+    const SQCallInfo &back() const { return *top_; }
+    SQCallInfo &operator[](size_t i) { return blocks_[i >> kShift][i & kMask]; }
+    const SQCallInfo &operator[](size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+    // A fresh frame on top (unused frames are always in their default state).
+    SQCallInfo &emplace_back() {
+        if ((size_ & kMask) == 0) {
+            if ((size_ >> kShift) == blocks_.size()) blocks_.emplace_back(new SQCallInfo[kBlock]);
+            top_ = blocks_[size_ >> kShift].get();
+        } else {
+            top_++;
+        }
+        size_++;
+        return *top_;
+    }
+    void push_back(SQCallInfo &&ci) { emplace_back() = std::move(ci); }
+    void push_back(const SQCallInfo &ci) { emplace_back() = ci; }
+    void pop_back() {
+        *top_ = SQCallInfo();
+        size_--;
+        if (size_ == 0) top_ = nullptr;
+        else if ((size_ & kMask) == 0) top_ = &blocks_[(size_ - 1) >> kShift][kMask];
+        else top_--;
+    }
+    void clear() {
+        while (size_ > 0) pop_back();
+    }
+
+  private:
+    static constexpr size_t kShift = 8, kBlock = size_t(1) << kShift, kMask = kBlock - 1;
+    std::vector<std::unique_ptr<SQCallInfo[]>> blocks_;
+    SQCallInfo *top_ = nullptr;
+    size_t size_ = 0;
+};
+
 struct SQTrap {
     const SQInstruction *handler;
     SQInteger sp;
@@ -33,7 +75,7 @@ struct SQVM : SQCollectable {
     SQObjectType objtype() const override { return OT_THREAD; }
     std::vector<SQObjectPtr> stack;
     SQInteger top = 0;
-    std::vector<SQCallInfo> frames;
+    SQFrameStack frames;
     std::vector<SQTrap> traps;
     SQOuter *openouters = nullptr;
     SQObjectPtr roottable;
@@ -144,6 +186,12 @@ struct SQVM : SQCollectable {
     void spend() {
         if (budget == 0) stop();
         if (budget > 0) budget--;
+    }
+    // Work done inside natives (bytes, elements) costs a step per kWorkPerStep units; the script stops at
+    // its next step once the budget is spent.
+    static constexpr SQInteger kWorkPerStep = 64;
+    void charge(SQInteger work) {
+        if (budget > 0) budget = work / kWorkPerStep >= budget ? 0 : budget - work / kWorkPerStep;
     }
     bool inhook = false;
 

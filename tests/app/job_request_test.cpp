@@ -284,6 +284,24 @@ TEST_F(JobRequestTest, WriteRamRefusesAFileOfAnotherSize) {
   EXPECT_TRUE(backups().isEmpty());
 }
 
+// The old save cannot be kept as a file (the data folder is a file here): the write never begins.
+TEST_F(JobRequestTest, WriteRamWritesNothingWhenTheOldSaveCannotBeKept) {
+  const QByteArray old_save = bytes(z64test::demo_save());
+  if (!mount_demo_with_save(old_save)) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  ASSERT_TRUE(write(file("data"), "a file where the data folder would be"));
+  reply = file("new.sav");
+  ASSERT_TRUE(write(reply, QByteArray(kSaveSize, 'n')));
+  click("Write RAM");
+  ASSERT_TRUE(finished());
+  const QStringList lines = log_lines(&page);
+  EXPECT_FALSE(lines.filter(QRegularExpression("^The save on the cartridge could not be kept in .*; nothing was "
+                                               "written\\.$")).isEmpty())
+      << lines.join('\n').toStdString();
+  EXPECT_FALSE(lines.contains("Start write save..."));
+  EXPECT_TRUE(lines.contains(">Operation failure."));
+  EXPECT_TRUE(read(file("cart.sav")) == old_save);
+}
+
 TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilAnotherTypeIsPicked) {
   FakeDevice eeprom(n64_header(0xC9176D39, 0xEA4779D1));  // 16 Kbit EEPROM
   page.push_info();

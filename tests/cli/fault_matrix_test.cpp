@@ -383,6 +383,8 @@ TEST_F(FaultMatrix, FlashRamSaveWrites) {
       {"a program does not take", {"--flash-fault", "lose-program:1000"}, false,
        QString("Save verify error at offset 0x%1").arg(999 * 128, 0, 16)},
       {"writes do not reach the chip", {"--lose-save-writes"}, false, "FlashRAM did not answer with its silicon ID"},
+      {"a fault while the old save goes back", {"--flash-fault", "erase:1", "--flash-fault", "program:5"}, false,
+       "Writing the previous save back again (2 of 3)..."},
       {"Ctrl-C during the write", {"--rate", "4000000"}, true, "Interrupted by SIGINT: the save write "},
   };
   for (const Case& c : cases) {

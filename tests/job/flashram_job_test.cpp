@@ -115,6 +115,9 @@ TEST_F(FlashRamJob, EveryFaultOfAWriteLeavesTheWholeOldSave) {
       {"the device fails during programming",
        {"--fail-once-after", std::to_string(kBeforeErase + 3 * (kEraseReads + 128 * kProgramReads) + 40 * kProgramReads)},
        "FlashRAM program of page 0x1A6: device read error"},
+      // The first erase fails, then a program of the first writing back: the old save goes back again.
+      {"a fault while the old save goes back", {"--flash-fault", "erase:1", "--flash-fault", "program:5"},
+       "Writing the previous save back again (2 of 3)..."},
       {"the device fails during the read-back",
        {"--fail-once-after", std::to_string(kBeforeErase + kProgramming + kIdentify + 65536)},
        "Device read: 0 of 131072 bytes delivered."},

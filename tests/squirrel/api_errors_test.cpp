@@ -1,5 +1,7 @@
 // Embedding API: errors raised by scripts and natives, the error handler, parameter checks.
 #include "api_fixture.h"
+#include "sqstdblob.h"
+#include "sqstdstring.h"
 
 namespace {
 
@@ -167,6 +169,40 @@ TEST_F(SqVmTest, BudgetStopsRunawayScripts) {
     }
     sq_setbudget(v, -1);
     EXPECT_EQ(run("local n = 0; for (local i = 0; i < 100000; i++) n++"), SQ_OK);
+}
+
+// Work inside natives and string building costs budget by its size, and threads spend their caller's: each
+// of these takes few steps of its own, and each ran (for seconds, or to gigabytes) before.
+TEST_F(SqVmTest, BudgetChargesNativeWorkAndThreads) {
+    sq_pushroottable(v);
+    sqstd_register_stringlib(v);
+    sqstd_register_bloblib(v);
+    sq_pop(v, 1);
+    const char *work[] = {
+        "local s = \"ab\"; for (local i = 0; i < 24; i++) s += s",
+        "regexp(\"((b?){60000}){60000}a\").search(\"xxxxxxxxxxxxxxxxxxxx\")",
+        "local a = [1]; for (local i = 0; i < 22; i++) a.extend(a)",
+        "local b = blob(); for (local i = 0; i < 30; i++) b.resize((1 << 20) + i)",
+        "local b = blob(1 << 24)",
+        "local a = array(50000); for (local i = 0; i < 10; i++) { local c = clone a }",
+        "newthread(function() { for (local i = 0; i < 100000; i++) {} }).call()",
+    };
+    for (const char *src : work) {
+        sq_setbudget(v, 1000);
+        io.out.clear();
+        std::string guarded = std::string(src) + "; print(\"finished\")";
+        EXPECT_EQ(run(guarded), SQ_ERROR) << src;
+        EXPECT_EQ(lasterror(), "instruction limit reached") << src;
+        EXPECT_EQ(io.out, "") << src;
+    }
+    sq_setbudget(v, -1);
+}
+
+// Threads run on their caller's C stack: a thread calling a thread counts towards the native nesting limit
+// (each thread counted only its own, and the chain overflowed the C stack).
+TEST_F(SqVmTest, ThreadsCallingThreadsHitTheNativeLimit) {
+    EXPECT_EQ(run("function f() { return newthread(f).call() } f()"), SQ_ERROR);
+    EXPECT_EQ(lasterror(), "Native stack overflow");
 }
 
 } // namespace

@@ -1,22 +1,53 @@
 // Fuzz target: compiles and runs arbitrary bytes as a script, or loads them as a compiled closure, under an
-// instruction budget (the memory limit is libFuzzer's -rss_limit_mb). Built with clang when Z64_FUZZ is on;
-// otherwise a small main replays saved inputs, so every input that once broke the engine stays a test.
+// instruction budget (natives' work is charged to it too) and a memory bound of its own, so inputs end in a
+// script error, not in libFuzzer's timeout or -rss_limit_mb. Built with clang when Z64_FUZZ is on; otherwise a
+// small main replays saved inputs, so every input that once broke the engine stays a test.
 #include "sqstdblob.h"
 #include "sqstdmath.h"
 #include "sqstdstring.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 
 namespace {
 
-// Enough for loops to run a while; small, because one step may cost O(n) (a += on an n-byte string), so the
-// bytes a loop allocates grow with its square: 10000 steps of 'big += 4 bytes' churned 200 MB through
-// ASan's quarantine and the input passed -rss_limit_mb=512.
-constexpr SQInteger kBudget = 4000;
+// The engine allocates everything through operator new; past this many live bytes of one input it fails
+// with bad_alloc, which the engine reports as "out of memory".
+constexpr size_t kMemoryLimit = size_t(96) << 20;
+// Each block starts with its size, keeping the rest of it aligned as operator new must.
+constexpr size_t kHeader = alignof(std::max_align_t);
+size_t live_bytes = 0;
+size_t ceiling = SIZE_MAX; // live bytes allowed: kMemoryLimit above what was live when the input started
+
+void *counted_new(size_t n)
+{
+    if (live_bytes > ceiling || n > ceiling - live_bytes)
+        throw std::bad_alloc();
+    void *p = malloc(n + kHeader);
+    if (!p)
+        throw std::bad_alloc();
+    *static_cast<size_t *>(p) = n;
+    live_bytes += n;
+    return static_cast<char *>(p) + kHeader;
+}
+
+void counted_delete(void *p) noexcept
+{
+    if (!p)
+        return;
+    char *block = static_cast<char *>(p) - kHeader;
+    live_bytes -= *reinterpret_cast<size_t *>(block);
+    free(block);
+}
+
+// Enough for loops to run a while. Work inside natives and string building is charged to it by size (a step
+// per 64 bytes or elements), so no step costs more than a bounded amount of time or memory.
+constexpr SQInteger kBudget = 20000;
 
 void discard(HSQUIRRELVM, const SQChar *, ...) {}
 
@@ -37,6 +68,22 @@ SQInteger read_bytes(SQUserPointer up, SQUserPointer dst, SQInteger size)
 
 } // namespace
 
+void *operator new(size_t n) { return counted_new(n); }
+void *operator new[](size_t n) { return counted_new(n); }
+void *operator new(size_t n, const std::nothrow_t &) noexcept
+{
+    try {
+        return counted_new(n);
+    } catch (std::bad_alloc &) {
+        return nullptr;
+    }
+}
+void *operator new[](size_t n, const std::nothrow_t &t) noexcept { return operator new(n, t); }
+void operator delete(void *p) noexcept { counted_delete(p); }
+void operator delete[](void *p) noexcept { counted_delete(p); }
+void operator delete(void *p, size_t) noexcept { counted_delete(p); }
+void operator delete[](void *p, size_t) noexcept { counted_delete(p); }
+
 #ifdef Z64_LIBFUZZER
 // A script may churn through far more memory than it holds (each += on a growing string frees the last
 // one): with ASan's default quarantine of 256 MB of freed blocks that alone would pass -rss_limit_mb=512.
@@ -50,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
+    ceiling = live_bytes + kMemoryLimit;
     HSQUIRRELVM v = sq_open(1024);
     sq_setprintfunc(v, discard, discard);
     sq_setbudget(v, kBudget);
@@ -71,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         sq_call(v, 1, SQFalse, SQFalse);
     }
     sq_close(v);
+    ceiling = SIZE_MAX;
     return 0;
 }
 

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "cart_systems.h"
 
 namespace z64sim {
 
@@ -44,12 +43,7 @@ struct CartSystem {
   std::unique_ptr<CartridgeUnit> (*make)(std::vector<uint8_t>& rom, const Serial& serial);
 };
 
-template <class U>
-std::unique_ptr<CartridgeUnit> make_unit(std::vector<uint8_t>& rom, const Serial& serial) {
-  return std::make_unique<U>(rom, serial);
-}
-
-#define Z64_SIM_ROW(name, group, host_init, unit) {name, group, make_unit<unit>},
+#define Z64_SIM_ROW(name, group, host_init, make_unit) {name, group, make_unit},
 const CartSystem kCartSystems[] = {Z64_CART_SYSTEMS(Z64_SIM_ROW)};
 #undef Z64_SIM_ROW
 

@@ -10,6 +10,20 @@ namespace z64sim {
 
 using namespace fc_protocol;
 
+namespace {
+class FcUnit : public CartridgeUnit {
+ public:
+  FcUnit(const std::vector<uint8_t>& rom, const Serial& serial) : rom_(rom), key_(serial) {}
+  void execute(const Sector& sector, Answer& answer, Trace& trace) override;
+  // The file offset is the address; the host tells CPU and PPU space apart by the offsets it uses.
+  void read_dump(uint64_t offset, uint8_t* out, size_t length) override { serve_image(rom_, offset, out, length); }
+
+ private:
+  const std::vector<uint8_t>& rom_;
+  PayloadKey key_;
+};
+}  // namespace
+
 void FcUnit::execute(const Sector& s, Answer&, Trace& trace) {
   const uint8_t* b = s.bytes;
   uint32_t address = bytes::get_le32(b + kAddrAt);
@@ -40,6 +54,10 @@ void FcUnit::execute(const Sector& s, Answer&, Trace& trace) {
       break;
     default: trace.line("reject: unknown Famicom operation 0x%02X", s.op);
   }
+}
+
+std::unique_ptr<CartridgeUnit> make_fc_unit(std::vector<uint8_t>& rom, const Serial& serial) {
+  return std::make_unique<FcUnit>(rom, serial);
 }
 
 }  // namespace z64sim

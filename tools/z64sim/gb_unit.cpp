@@ -12,6 +12,23 @@ namespace z64sim {
 namespace {
 using namespace gb_protocol;
 
+class GbUnit : public CartridgeUnit {
+ public:
+  GbUnit(std::vector<uint8_t>& rom, const Serial& serial) : rom_(rom), key_(serial) {}
+  void execute(const Sector& sector, Answer& answer, Trace& trace) override;
+  // The file offset is the bus address.
+  void read_dump(uint64_t offset, uint8_t* out, size_t length) override { serve_image(rom_, offset, out, length); }
+
+ private:
+  void byte_write(uint32_t address, uint8_t value, Trace& trace);
+  void block_write(const Sector& sector, bool flash, Trace& trace);
+
+  std::vector<uint8_t>& rom_;  // a flash chip: writes program it, the erase sequence clears it
+  std::vector<uint8_t> ram_ = std::vector<uint8_t>(0x8000, 0xFF);
+  std::array<uint8_t, 6> cycles_{};  // the last byte writes, oldest first
+  PayloadKey key_;
+};
+
 // The command cycles of a whole-chip erase, by value.
 constexpr std::array<uint8_t, 6> kChipErase = {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10};
 }  // namespace
@@ -65,6 +82,10 @@ void GbUnit::block_write(const Sector& s, bool flash, Trace& trace) {
   }
   // Programming only clears bits, as on a real flash chip.
   for (uint32_t i = 0; i < length && address + i < rom_.size(); ++i) rom_[address + i] &= data[i];
+}
+
+std::unique_ptr<CartridgeUnit> make_gb_unit(std::vector<uint8_t>& rom, const Serial& serial) {
+  return std::make_unique<GbUnit>(rom, serial);
 }
 
 }  // namespace z64sim

@@ -11,6 +11,21 @@ namespace z64sim {
 
 using namespace gba_protocol;
 
+namespace {
+class GbaUnit : public CartridgeUnit {
+ public:
+  GbaUnit(const std::vector<uint8_t>& rom, const Serial&) : rom_(rom) {}
+  void execute(const Sector& sector, Answer& answer, Trace& trace) override;
+  // Reads continue from the set address; the offset is not used.
+  void read_dump(uint64_t offset, uint8_t* out, size_t length) override;
+
+ private:
+  const std::vector<uint8_t>& rom_;
+  uint32_t position_ = 0;
+  std::vector<uint8_t> save_ = std::vector<uint8_t>(0x20000, 0xFF);  // the largest save memory, 128 KB
+};
+}  // namespace
+
 void GbaUnit::execute(const Sector& s, Answer& answer, Trace& trace) {
   uint32_t address = bytes::get_le32(s.bytes + kAddrAt);
   uint32_t length = bytes::get_le16(s.bytes + kLenAt);
@@ -52,6 +67,10 @@ void GbaUnit::execute(const Sector& s, Answer& answer, Trace& trace) {
 void GbaUnit::read_dump(uint64_t, uint8_t* out, size_t length) {
   serve_image(rom_, position_, out, length);
   position_ += uint32_t(length);
+}
+
+std::unique_ptr<CartridgeUnit> make_gba_unit(std::vector<uint8_t>& rom, const Serial& serial) {
+  return std::make_unique<GbaUnit>(rom, serial);
 }
 
 }  // namespace z64sim

@@ -7,6 +7,23 @@ namespace z64sim {
 
 using namespace sfc_protocol;
 
+namespace {
+class SfcUnit : public CartridgeUnit {
+ public:
+  SfcUnit(const std::vector<uint8_t>& rom, const Serial&) : rom_(rom) {}
+  void execute(const Sector& sector, Answer& answer, Trace& trace) override;
+  // The file offset is the address within the selected half; the image mirrors to fill the bus.
+  void read_dump(uint64_t offset, uint8_t* out, size_t length) override {
+    if (rom_.empty()) return serve_image(rom_, 0, out, length);
+    for (size_t i = 0; i < length; ++i) out[i] = rom_[(half_ * kHalfSize + offset + i) % rom_.size()];
+  }
+
+ private:
+  const std::vector<uint8_t>& rom_;
+  uint8_t half_ = 0;
+};
+}  // namespace
+
 void SfcUnit::execute(const Sector& s, Answer&, Trace& trace) {
   const uint8_t* b = s.bytes;
   switch (s.op) {
@@ -24,9 +41,8 @@ void SfcUnit::execute(const Sector& s, Answer&, Trace& trace) {
   }
 }
 
-void SfcUnit::read_dump(uint64_t offset, uint8_t* out, size_t length) {
-  if (rom_.empty()) return serve_image(rom_, 0, out, length);
-  for (size_t i = 0; i < length; ++i) out[i] = rom_[(half_ * kHalfSize + offset + i) % rom_.size()];
+std::unique_ptr<CartridgeUnit> make_sfc_unit(std::vector<uint8_t>& rom, const Serial& serial) {
+  return std::make_unique<SfcUnit>(rom, serial);
 }
 
 }  // namespace z64sim
