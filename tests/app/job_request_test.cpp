@@ -568,8 +568,8 @@ TEST_F(JobRequestTest, ADumpEndsWithItsVerdictInItsColour) {
     QString verdict;  // its start
     const char* colour;
   } cases[] = {
-      {"listed", listed, "Verdict: good dump: it is \"Window Synth (USA)\" of the DAT " + data_home.path() +
-                     "/z64aradad/dat/mine.dat (Nintendo - Nintendo 64, 2027.01.01).", "#1b7a2e"},
+      {"listed", listed, "Verdict: good dump: it is \"Window Synth (USA)\" of the DAT mine.dat (Nintendo - Nintendo 64, 2027.01.01).",
+       "#1b7a2e"},
       {"unlisted", n64test::make_image(n64test::cic("6102"), kSize, 23), "Verdict: unverified: ", "#ffbf00"},
       {"broken", broken, "Verdict: bad dump: the boot checksum fails", "#c62828"},
   };
