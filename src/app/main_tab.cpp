@@ -217,6 +217,7 @@ void MainTab::request_job(int32_t kind) {
   }
   setEnabledButtons(false);
   m_job_running = true;
+  m_meter.start();
   start_job(*m_job, request);
   m_log->add_line(start_line(request));
 }
