@@ -209,11 +209,9 @@ TEST_F(CliTest, AnImageADatListsIsNamedInEveryByteOrder) {
   ASSERT_TRUE(QFile::copy(file("mine.dat"), data_home.path() + "/z64aradad/dat/mine.dat"));
   const QByteArray saved = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", data_home.path().toLocal8Bit());
-  const QString from_home = "Verdict: good dump: it is \"Cli Synth (Europe)\" of the DAT " + data_home.path() +
-                            "/z64aradad/dat/mine.dat (Nintendo - Nintendo 64, 2027.01.01).";
   r = cli({"verify", "image.rom"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.lines.last(), from_home);
+  EXPECT_EQ(r.lines.last(), good);
   EXPECT_TRUE(r.lines.contains(named));
   ASSERT_TRUE(write_bytes(file("cart.z64"), as_bytes(image)));
   if (mount({"--rom", file("cart.z64").toStdString()})) {
@@ -222,7 +220,7 @@ TEST_F(CliTest, AnImageADatListsIsNamedInEveryByteOrder) {
       EXPECT_EQ(r.code, 0) << order;
       EXPECT_TRUE(r.lines.contains(named)) << order;
       ASSERT_GE(r.lines.size(), 3);
-      EXPECT_EQ(r.lines.mid(r.lines.size() - 3), (QStringList{">Success!", from_home, kDashes})) << order;
+      EXPECT_EQ(r.lines.mid(r.lines.size() - 3), (QStringList{">Success!", good, kDashes})) << order;
     }
   }
   qputenv("XDG_DATA_HOME", saved);
