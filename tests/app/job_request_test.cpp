@@ -334,34 +334,6 @@ TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilAnotherTypeIsPick
 
 // A FlashRAM cartridge as Info identifies it: Read RAM and Write RAM move its 128 KiB save through
 // the chip, the write read back; a write whose erase fails leaves the whole save it found.
-// A FlashRAM cartridge's saves: three of 128 KiB, and a ROM whose header names a FlashRAM row.
-class FlashRamJobRequestTest : public JobRequestTest {
- protected:
-  // The chip holds saves[0]; extra are z64sim's fault options.
-  bool mount_flashram(std::vector<std::string> extra = {}) {
-    const std::vector<char> header = n64_header(0xBD8E206D, 0x98C35E1C);
-    for (int n = 0; n < 3; ++n) {
-      saves[n] = QByteArray(131072, char(0x11 * (n + 1)));
-      for (int i = 0; i < saves[n].size(); i += 61) saves[n][i] = char(i / 61 + n);
-    }
-    if (!write(file("cart.z64"), QByteArray(header.data(), int(header.size()))) || !write(file("cart.sav"), saves[0]) ||
-        !write(file("1.sav"), saves[1]) || !write(file("2.sav"), saves[2]))
-      return false;
-    extra.insert(extra.begin(), {"--rom", file("cart.z64").toStdString(), "--flashram", "--save",
-                                 file("cart.sav").toStdString()});
-    return mount(extra);
-  }
-  // Clicks a job button answering its dialog with a file of the folder; the job's log lines.
-  QString job(const char* text, const char* name) {
-    reply = file(name);
-    const int before = log_lines(&page).size();
-    click(text);
-    EXPECT_TRUE(finished());
-    return since(before).join("\n");
-  }
-  QByteArray saves[3];
-};
-
 // Read RAM and Write RAM move the whole save through the chip, the write read back and the old
 // save kept as a backup; a write whose erase fails, a file of another size and FLASH RAM chosen
 // at another size leave the whole save the chip held.

@@ -382,6 +382,14 @@ TEST_F(CliTest, FlashRamSaveRoundTrip) {
   EXPECT_TRUE(r.lines.contains("FlashRAM silicon ID 11118001 00C2001E (29L1100)"));
   EXPECT_TRUE(read_bytes(file("out.sav")) == old_save);
 
+  // A script written for SRAM alone is refused, the function named.
+  ASSERT_TRUE(write_bytes(file("sram.nut"), "function save_dump(job, s, b) { cpu_read(job, 0x08000000, s); }"));
+  r = cli({"read-save", "sram_script.sav", "--script", file("sram.nut")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.lines.contains("The script has no flashram_dump function: it cannot transfer a FlashRAM save."))
+      << r.lines.join('\n').toStdString();
+  EXPECT_FALSE(QFile::exists(file("sram_script.sav")));
+
   // A file of another size is refused before anything is sent.
   ASSERT_TRUE(write_bytes(file("sram.sav"), new_save.left(32768)));
   r = cli({"write-save", "sram.sav"});
