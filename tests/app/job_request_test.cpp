@@ -53,9 +53,8 @@ TEST_F(JobRequestTest, TheDialogProposesTheTitleAndAddsTheExtension) {
   if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
   const QString previous = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(dir.path()));
-  MainTab real;  // with the program's own dialogs
+  MainTab real;  // with the program's own dialogs, and no Info: the job identifies the cartridge
   real.show();
-  real.push_info();
   struct Seen {
     QString directory, name;
     QStringList filters;
@@ -500,13 +499,17 @@ TEST_F(JobRequestTest, FailuresOfTheJobComeBackToAnIdlePage) {
     QTemporaryDir empty;
     qputenv("Z64_MOUNT_ROOT", empty.path().toLocal8Bit());
     reply = file("none.n64");
-    const int before = log_lines(&page).size();
-    click("Dump");
-    const QStringList lines = since(before);
-    EXPECT_EQ(lines.value(0), "Can not found dump device.");
-    EXPECT_EQ(lines.value(1), "Looked for the dumper's volume under " + empty.path() + "/ (from Z64_MOUNT_ROOT).");
-    EXPECT_TRUE(lines.value(2).startsWith("Plug the dumper in, or set Z64_MOUNT_ROOT"));
+    for (const char* job : {"Dump", "Read RAM", "Write RAM"}) {
+      SCOPED_TRACE(job);
+      const int before = log_lines(&page).size();
+      click(job);
+      const QStringList lines = since(before);
+      EXPECT_EQ(lines.value(0), "Can not found dump device.");
+      EXPECT_EQ(lines.value(1), "Looked for the dumper's volume under " + empty.path() + "/ (from Z64_MOUNT_ROOT).");
+      EXPECT_TRUE(lines.value(2).startsWith("Plug the dumper in, or set Z64_MOUNT_ROOT"));
+    }
     EXPECT_TRUE(save_asked.isEmpty());
+    EXPECT_TRUE(open_asked.isEmpty());
     EXPECT_FALSE(QFile::exists(reply));
     qunsetenv("Z64_MOUNT_ROOT");
   }

@@ -352,8 +352,11 @@ TEST_P(Interruptions, StopAReadAndLetASaveWriteFinish) {
   CliRun r = finish_after(p, seen);
   const bool is_new = read_bytes(file("cart.sav")) == new_save;
   SCOPED_TRACE(r.lines.join('\n').toStdString());
-  EXPECT_TRUE(r.lines.join('\n').contains(by + ": the save write ")) << "ended before the job";
-  EXPECT_EQ(r.lines.join('\n').contains("the cartridge holds the new save."), is_new);
+  // The last line names the save the cartridge holds, and it is that one.
+  EXPECT_EQ(r.lines.last(), is_new ? by + ": the save write was finished and read back equal; the cartridge holds "
+                                          "the new save."
+                                   : by + ": the save write was undone and read back; the cartridge keeps its "
+                                          "previous save.");
   EXPECT_EQ(r.code == 0, is_new);
   expect_promise(r, is_new, {}, {});
 }
