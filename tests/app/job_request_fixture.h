@@ -68,6 +68,19 @@ class JobRequestTest : public AppTest {
     return log_lines(&page).contains(line);
   }
   QStringList since(int line) const { return log_lines(&page).mid(line); }
+  // Write RAM with the file in reply, and Cancel once the write has started: the write and its
+  // check finish, the old save goes back, the job fails saying it was cancelled.
+  void cancel_save_write() {
+    click("Write RAM");
+    ASSERT_TRUE(logged("Start write save..."));
+    click("Cancel");
+    ASSERT_TRUE(finished());
+    const QStringList lines = from(log_lines(&page), "Start write save...").mid(0, 8);
+    EXPECT_EQ(lines, QStringList({"Start write save...", "Write save finish.", "Verifying save...", "Save verified.",
+                                  "Writing the previous save back...", "The cartridge keeps its previous save.",
+                                  "The job was cancelled.", ">Operation failure."}))
+        << lines.join('\n').toStdString();
+  }
   // The lines from first on (empty when first is not there).
   static QStringList from(const QStringList& lines, const QString& first) {
     const int at = lines.indexOf(first);

@@ -406,15 +406,7 @@ TEST_F(FlashRamJobRequestTest, CancelDuringAWriteLeavesTheOldSave) {
   if (!mount_flashram({"--rate", "8000000"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
   page.push_info();
   reply = file("1.sav");
-  click("Write RAM");
-  ASSERT_TRUE(logged("Start write save..."));
-  click("Cancel");
-  ASSERT_TRUE(finished());
-  const QStringList lines = from(log_lines(&page), "Start write save...").mid(0, 8);
-  EXPECT_EQ(lines, QStringList({"Start write save...", "Write save finish.", "Verifying save...", "Save verified.",
-                                "Writing the previous save back...", "The cartridge keeps its previous save.",
-                                "The job was cancelled.", ">Operation failure."}))
-      << lines.join('\n').toStdString();
+  cancel_save_write();
   EXPECT_TRUE(read(file("cart.sav")) == saves[0]);
 }
 
@@ -461,15 +453,7 @@ TEST_F(JobRequestTest, CancelDuringASaveWriteLeavesTheOldSave) {
   for (int i = 0; i < incoming.size(); ++i) incoming[i] = char(i * 13);
   reply = file("new.sav");
   ASSERT_TRUE(write(reply, incoming));
-  click("Write RAM");
-  ASSERT_TRUE(logged("Start write save..."));
-  click("Cancel");
-  ASSERT_TRUE(finished());
-  const QStringList lines = from(log_lines(&page), "Start write save...").mid(0, 8);
-  EXPECT_EQ(lines, QStringList({"Start write save...", "Write save finish.", "Verifying save...", "Save verified.",
-                                "Writing the previous save back...", "The cartridge keeps its previous save.",
-                                "The job was cancelled.", ">Operation failure."}))
-      << lines.join('\n').toStdString();
+  cancel_save_write();
   EXPECT_TRUE(read(file("cart.sav")) == old_save);
 }
 
