@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -14,6 +15,8 @@
 
 class DeviceClaim;
 class N64ImageCheck;
+struct N64HeaderFields;
+struct N64Verification;
 
 // The job record is the data members here and those of ScriptJob (buffer, data_size, ram_size,
 // erase_param, position, hold_cancel, stopped). Who writes what:
@@ -55,6 +58,10 @@ class FamicomThread : public QThread, public ScriptJob {
   // claims it itself.
   std::shared_ptr<DeviceClaim> claim;
   QList<QByteArray> dat_paths;  // DATs a ROM dump's check reads besides the user's DAT directory
+  int32_t passes = 1;           // a ROM dump reads the cartridge this many times and compares
+  QByteArray report_path;       // a ROM dump's report goes there; empty: none
+  QString size_line;            // "ROM size: N bytes (from the cartridge).", for the report
+  QString program;              // the front end's name and version, for the report
 
   // ScriptJob: the lines and progress of the script layer reach the three signals.
   using ScriptJob::report;
@@ -79,6 +86,9 @@ class FamicomThread : public QThread, public ScriptJob {
   void run() override;
 
  private:
+  // Writes the dump's report to report_path, and a line saying whether it was written.
+  void write_report(const N64HeaderFields& header, const N64Verification& v, const QStringList& check_lines,
+                    const QString& verdict_line);
   // The verdict of a save job that failed, reading or writing the user's file.
   QString failed_save_verdict(JobFile file) const;
 

@@ -1,5 +1,6 @@
 // The N64 page's job requests, end to end against the simulated dumper. This binary has the
 // dump script beside it in mapper/n64.nut.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTextCodec>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -560,7 +562,8 @@ TEST_F(JobRequestTest, ADumpEndsWithItsVerdictInItsColour) {
     QString verdict;  // its start
     const char* colour;
   } cases[] = {
-      {"listed", listed, "Verdict: good dump: it is No-Intro's \"Window Synth (USA)\".", "#1b7a2e"},
+      {"listed", listed, "Verdict: good dump: it is \"Window Synth (USA)\" of the DAT " + data_home.path() +
+                     "/z64aradad/dat/mine.dat (Nintendo - Nintendo 64, 2027.01.01).", "#1b7a2e"},
       {"unlisted", n64test::make_image(n64test::cic("6102"), kSize, 23), "Verdict: unverified: ", "#ffbf00"},
       {"broken", broken, "Verdict: bad dump: the boot checksum fails", "#c62828"},
   };
@@ -595,5 +598,58 @@ TEST_F(JobRequestTest, ADumpEndsWithItsVerdictInItsColour) {
     sim.stop();
   }
   qputenv("XDG_DATA_HOME", saved_home);
+}
+}  // namespace
+
+namespace {
+// The window's passes and report, beside the other settings: passes that agree write the image and
+// its report once; a flaky contact's passes differ, and nothing is written.
+TEST_F(JobRequestTest, PassesAndTheReportFromTheSettingsBox) {
+  if (!z64test::SimVolume::unavailable().empty()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  constexpr size_t kSize = 4 << 20;  // the settings' 32 Mbit
+  const n64test::Bytes image = n64test::make_image(n64test::cic("6102"), kSize, 51);
+  const QString rom = dir.filePath("cart.z64");
+  QFile f(rom);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(reinterpret_cast<const char*>(image.data()), qint64(image.size()));
+  f.close();
+  settings()->findChild<QSpinBox*>()->setValue(2);
+  QCheckBox* report = nullptr;
+  for (QCheckBox* box : settings()->findChildren<QCheckBox*>())
+    if (box->text() == "Dump report") report = box;
+  ASSERT_NE(report, nullptr);
+  report->setChecked(true);
+
+  for (bool flaky : {false, true}) {
+    SCOPED_TRACE(flaky ? "flaky" : "stable");
+    std::vector<std::string> args{"--rom", rom.toStdString()};
+    if (flaky) args.push_back("--flaky");
+    if (!mount(args)) break;
+    QMetaObject::invokeMethod(settings()->findChildren<QComboBox*>()[1], "activated", Q_ARG(int, 1));
+    reply = dir.filePath(flaky ? "flaky.n64" : "stable.n64");
+    const int before = log_lines(&page).size();
+    click("Dump");
+    ASSERT_TRUE(finished());
+    const QStringList lines = since(before);
+    SCOPED_TRACE(lines.join("\n").toStdString());
+    if (flaky) {
+      EXPECT_EQ(lines.filter(QRegularExpression("^Pass 2 of 2 differs from pass 1 in \\d+ bytes, first at 0x")).size(), 1);
+      EXPECT_TRUE(lines.contains(">Operation failure."));
+      EXPECT_EQ(lines.filter(QRegularExpression("^Verdict: bad dump: the passes differ")).size(), 1);
+      EXPECT_FALSE(QFile::exists(reply));
+      EXPECT_FALSE(QFile::exists(reply + ".txt"));
+    } else {
+      EXPECT_TRUE(lines.contains("Pass 2 of 2 is the same as pass 1."));
+      EXPECT_TRUE(lines.contains(">Success!"));
+      EXPECT_TRUE(read(reply) == QByteArray(reinterpret_cast<const char*>(image.data()), int(image.size())));
+      const QStringList text = QString::fromUtf8(read(reply + ".txt")).split('\n');
+      ASSERT_GE(text.size(), 18);
+      EXPECT_TRUE(text[1].startsWith("Program: z64aradad "));
+      EXPECT_EQ(text[4], "File: " + reply + " (z64)");
+      EXPECT_EQ(text[10], QString("ROM size: %1 bytes (set by hand).").arg(kSize));
+      EXPECT_EQ(text[17], "Passes: 2, all the same");
+    }
+    sim.stop();
+  }
 }
 }  // namespace

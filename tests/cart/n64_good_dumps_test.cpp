@@ -243,7 +243,7 @@ TEST(N64DumpDatabase, AddedDatsComeFirstAndNoIntroNamesATitle) {
   std::optional<N64Dat> dat = n64_parse_dat(
       "game ( rom ( name \"New name (USA).z64\" size 16 crc 00000000 md5 00000000000000000000000000000001 ) )", error);
   ASSERT_TRUE(dat) << error.what;
-  database.add(*dat);
+  database.add(*dat, "new.dat");
   const N64GoodDump* found = database.find(Md5("00000000000000000000000000000001").bytes, no_sha1, 16, N64ByteOrder::kBigEndian);
   ASSERT_NE(found, nullptr);
   EXPECT_STREQ(found->name, "New name (USA)");

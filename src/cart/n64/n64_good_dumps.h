@@ -41,10 +41,14 @@ class N64DumpDatabase {
   N64DumpDatabase(const N64DumpDatabase&) = delete;
   N64DumpDatabase& operator=(const N64DumpDatabase&) = delete;
 
-  void add(const N64Dat& dat);
+  // Adds a DAT's roms; `path` names it where a match is told.
+  void add(const N64Dat& dat, const std::string& path);
 
   // The entry that is an image of length bytes whose hashes, taken in `order`, are md5 and sha1.
   const N64GoodDump* find(const uint8_t md5[16], const uint8_t sha1[20], size_t length, N64ByteOrder order) const;
+  // Where an added entry came from: "mine.dat (Nintendo - Nintendo 64, 2027.01.01)"; "" for the
+  // generated table's.
+  std::string origin(const N64GoodDump* entry) const;
   // The first entry with the header key, No-Intro's before the emulator database's; or nullptr.
   const N64GoodDump* find_key(const uint32_t key[2]) const;
   // Whether an entry hashed in `order` is an image of length bytes (with that CRC-32): worth
@@ -59,5 +63,7 @@ class N64DumpDatabase {
   const N64GoodDump* table_;
   size_t count_;
   std::vector<N64GoodDump> added_;  // sorted by md5
+  std::vector<size_t> added_from_;  // for each added entry, its DAT in origins_
+  std::vector<std::string> origins_;
   std::deque<std::string> names_;   // the added entries' names; a deque keeps them in place
 };
