@@ -48,6 +48,8 @@ const char kHelp[] =
     "  --report PATH  dump: a plain-text report of the dump (header, sums, verdicts, passes) for keeping\n"
     "  --dat FILE   dump, verify: a No-Intro DAT (clrmamepro or XML) to look the image up in, besides\n"
     "               the built-in one and those in $XDG_DATA_HOME/z64aradad/dat/\n"
+    "While a job transfers: a bar with bytes, speed and time left on a terminal (stderr), and a\n"
+    "\"Progress: \" line each tenth of the transfer when stdout is not a terminal.\n"
     "The exit status is 0 exactly when the job ended with \">Success!\"; for verify, exactly when\n"
     "the image is a dump a No-Intro DAT lists.\n";
 constexpr int kExitUsage = 2;
