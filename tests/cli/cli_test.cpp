@@ -35,13 +35,20 @@ TEST_F(CliTest, InfoShowsTheDeviceAndTheDemoCartridge) {
   sim.stop();
   QTemporaryDir empty;
   qputenv("Z64_MOUNT_ROOT", empty.path().toLocal8Bit());
-  r = cli({"info"});
+  // Info and every job: where it looked and how to look elsewhere, and no file.
+  for (const QStringList& args : {QStringList{"info"}, QStringList{"dump", "out.n64"}, QStringList{"read-save", "out.sav"},
+                                  QStringList{"write-save", "out.sav", "--size", "32K"}}) {
+    r = cli(args);
+    EXPECT_EQ(r.code, 1) << args.join(' ').toStdString();
+    EXPECT_EQ(r.lines, QStringList({"Can not found dump device.",
+                                    "Looked for the dumper's volume under " + empty.path() + "/ (from Z64_MOUNT_ROOT).",
+                                    "Plug the dumper in, or set Z64_MOUNT_ROOT to the directory that holds its volume "
+                                    "(for example Z64_MOUNT_ROOT=/mnt/usb)."}))
+        << args.join(' ').toStdString();
+  }
   qunsetenv("Z64_MOUNT_ROOT");
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.lines, QStringList({"Can not found dump device.",
-                                  "Looked for the dumper's volume under " + empty.path() + "/ (from Z64_MOUNT_ROOT).",
-                                  "Plug the dumper in, or set Z64_MOUNT_ROOT to the directory that holds its volume "
-                                  "(for example Z64_MOUNT_ROOT=/mnt/usb)."}));
+  EXPECT_FALSE(QFile::exists(file("out.n64")));
+  EXPECT_FALSE(QFile::exists(file("out.sav")));
 }
 
 TEST_F(CliTest, DumpReadSaveAndWriteSaveSucceed) {
