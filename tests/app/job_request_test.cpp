@@ -334,34 +334,6 @@ TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilAnotherTypeIsPick
 
 // A FlashRAM cartridge as Info identifies it: Read RAM and Write RAM move its 128 KiB save through
 // the chip, the write read back; a write whose erase fails leaves the whole save it found.
-// A FlashRAM cartridge's saves: three of 128 KiB, and a ROM whose header names a FlashRAM row.
-class FlashRamJobRequestTest : public JobRequestTest {
- protected:
-  // The chip holds saves[0]; extra are z64sim's fault options.
-  bool mount_flashram(std::vector<std::string> extra = {}) {
-    const std::vector<char> header = n64_header(0xBD8E206D, 0x98C35E1C);
-    for (int n = 0; n < 3; ++n) {
-      saves[n] = QByteArray(131072, char(0x11 * (n + 1)));
-      for (int i = 0; i < saves[n].size(); i += 61) saves[n][i] = char(i / 61 + n);
-    }
-    if (!write(file("cart.z64"), QByteArray(header.data(), int(header.size()))) || !write(file("cart.sav"), saves[0]) ||
-        !write(file("1.sav"), saves[1]) || !write(file("2.sav"), saves[2]))
-      return false;
-    extra.insert(extra.begin(), {"--rom", file("cart.z64").toStdString(), "--flashram", "--save",
-                                 file("cart.sav").toStdString()});
-    return mount(extra);
-  }
-  // Clicks a job button answering its dialog with a file of the folder; the job's log lines.
-  QString job(const char* text, const char* name) {
-    reply = file(name);
-    const int before = log_lines(&page).size();
-    click(text);
-    EXPECT_TRUE(finished());
-    return since(before).join("\n");
-  }
-  QByteArray saves[3];
-};
-
 // Read RAM and Write RAM move the whole save through the chip, the write read back and the old
 // save kept as a backup; a write whose erase fails, a file of another size and FLASH RAM chosen
 // at another size leave the whole save the chip held.
@@ -553,6 +525,12 @@ TEST_F(JobRequestTest, ADumpEndsWithItsVerdictInItsColour) {
   ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
   dat.write(n64test::dat_listing(listed, "Window Synth (USA)").c_str());
   dat.close();
+  // A broken DAT beside it is reported with its line and left out.
+  QFile broken_dat(data_home.path() + "/z64aradad/dat/broken.dat");
+  ASSERT_TRUE(broken_dat.open(QIODevice::WriteOnly));
+  broken_dat.write("clrmamepro (\n\tname \"x\"\n\tversion\n)\n");
+  broken_dat.close();
+  const QString broken_line = "DAT " + broken_dat.fileName() + ", line 3: \"version\" has no value; it is ignored.";
   const QByteArray saved_home = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", data_home.path().toLocal8Bit());
 
@@ -562,20 +540,17 @@ TEST_F(JobRequestTest, ADumpEndsWithItsVerdictInItsColour) {
     QString verdict;  // its start
     const char* colour;
   } cases[] = {
-      {"listed", listed, "Verdict: good dump: it is \"Window Synth (USA)\" of the DAT " + data_home.path() +
-                     "/z64aradad/dat/mine.dat (Nintendo - Nintendo 64, 2027.01.01).", "#1b7a2e"},
+      {"listed", listed, "Verdict: good dump: it is \"Window Synth (USA)\" of the DAT mine.dat (Nintendo - Nintendo 64, 2027.01.01).",
+       "#1b7a2e"},
       {"unlisted", n64test::make_image(n64test::cic("6102"), kSize, 23), "Verdict: unverified: ", "#ffbf00"},
       {"broken", broken, "Verdict: bad dump: the boot checksum fails", "#c62828"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QString rom = dir.filePath(QString(c.name) + ".z64");
-    QFile f(rom);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(reinterpret_cast<const char*>(c.image.data()), qint64(c.image.size()));
-    f.close();
+    ASSERT_TRUE(write(rom, bytes(c.image)));
     if (!mount({"--rom", rom.toStdString()})) break;
-    QMetaObject::invokeMethod(settings()->findChildren<QComboBox*>()[1], "activated", Q_ARG(int, 1));
+    pick(1, 1);  // 32 Mbit
     ASSERT_EQ(settings()->getRomSize(), int(kSize));
     reply = dir.filePath(QString(c.name) + ".n64");
     const int before = log_lines(&page).size();
@@ -587,6 +562,7 @@ TEST_F(JobRequestTest, ADumpEndsWithItsVerdictInItsColour) {
     ASSERT_GE(success, 0) << lines.join("\n").toStdString();
     ASSERT_GT(lines.size(), success + 1);
     EXPECT_TRUE(lines[success + 1].startsWith(c.verdict)) << lines[success + 1].toStdString();
+    EXPECT_TRUE(lines.contains(broken_line)) << lines.join("\n").toStdString();
     EXPECT_EQ(separators(&page), rules + 2);  // the identification's block, then the job's
     // The verdict is the last paragraph before the rule, on its colour.
     const QString html = page.findChild<QTextEdit*>()->toHtml();
@@ -599,9 +575,7 @@ TEST_F(JobRequestTest, ADumpEndsWithItsVerdictInItsColour) {
   }
   qputenv("XDG_DATA_HOME", saved_home);
 }
-}  // namespace
 
-namespace {
 // The window's passes and report, beside the other settings: passes that agree write the image and
 // its report once; a flaky contact's passes differ, and nothing is written.
 TEST_F(JobRequestTest, PassesAndTheReportFromTheSettingsBox) {
@@ -609,10 +583,7 @@ TEST_F(JobRequestTest, PassesAndTheReportFromTheSettingsBox) {
   constexpr size_t kSize = 4 << 20;  // the settings' 32 Mbit
   const n64test::Bytes image = n64test::make_image(n64test::cic("6102"), kSize, 51);
   const QString rom = dir.filePath("cart.z64");
-  QFile f(rom);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(reinterpret_cast<const char*>(image.data()), qint64(image.size()));
-  f.close();
+  ASSERT_TRUE(write(rom, bytes(image)));
   settings()->findChild<QSpinBox*>()->setValue(2);
   QCheckBox* report = nullptr;
   for (QCheckBox* box : settings()->findChildren<QCheckBox*>())
@@ -625,7 +596,7 @@ TEST_F(JobRequestTest, PassesAndTheReportFromTheSettingsBox) {
     std::vector<std::string> args{"--rom", rom.toStdString()};
     if (flaky) args.push_back("--flaky");
     if (!mount(args)) break;
-    QMetaObject::invokeMethod(settings()->findChildren<QComboBox*>()[1], "activated", Q_ARG(int, 1));
+    pick(1, 1);  // 32 Mbit
     reply = dir.filePath(flaky ? "flaky.n64" : "stable.n64");
     const int before = log_lines(&page).size();
     click("Dump");

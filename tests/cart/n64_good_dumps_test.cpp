@@ -228,6 +228,29 @@ TEST(N64Dat, BrokenDatsAreReportedWithTheirLine) {
   }
 }
 
+// Whatever a DAT file holds, reading it ends with a DAT or a fault and its line: every cut of both
+// forms, and every byte of them replaced by each character that has a meaning in them.
+TEST(N64Dat, EveryCutAndStrayCharacterIsAnAnswerNotACrash) {
+  for (const std::string& text : {std::string(kClrmamepro), std::string(kLogiqx)}) {
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+      N64DatError error;
+      if (!n64_parse_dat(text.substr(0, cut), error)) {
+        EXPECT_GE(error.line, 1u) << cut;
+      }
+    }
+    for (size_t at = 0; at < text.size(); ++at) {
+      for (char stray : {'(', ')', '"', '<', '>', '/', '&', '\'', '=', '\0', '\n'}) {
+        std::string changed = text;
+        changed[at] = stray;
+        N64DatError error;
+        if (!n64_parse_dat(changed, error)) {
+          EXPECT_GE(error.line, 1u) << at << " " << stray;
+        }
+      }
+    }
+  }
+}
+
 TEST(N64DumpDatabase, AddedDatsComeFirstAndNoIntroNamesATitle) {
   N64GoodDump table[] = {entry("00000000000000000000000000000001", "old name (U) [!]", N64DumpSource::kEmulatorDatabase),
                          entry("00000000000000000000000000000002", "Title (USA)")};

@@ -209,11 +209,9 @@ TEST_F(CliTest, AnImageADatListsIsNamedInEveryByteOrder) {
   ASSERT_TRUE(QFile::copy(file("mine.dat"), data_home.path() + "/z64aradad/dat/mine.dat"));
   const QByteArray saved = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", data_home.path().toLocal8Bit());
-  const QString from_home = "Verdict: good dump: it is \"Cli Synth (Europe)\" of the DAT " + data_home.path() +
-                            "/z64aradad/dat/mine.dat (Nintendo - Nintendo 64, 2027.01.01).";
   r = cli({"verify", "image.rom"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.lines.last(), from_home);
+  EXPECT_EQ(r.lines.last(), good);
   EXPECT_TRUE(r.lines.contains(named));
   ASSERT_TRUE(write_bytes(file("cart.z64"), as_bytes(image)));
   if (mount({"--rom", file("cart.z64").toStdString()})) {
@@ -222,7 +220,7 @@ TEST_F(CliTest, AnImageADatListsIsNamedInEveryByteOrder) {
       EXPECT_EQ(r.code, 0) << order;
       EXPECT_TRUE(r.lines.contains(named)) << order;
       ASSERT_GE(r.lines.size(), 3);
-      EXPECT_EQ(r.lines.mid(r.lines.size() - 3), (QStringList{">Success!", from_home, kDashes})) << order;
+      EXPECT_EQ(r.lines.mid(r.lines.size() - 3), (QStringList{">Success!", good, kDashes})) << order;
     }
   }
   qputenv("XDG_DATA_HOME", saved);
@@ -381,6 +379,14 @@ TEST_F(CliTest, FlashRamSaveRoundTrip) {
   EXPECT_TRUE(r.lines.contains("Save size: 131072 bytes (from the cartridge)."));
   EXPECT_TRUE(r.lines.contains("FlashRAM silicon ID 11118001 00C2001E (29L1100)"));
   EXPECT_TRUE(read_bytes(file("out.sav")) == old_save);
+
+  // A script written for SRAM alone is refused, the function named.
+  ASSERT_TRUE(write_bytes(file("sram.nut"), "function save_dump(job, s, b) { cpu_read(job, 0x08000000, s); }"));
+  r = cli({"read-save", "sram_script.sav", "--script", file("sram.nut")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.lines.contains("The script has no flashram_dump function: it cannot transfer a FlashRAM save."))
+      << r.lines.join('\n').toStdString();
+  EXPECT_FALSE(QFile::exists(file("sram_script.sav")));
 
   // A file of another size is refused before anything is sent.
   ASSERT_TRUE(write_bytes(file("sram.sav"), new_save.left(32768)));

@@ -23,10 +23,10 @@ const N64GoodDump* n64_find_good_dump(const N64GoodDump* table, size_t count, co
 
 N64DumpDatabase::N64DumpDatabase(const N64GoodDump* table, size_t count) : table_(table), count_(count) {}
 
-void N64DumpDatabase::add(const N64Dat& dat, const std::string& path) {
+void N64DumpDatabase::add(const N64Dat& dat, const std::string& file) {
   std::string described = dat.name;
   if (!dat.version.empty()) described += (described.empty() ? "" : ", ") + dat.version;
-  origins_.push_back(described.empty() ? path : path + " (" + described + ")");
+  origins_.push_back(described.empty() ? file : file + " (" + described + ")");
   std::vector<std::pair<N64GoodDump, size_t>> all;
   for (size_t i = 0; i < added_.size(); ++i) all.emplace_back(added_[i], added_from_[i]);
   for (const N64DatRom& rom : dat.roms) {

@@ -41,8 +41,8 @@ class N64DumpDatabase {
   N64DumpDatabase(const N64DumpDatabase&) = delete;
   N64DumpDatabase& operator=(const N64DumpDatabase&) = delete;
 
-  // Adds a DAT's roms; `path` names it where a match is told.
-  void add(const N64Dat& dat, const std::string& path);
+  // Adds a DAT's roms; `file` (its name) names it where a match is told.
+  void add(const N64Dat& dat, const std::string& file);
 
   // The entry that is an image of length bytes whose hashes, taken in `order`, are md5 and sha1.
   const N64GoodDump* find(const uint8_t md5[16], const uint8_t sha1[20], size_t length, N64ByteOrder order) const;
