@@ -376,6 +376,8 @@ void FamicomThread::run() {
     check_lines += n64_verification_lines(*verification);
     level = verdict_level(verification->level());
     verdict_line = n64_verdict_line(*verification);
+    // Reads that agree rule out a bad contact, though not a dump nobody lists.
+    if (passes > 1 && level == kVerdictUnverified) verdict_line += tr(" Its %1 reads are the same.").arg(passes);
   };
   // The report's header fields are read before the buffer changes its order.
   const N64HeaderFields header = n64_header_fields(buffer, size_t(size));

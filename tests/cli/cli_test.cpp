@@ -240,6 +240,8 @@ TEST_F(CliTest, PassesMustAgreeBeforeAnythingIsWritten) {
     EXPECT_TRUE(r.lines.contains(line)) << line;
   EXPECT_TRUE(read_bytes(file("out.n64")) == rom);
   EXPECT_TRUE(QFile::exists(file("out.txt")));
+  ASSERT_GE(r.lines.size(), 2);
+  EXPECT_TRUE(r.lines[r.lines.size() - 2].endsWith(" Its 3 reads are the same.")) << r.lines[r.lines.size() - 2].toStdString();
   sim.stop();
 
   ASSERT_TRUE(QFile::remove(file("out.n64")) && QFile::remove(file("out.txt")));
