@@ -13,6 +13,7 @@
 #include "blowfish.h"
 #include "dump_record.h"
 #include "info_request.h"
+#include "interruption.h"
 #include "job_files.h"
 #include "job_verdict.h"
 #include "n64_bus.h"
@@ -250,6 +251,7 @@ QString FamicomThread::failed_save_verdict(JobFile file) const {
 }
 
 void FamicomThread::run() {
+  block_interruptions_in_this_thread();
   cancel_flag.store(0);
   position = 0;
   buffer = nullptr;
