@@ -250,7 +250,8 @@ class Gen:
         n = lambda: self.pick(["0", "10", "100", "1000", "30000", "100000", "250000"])
         nat = lambda: self.r.randrange(0, 60)  # native nesting: the limit is at 49 levels
         t = [
-            lambda: "function dr(n) { return n == 0 ? %s : 1 + dr(n - 1) } print(%s);" % (s(), sh("dr(%s)" % n())),
+            # (a number at the bottom: a string would make the sum quadratic string building)
+            lambda: "function dr(n) { return n == 0 ? %s : 1 + dr(n - 1) } print(%s);" % (self.pick(self.INTS + self.FLOATS), sh("dr(%s)" % n())),
             lambda: "function dt(n, acc) { if (n == 0) return acc; return dt(n - 1, acc + %s) } print(%s);" % (i(), sh("dt(%s, 0)" % n())),
             lambda: "function ev(n) { return n == 0 ? true : od(n - 1) } function od(n) { return n == 0 ? false : ev(n - 1) } print(ev(%s));" % n(),
             lambda: "class Rc { d = %s; function down(n) { return n == 0 ? d : down(n - 1) + 1 } } print(%s);" % (i(), sh("Rc().down(%s)" % n())),
@@ -475,7 +476,7 @@ def verdict(ref, ours, path):
     if "cannot resize stack while in  a metamethod" in a[0] + a[1]:
         # the reference cannot grow its value stack inside a metamethod; when that happens depends on its
         # own stack layout (how much it grew earlier, its functions' register counts), not on the language
-        return "refdefect", a, b
+        return "refstack", a, b
     if "error can't assign expression" in b[1] and a[2] != 254:
         # the reference compiles an assignment to a binary expression whose leftmost operand is no local
         # into broken code (an assertion, a wrong error or garbage at run time); ours refuses it
@@ -556,15 +557,16 @@ def main():
             print(report(open(args.file).read(), a, b))
         return 0 if v != "differ" else 1
     os.makedirs(args.out, exist_ok=True)
-    counts = {"same": 0, "differ": 0, "refcrash": 0, "refdefect": 0}
+    counts = {"same": 0, "differ": 0, "refcrash": 0, "refdefect": 0, "refstack": 0}
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         for index, v, detail in pool.map(lambda i: one(args, i), range(args.n)):
             counts[v] += 1
             if detail:
                 with open(os.path.join(args.out, "diff%05d.txt" % index), "w") as f:
                     f.write(report(*detail))
-    print("programs %d: same %d, differ %d, reference crashed or hung %d, reference compiler defect %d" %
-          (args.n, counts["same"], counts["differ"], counts["refcrash"], counts["refdefect"]))
+    print("programs %d: same %d, differ %d, reference crashed or hung %d, reference compiler defect %d, "
+          "reference stack full in a metamethod %d" %
+          (args.n, counts["same"], counts["differ"], counts["refcrash"], counts["refdefect"], counts["refstack"]))
     return 1 if counts["differ"] else 0
 
 
