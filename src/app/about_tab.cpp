@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "about_config.h"
@@ -39,5 +40,14 @@ TabAbout::TabAbout(const QFileInfo&, QWidget* parent) : QWidget(parent) {
 
   for (QLabel* label : {credits, m_product, m_maker, m_web_site, email, m_description})
     m_group_layout->addWidget(label);
-  m_layout->addWidget(m_group);
+  // Scrolled rather than kept whole: on a small screen (768 lines at twice the density) the
+  // page's full height would hold the window's bottom row below the screen.
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(m_group);
+  // The page's own background, as without the scroll area.
+  scroll->viewport()->setAutoFillBackground(false);
+  m_group->setAutoFillBackground(false);
+  m_layout->addWidget(scroll);
 }

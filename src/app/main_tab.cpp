@@ -17,6 +17,7 @@
 #include "page.h"
 #include "script_location.h"
 #include "settings.h"
+#include "z64_version.h"
 
 namespace {
 // What the log shows without scrolling: the longest Info block (device five lines, a cartridge
@@ -209,8 +210,14 @@ void MainTab::request_job(int32_t kind) {
   if (request.file_path.isEmpty()) return;
 
   request.check = m_settings->getCheckType();
+  if (kind == kJobDumpRom) {
+    request.passes = m_settings->getPasses();
+    if (m_settings->getReport()) request.report_path = request.file_path + ".txt";
+    request.program = QStringLiteral("z64aradad " Z64_VERSION);
+  }
   setEnabledButtons(false);
   m_job_running = true;
+  m_meter.start();
   start_job(*m_job, request);
   m_log->add_line(start_line(request));
 }

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <iterator>
 
@@ -26,6 +27,14 @@ Settings::Settings(QWidget* parent) : QGroupBox(parent) {
   m_ram_type_combo = new QComboBox(this);
   m_ram_size_combo = new QComboBox(this);
   m_check_box = new QCheckBox(tr("Verify the data after writing"), this);
+  // How a dump reads: the passes that must agree, and a report beside the image.
+  m_passes_box = new QSpinBox(this);
+  m_passes_box->setPrefix(tr("Dump passes: "));
+  m_passes_box->setRange(1, kMaxDumpPasses);
+  m_passes_box->setToolTip(tr("Read the cartridge this many times; the dump fails, writing nothing, if any read differs"));
+  m_report_box = new QCheckBox(tr("Dump report"), this);
+  m_report_box->setToolTip(tr("Write a plain-text report of the dump beside the image (name.n64.txt)"));
+  m_dump_row = new QHBoxLayout;
 
   m_sys_combo->insertItem(0, QString::fromLatin1(sel_sys_type[0].name));
   m_sys_combo->setCurrentIndex(0);
@@ -36,11 +45,16 @@ Settings::Settings(QWidget* parent) : QGroupBox(parent) {
     m_combo_column->addWidget(combo);
   m_columns_row->addLayout(m_label_column);
   m_columns_row->addLayout(m_combo_column);
-  m_check_row->addWidget(m_check_box);
+  // One row below the combos, so the box grows no taller.
+  m_dump_row->addWidget(m_check_box);
+  m_dump_row->addWidget(m_passes_box);
+  m_dump_row->addWidget(m_report_box);
+  m_dump_row->addStretch(1);
+  m_check_row->addLayout(m_dump_row);
   m_main_layout->addLayout(m_columns_row);
   m_main_layout->addLayout(m_check_row);
   // Tighter than the style's: the box sets the height of the page's top row.
-  for (QBoxLayout* layout : {m_label_column, m_combo_column, m_main_layout}) layout->setSpacing(1);
+  for (QBoxLayout* layout : {m_label_column, m_combo_column, m_main_layout, m_check_row}) layout->setSpacing(1);
   m_main_layout->setContentsMargins(6, 0, 6, 2);
   setLayout(m_main_layout);
 
@@ -118,3 +132,5 @@ int Settings::getRomSize() { return m_rom_size; }
 int Settings::getEEPType() { return m_ram_type; }
 int Settings::getRamSize() { return m_ram_size; }
 bool Settings::getCheckType() { return m_check; }
+int Settings::getPasses() const { return m_passes_box->value(); }
+bool Settings::getReport() const { return m_report_box->isChecked(); }

@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
+class QSpinBox;
 class QVBoxLayout;
 
 class Settings : public QGroupBox {
@@ -46,6 +47,12 @@ class Settings : public QGroupBox {
   int getRamSize();
   bool getCheckType();
 
+ public:
+  // A dump's passes (1 to kMaxDumpPasses) and whether it writes a report beside the image.
+  int getPasses() const;
+  bool getReport() const;
+  static constexpr int kMaxDumpPasses = 16;
+
  private:
   static void fill(QComboBox* combo, const sel_entry* table, size_t rows, int& stored);
   static bool pick(const sel_entry* table, size_t rows, int& stored, int index);
@@ -56,6 +63,9 @@ class Settings : public QGroupBox {
   QComboBox* m_ram_type_combo;
   QComboBox* m_ram_size_combo;
   QCheckBox* m_check_box;
+  QSpinBox* m_passes_box;
+  QCheckBox* m_report_box;
+  QHBoxLayout* m_dump_row;
   QLabel* m_label1;
   QLabel* m_label2;
   QLabel* m_label3;

@@ -22,7 +22,8 @@
 namespace {
 const char kUsage[] =
     "usage: z64cli info\n"
-    "       z64cli dump FILE [--size SIZE|auto] [--byte-order z64|v64|n64] [--dat FILE]... [--script PATH]\n"
+    "       z64cli dump FILE [--size SIZE|auto] [--byte-order z64|v64|n64] [--passes N] [--report PATH]\n"
+    "                        [--dat FILE]... [--script PATH]\n"
     "       z64cli read-save FILE [--size SIZE] [--save-type sram|flashram] [--script PATH]\n"
     "       z64cli write-save FILE [--size SIZE] [--save-type sram|flashram] [--script PATH]\n"
     "       z64cli verify FILE [--dat FILE]...\n"
@@ -43,11 +44,19 @@ const char kHelp[] =
     "  --script     another dump script than mapper/n64.nut beside the program (or installed)\n"
     "  --size auto  dump: find the ROM size of an unidentified cartridge on the bus\n"
     "  --byte-order z64|v64|n64   dump: the image big-endian (as delivered), byte- or word-swapped\n"
+    "  --passes N   dump: read the cartridge N times (2 to 16); any difference fails the dump, no file\n"
+    "  --report PATH  dump: a plain-text report of the dump (header, sums, verdicts, passes) for keeping\n"
     "  --dat FILE   dump, verify: a No-Intro DAT (clrmamepro or XML) to look the image up in, besides\n"
     "               the built-in one and those in $XDG_DATA_HOME/z64aradad/dat/\n"
+    "While a job transfers: a bar with bytes, speed and time left on a terminal (stderr), and a\n"
+    "\"Progress: \" line each tenth of the transfer when stdout is not a terminal.\n"
+    "Ctrl-C, SIGTERM, SIGHUP, SIGQUIT or a closed stdout stop a dump or a save read at its next\n"
+    "piece (no file is written); a save write is finished, checked and the previous save written\n"
+    "back first. A line says what happened; a job it stopped ends z64cli by that signal.\n"
     "The exit status is 0 exactly when the job ended with \">Success!\"; for verify, exactly when\n"
     "the image is a dump a No-Intro DAT lists.\n";
 constexpr int kExitUsage = 2;
+constexpr int32_t kMaxPasses = 16;
 constexpr char kSeparator[] = "----------------------------------------";
 
 // The texts are the N64 page's and share its translation context.
@@ -56,6 +65,8 @@ QString tr(const char* text) { return QCoreApplication::translate("MainTab", tex
 struct Options {
   QString command;
   QByteArray file;  // as the command line gives it: bytes, whatever their encoding
+  int32_t passes = 1;  // dump: reads that must agree
+  QByteArray report;   // dump: the report's path, bytes as file
   std::optional<int32_t> size;
   bool size_auto = false;  // dump: probe the size of a cartridge nothing identifies
   std::optional<N64ByteOrder> byte_order;
@@ -106,7 +117,8 @@ Parsed parse(const std::vector<QByteArray>& words) {
     return wrong(QStringLiteral("unknown command '%1'").arg(o.command));
   for (int i = 2; i < args.size(); ++i) {
     const QString& a = args[i];
-    if (a == "--size" || a == "--script" || a == "--byte-order" || a == "--dat" || a == "--save-type") {
+    if (a == "--size" || a == "--script" || a == "--byte-order" || a == "--dat" || a == "--save-type" ||
+        a == "--passes" || a == "--report") {
       if (!job && !(a == "--dat" && o.command == "verify"))
         return wrong(QStringLiteral("%1 is for the jobs (dump, read-save, write-save), not %2").arg(a, o.command));
       if (i + 1 == args.size()) return wrong(QStringLiteral("%1 needs a value").arg(a));
@@ -119,6 +131,13 @@ Parsed parse(const std::vector<QByteArray>& words) {
         o.save_type = value == "sram" ? kSaveSram : kSaveFlashRam;
       } else if (a == "--dat") {
         o.dats << words[size_t(i)];
+      } else if (a == "--report") {
+        o.report = words[size_t(i)];
+      } else if (a == "--passes") {
+        bool number = false;
+        o.passes = value.toInt(&number);
+        if (!number || o.passes < 2 || o.passes > kMaxPasses)
+          return wrong(QStringLiteral("--passes %1: give a number of reads from 2 to %2").arg(value).arg(kMaxPasses));
       } else if (a == "--byte-order") {
         if (!(o.byte_order = parse_byte_order(value)))
           return wrong(QStringLiteral("--byte-order %1: give z64, v64 or n64").arg(value));
@@ -141,7 +160,8 @@ Parsed parse(const std::vector<QByteArray>& words) {
   if (o.command != "info" && o.file.isEmpty()) return wrong(QStringLiteral("%1 needs a FILE").arg(o.command));
   if (!o.dats.isEmpty() && o.command != "dump" && o.command != "verify")
     return wrong(QStringLiteral("--dat is for dump and verify only"));
-  for (const auto& [given, option] : {std::pair{o.size_auto, "--size auto"}, std::pair{bool(o.byte_order), "--byte-order"}})
+  for (const auto& [given, option] : {std::pair{o.size_auto, "--size auto"}, std::pair{bool(o.byte_order), "--byte-order"},
+                                      std::pair{o.passes > 1, "--passes"}, std::pair{!o.report.isEmpty(), "--report"}})
     if (given && o.command != "dump") return wrong(QStringLiteral("%1 is for dump only").arg(option));
   if (o.save_type && (o.command == "dump" || !job))
     return wrong(QStringLiteral("--save-type is for read-save and write-save, not %1").arg(o.command));
@@ -178,13 +198,24 @@ bool ended(const RequestEnd& end) {
 }
 
 // What an interruption did, said once the job has ended.
-QString interruption_line(const JobKindRow& kind, int signal_number, bool succeeded, const QString& file) {
+QString interruption_line(const FamicomThread& job, int signal_number, bool succeeded, const QString& file) {
   const QString by = QString::fromLatin1(interruption_name(signal_number));
-  if (kind.file == JobFile::kInput)
-    return succeeded ? tr("Interrupted by %1: the save write was finished and read back equal; the cartridge holds "
-                          "the new save.").arg(by)
-                     : tr("Interrupted by %1: the save write did not complete; the lines above say which save the "
-                          "cartridge holds.").arg(by);
+  if (job_kind(job.type)->file == JobFile::kInput) {
+    switch (job.save_state) {
+      case ScriptJob::SaveState::kNew:
+        return tr("Interrupted by %1: the save write was finished and read back equal; the cartridge holds the new "
+                  "save.").arg(by);
+      case ScriptJob::SaveState::kPrevious:
+        return tr("Interrupted by %1: the save write was undone and read back; the cartridge keeps its previous "
+                  "save.").arg(by);
+      case ScriptJob::SaveState::kUntouched:
+        return tr("Interrupted by %1 before the save was written: the cartridge keeps its save.").arg(by);
+      case ScriptJob::SaveState::kUnknown:
+        break;
+    }
+    return tr("Interrupted by %1: the previous save could not be written back; the cartridge's save may be part "
+              "old, part new. Write the kept previous save back.").arg(by);
+  }
   return succeeded ? tr("Interrupted by %1 after the job was done: %2 is complete.").arg(by, file)
                    : tr("Interrupted by %1: the job stopped. %2 was not written; a file that was there under that "
                         "name is untouched.").arg(by, file);
@@ -194,6 +225,14 @@ QString interruption_line(const JobKindRow& kind, int signal_number, bool succee
 void print_last_word(const QString& line) {
   print_log(line);
   if (interruption_signal() == SIGPIPE) fprintf(stderr, "%s\n", line.toUtf8().constData());
+}
+
+// An interruption before the job starts ends the request there.
+void stop_if_interrupted() {
+  if (int s = interruption_signal()) {
+    print_last_word(tr("Interrupted by %1 before the job started: nothing was written.").arg(interruption_name(s)));
+    end_by_interruption();
+  }
 }
 
 int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
@@ -212,6 +251,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
   // dumper stays claimed from here to the job's end.
   InfoReport report = identify(request);
   print_report(report);
+  stop_if_interrupted();
   if (!report.closed) return 1;
   HandSizes hand;
   hand.source = QT_TRANSLATE_NOOP("MainTab", "from --size");
@@ -245,14 +285,14 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
   }
   if (ended(check_save_type(request))) return 1;
   print_log(sizes);
-  if (int s = interruption_signal()) {
-    print_last_word(tr("Interrupted by %1 before the job started: nothing was sent.").arg(interruption_name(s)));
-    end_by_interruption();
-  }
+  stop_if_interrupted();
 
   request.file_path = o.file;
   request.byte_order = o.byte_order.value_or(N64ByteOrder::kBigEndian);
   request.dat_paths = o.dats;
+  request.passes = o.passes;
+  request.report_path = o.report;
+  request.program = QStringLiteral("z64cli " Z64_VERSION);
 
   FamicomThread job;
   ProgressBar bar(stderr, stdout);
@@ -279,15 +319,13 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
     app.quit();
   });
 
-  {
-    InterruptionsBlocked on_the_job_thread;
-    start_job(job, request);
-  }
+  bar.start();
+  start_job(job, request);
   print_log(start_line(request));
   app.exec();
   job.wait();
   if (int s = interruption_signal()) {
-    print_last_word(interruption_line(kind, s, result == 1, QFile::decodeName(o.file)));
+    print_last_word(interruption_line(job, s, result == 1, QFile::decodeName(o.file)));
     if (result != 1) end_by_interruption();
   }
   return result == 1 ? 0 : 1;

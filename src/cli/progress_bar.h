@@ -10,6 +10,8 @@ class ProgressBar {
  public:
   // bar_out gets the bar when it is a terminal; log_out the lines when it is not one.
   ProgressBar(FILE* bar_out, FILE* log_out);
+  // The job starts now: its transfer is measured from here.
+  void start() { meter_.start(); }
   void update(int64_t done, int64_t total);
   // Wipes the bar so a log line can take its place; the next update draws it again.
   void clear();

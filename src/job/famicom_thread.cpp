@@ -11,7 +11,9 @@
 #include <optional>
 
 #include "blowfish.h"
+#include "dump_record.h"
 #include "info_request.h"
+#include "interruption.h"
 #include "job_files.h"
 #include "job_verdict.h"
 #include "n64_bus.h"
@@ -115,6 +117,34 @@ bool cartridge_in_slot(FamicomThread* job) {
 }  // namespace
 
 FamicomThread::~FamicomThread() { wait(); }
+
+void FamicomThread::write_report(const N64HeaderFields& header, const N64Verification& v, const QStringList& check_lines,
+                                 const QString& verdict_line) {
+  DumpReport r;
+  r.program = program;
+  const QDateTime now = QDateTime::currentDateTime();
+  r.when = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);  // local time with its offset
+  r.device_label = QString::fromLatin1(g_szLabel);
+  r.device_firmware = QString::fromLatin1(g_szVersion);
+  r.file = QFile::decodeName(file_path);
+  static const char* const kOrders[] = {"z64", "v64", "n64"};
+  r.byte_order = QLatin1String(kOrders[byte_order >= 0 && byte_order < 3 ? byte_order : 0]);
+  r.header = header;
+  r.boot_chip = n64_boot_chip_text(v);
+  r.rom_size = data_size;
+  r.size_line = size_line;
+  r.check_lines = check_lines;
+  r.verdict = verdict_line;
+  r.passes = passes;
+  const QByteArray text = dump_report_text(r).toUtf8();
+  OutputFile out(report_path);
+  QString reason;
+  // The image is already whole: a report that cannot be written is said, the dump stands.
+  if (!out.create(reason) || !out.commit(reinterpret_cast<const unsigned char*>(text.constData()), size_t(text.size()), reason))
+    emit log(tr("The report could not be written: ") + QFile::decodeName(report_path) + " (" + reason + ")");
+  else
+    emit log(tr("Report written: ") + QFile::decodeName(report_path));
+}
 
 void FamicomThread::start_job() {
   wait();
@@ -221,6 +251,7 @@ QString FamicomThread::failed_save_verdict(JobFile file) const {
 }
 
 void FamicomThread::run() {
+  block_interruptions_in_this_thread();
   cancel_flag.store(0);
   position = 0;
   buffer = nullptr;
@@ -233,6 +264,8 @@ void FamicomThread::run() {
   JobBuffer owned;
   std::unique_ptr<N64ImageCheck> check_sums;  // a dump is hashed while its bytes arrive
   const JobKindRow* kind = job_kind(type);
+  QString failure_verdict = tr("Verdict: no dump was made and no file was written; mend what the lines above say and "
+                               "dump again.");
   const JobFile kind_file = kind ? kind->file : JobFile::kOutput;
   auto finish = [&](bool ok) {
     image_check_ = nullptr;
@@ -242,9 +275,7 @@ void FamicomThread::run() {
     if (!ok && cancel_requested())
       emit log(kind_file == JobFile::kOutput ? tr("The job was cancelled; no file was written.")
                                              : tr("The job was cancelled."));
-    if (!ok && kind && kind->rom_image)
-      emit verdict(kVerdictBad, tr("Verdict: no dump was made and no file was written; mend what the lines above "
-                                   "say and dump again."));
+    if (!ok && kind && kind->rom_image) emit verdict(kVerdictBad, failure_verdict);
     if (!ok && kind && kind->size == JobSize::kSave) emit verdict(kVerdictBad, failed_save_verdict(kind_file));
     emit set_progress(1, 1);
     emit error(ok ? 1 : 0);
@@ -299,6 +330,36 @@ void FamicomThread::run() {
   if (kind->device_key) key_cipher_with_device_serial();
 
   if (!script_dump_execute(this, *script, script_path.toStdString())) return finish(false);
+  // Every further pass reads the cartridge again into a second buffer, which must equal the first.
+  JobBuffer again_owned;
+  unsigned char* again = nullptr;
+  if (kind->rom_image && passes > 1 && !(again = again_owned.allocate(size))) {
+    emit log(tr("Out of memory."));
+    return finish(false);
+  }
+  for (int32_t pass = 2; again && pass <= passes; ++pass) {
+    image_check_ = nullptr;  // the sums are the first pass's
+    unsigned char* first = buffer;
+    emit log(tr("Pass %1 of %2: reading the cartridge again.").arg(pass).arg(passes));
+    // The script starts reading at the read position, which the last pass left at the ROM's end.
+    if (p_n64_set_address(kN64RomStart) == 0) {
+      emit log(tr("Read ROM error."));
+      return finish(false);
+    }
+    buffer = again;
+    position = 0;
+    const bool read = script_dump_execute(this, *script, script_path.toStdString());
+    buffer = first;
+    if (!read) return finish(false);
+    const PassDifference difference = compare_passes(first, again, size_t(size));
+    if (difference.count != 0) {
+      emit log(pass_difference_line(pass, passes, difference));
+      failure_verdict = tr("Verdict: bad dump: the passes differ, so the cartridge does not read the same twice; "
+                           "no file was written. Clean the cartridge's contacts and dump again.");
+      return finish(false);
+    }
+    emit log(tr("Pass %1 of %2 is the same as pass 1.").arg(pass).arg(passes));
+  }
   // A cancel that came after the last piece still keeps the file from being written.
   if (output_file && cancel_requested()) return finish(false);
 
@@ -307,16 +368,22 @@ void FamicomThread::run() {
   QStringList check_lines;
   JobVerdictLevel level = kVerdictGood;
   QString verdict_line;
+  std::optional<N64Verification> verification;
   auto check_image = [&] {
     N64DumpDatabase database;
     std::vector<std::string> extra;
     for (const QByteArray& path : dat_paths) extra.push_back(path.toStdString());
     check_lines = n64_dat_problem_lines(n64_add_user_dats(database, extra));
-    const N64Verification v = n64_verify(buffer, size_t(size), check_sums->hashes(), database);
-    check_lines += n64_verification_lines(v);
-    level = verdict_level(v.level());
-    verdict_line = n64_verdict_line(v);
+    verification = n64_verify(buffer, size_t(size), check_sums->hashes(), database);
+    check_lines += n64_verification_lines(*verification);
+    level = verdict_level(verification->level());
+    verdict_line = n64_verdict_line(*verification);
+    // Reads that agree rule out a bad contact, though not a dump nobody lists.
+    if (passes > 1 && level == kVerdictUnverified) verdict_line += tr(" Its %1 reads are the same.").arg(passes);
   };
+  // The report's header fields are read before the buffer changes its order.
+  const N64HeaderFields header = n64_header_fields(buffer, size_t(size));
+
   const auto order = N64ByteOrder(byte_order);
   if (check_sums && order != N64ByteOrder::kBigEndian) {
     check_image();
@@ -328,6 +395,8 @@ void FamicomThread::run() {
   }
   if (check_sums && verdict_line.isEmpty()) check_image();
   for (const QString& line : check_lines) emit log(line);
+  if (passes > 1 && check_sums) emit log(tr("All %1 passes read the same %2 bytes.").arg(passes).arg(size));
+  if (check_sums && !report_path.isEmpty()) write_report(header, *verification, check_lines, verdict_line);
   if (check_sums) emit verdict(level, verdict_line);
   // A save job's verdict.
   if (!m_backup.isEmpty())

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -14,19 +15,21 @@
 
 class DeviceClaim;
 class N64ImageCheck;
+struct N64HeaderFields;
+struct N64Verification;
 
 // The job record is the data members here and those of ScriptJob (buffer, data_size, ram_size,
-// erase_param, position). Who writes what:
+// erase_param, position, hold_cancel, stopped). Who writes what:
 // - the front end, before start_job (start_job of job_request.h): file_path, script_path, type,
-//   ram_type, data_size (the ROM size), ram_size, check, byte_order, title, claim;
+//   ram_type, data_size (the ROM size), ram_size, check, byte_order, title, claim, dat_paths;
 // - run(): cancel_flag, position, hold_cancel, stopped (reset at the start), buffer (its own,
 //   for the job), data_size (the bytes the job moves: the save size for save jobs, the file's
-//   for a flash), claim (taken over and released at the end);
-// - the natives: position, stopped; the script runner: hold_cancel, and buffer, which it points
-//   at its own memory for a save's read-back and puts back;
-// - the natives: position; the script runner points buffer at its own memory for a save's
-//   read-back and puts it back;
+//   for a flash), claim (taken over at the start, released before the result);
+// - the natives: position, stopped (a transfer refused for a cancel);
+// - the script runner: hold_cancel (while a save is written, checked or put back), and buffer,
+//   which it points at its own memory for a save's read-back and puts back;
 // - canceled(): cancel_flag (1).
+
 // Raises the cancel request of the job running now and of every job this process starts later
 // (a process that is being stopped starts no new work). Async-signal-safe: one store to a
 // lock-free atomic, so a front end may call it from a signal handler.
@@ -55,6 +58,10 @@ class FamicomThread : public QThread, public ScriptJob {
   // claims it itself.
   std::shared_ptr<DeviceClaim> claim;
   QList<QByteArray> dat_paths;  // DATs a ROM dump's check reads besides the user's DAT directory
+  int32_t passes = 1;           // a ROM dump reads the cartridge this many times and compares
+  QByteArray report_path;       // a ROM dump's report goes there; empty: none
+  QString size_line;            // "ROM size: N bytes (from the cartridge).", for the report
+  QString program;              // the front end's name and version, for the report
 
   // ScriptJob: the lines and progress of the script layer reach the three signals.
   using ScriptJob::report;
@@ -79,6 +86,9 @@ class FamicomThread : public QThread, public ScriptJob {
   void run() override;
 
  private:
+  // Writes the dump's report to report_path, and a line saying whether it was written.
+  void write_report(const N64HeaderFields& header, const N64Verification& v, const QStringList& check_lines,
+                    const QString& verdict_line);
   // The verdict of a save job that failed, reading or writing the user's file.
   QString failed_save_verdict(JobFile file) const;
 

@@ -22,7 +22,8 @@ QString amounts(int64_t done, int64_t total) {
 }
 
 QString speed(double bytes_per_second) {
-  if (bytes_per_second >= double(kMiB)) return tr("%1 MiB/s").arg(bytes_per_second / double(kMiB), 0, 'f', 2);
+  // From 1000 KiB/s on in MiB/s, so the number never takes five digits.
+  if (bytes_per_second >= 1000.0 * double(kKiB)) return tr("%1 MiB/s").arg(bytes_per_second / double(kMiB), 0, 'f', 2);
   return tr("%1 KiB/s").arg(bytes_per_second / double(kKiB), 0, 'f', 1);
 }
 
@@ -45,12 +46,21 @@ QString job_progress_text(int64_t done, int64_t total, int64_t moved, int64_t el
   return text + QStringLiteral(", ") + speed(rate) + QStringLiteral(", ") + tr("%1 left").arg(duration(left));
 }
 
+void JobProgress::start() {
+  clock_.start();
+  first_done_ = 0;
+  started_ = true;
+}
+
 QString JobProgress::text(int64_t done, int64_t total) {
-  if (total != total_ || !clock_.isValid()) {
+  if (started_) {
+    total_ = total;
+  } else if (total != total_ || !clock_.isValid()) {
     total_ = total;
     first_done_ = done;
     clock_.start();
   }
+  started_ = false;
   return job_progress_text(done, total, done - first_done_, clock_.elapsed());
 }
 

@@ -10,10 +10,12 @@
 // speed and time left appear once some bytes moved in a measurable time.
 QString job_progress_text(int64_t done, int64_t total, int64_t moved, int64_t elapsed_ms);
 
-// Measures a transfer from its first report on: the time before it (finding the dumper, the
-// script starting) is not transfer time. A report with another total starts a new transfer.
+// Measures a transfer from start(), or without it from its first report on. A report with
+// another total than the one before starts a new transfer, measured from that report.
 class JobProgress {
  public:
+  // The job starts now, with nothing moved: its first report already has a speed.
+  void start();
   QString text(int64_t done, int64_t total);
   // The share done in tenths (0 to 10), for front ends that report at steps.
   static int tenths(int64_t done, int64_t total);
@@ -21,5 +23,6 @@ class JobProgress {
  private:
   QElapsedTimer clock_;
   int64_t total_ = -1;
+  bool started_ = false;  // start() was called and no report came since
   int64_t first_done_ = 0;
 };

@@ -59,6 +59,7 @@ SizeGap choose_sizes(JobRequest& request, const HandSizes& hand, QString& line) 
   request.ram_size = ram.value_or(0);
   // A save of a type nobody named is taken as SRAM, the one type this client transfers.
   request.ram_type = hand.ram_type ? *hand.ram_type : table_save ? table.ram_type : 0;
+  request.size_line = line;
   return SizeGap::kNone;
 }
 
@@ -80,6 +81,10 @@ void start_job(FamicomThread& job, JobRequest& request) {
   job.title = request.cartridge.title;
   job.claim = std::move(request.claim);
   job.dat_paths = request.dat_paths;
+  job.passes = request.passes;
+  job.report_path = request.report_path;
+  job.size_line = request.size_line;
+  job.program = request.program;
   job.start_job();
 }
 

@@ -35,6 +35,10 @@ struct JobRequest {
   // The dumper, claimed by identify before its identity was read and held until the job ends.
   std::shared_ptr<DeviceClaim> claim;
   QList<QByteArray> dat_paths;  // a ROM dump's check reads these DATs besides the user's DAT directory
+  int32_t passes = 1;           // a ROM dump: reads of the cartridge that must agree (at least 1)
+  QByteArray report_path;       // a ROM dump: the report's file; empty: none
+  QString size_line;            // choose_sizes' line: the size and where it came from, for the report
+  QString program;              // the front end and its version, for the report
 };
 
 // Lines that end a request before a job starts, and whether a separator closes them.

@@ -217,11 +217,13 @@ bool write_save_verified(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
   // What is compared with the read-back: the file's bytes, where no script reaches them.
   const std::vector<unsigned char> wanted(job->buffer, job->buffer + job->ram_size);
   std::vector<unsigned char> before(wanted.size());
+  job->save_state = ScriptJob::SaveState::kUntouched;
   job->report("Reading the save on the cartridge...");
   if (!read_save_into(v, job, reader, before.data())) return false;  // nothing written yet
   if (!job->keep_old_save(before.data(), before.size())) return false;
 
   job->hold_cancel = true;
+  job->save_state = ScriptJob::SaveState::kUnknown;
   job->report(s.start_line);
   bool wrote = write_save(v, job, s, wanted);
   job->report(s.finish_line);
@@ -233,6 +235,7 @@ bool write_save_verified(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
   }
   if (verified && !job->cancel_requested()) {
     job->hold_cancel = false;
+    job->save_state = ScriptJob::SaveState::kNew;
     return true;
   }
 
@@ -249,6 +252,7 @@ bool write_save_verified(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
     write_save(v, job, s, before);
     restored = reads_back(v, job, reader, before);
   }
+  job->save_state = restored ? ScriptJob::SaveState::kPrevious : ScriptJob::SaveState::kUnknown;
   job->report(restored ? "The cartridge keeps its previous save." : "The previous save could not be written back.");
   job->hold_cancel = false;
   return false;

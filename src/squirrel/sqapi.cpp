@@ -7,11 +7,14 @@
 
 namespace {
 
-bool sq_validindex(SQVM *v, SQInteger idx) {
-    if (idx == 0) return false;
+// The stack slot an API index names, or null when it names none.
+SQ_HOT SQObjectPtr *sq_slot(SQVM *v, SQInteger idx) {
+    if (idx == 0) return nullptr;
     SQInteger a = v->absindex(idx);
-    return a >= 0 && a < v->top;
+    return a >= 0 && a < v->top ? &v->stack[(size_t)a] : nullptr;
 }
+
+bool sq_validindex(SQVM *v, SQInteger idx) { return sq_slot(v, idx) != nullptr; }
 
 SQRESULT sq_fail(SQVM *v, const char *msg) {
     v->lasterror = v->ss->strobj(msg);
@@ -41,6 +44,12 @@ SQRESULT sq_failtype(SQVM *v, const SQObject &o) {
     do {                                                                                                           \
         if (!sq_validindex(v, idx)) return sq_fail(v, "invalid stack index");                                     \
     } while (0)
+
+// Declares o as the slot idx names, failing the call when it names none.
+#define SQ_SLOT(o, v, idx)                                                                                         \
+    SQObjectPtr *o##_slot = sq_slot(v, idx);                                                                       \
+    if (!o##_slot) return sq_fail(v, "invalid stack index");                                                       \
+    const SQObjectPtr &o = *o##_slot
 
 #define SQ_CHECKTOP(v, n)                                                                                          \
     do {                                                                                                           \
@@ -155,8 +164,8 @@ void sq_setcompilererrorhandler(HSQUIRRELVM v, SQCOMPILERERROR f) { v->ss->compi
 // ---------------------------------------------------------------- stack
 
 void sq_push(HSQUIRRELVM v, SQInteger idx) {
-    if (sq_validindex(v, idx)) v->push(SQObjectPtr(v->at(idx)));
-    else v->push(SQObjectPtr());
+    SQObjectPtr *o = sq_slot(v, idx);
+    v->push(o ? SQObjectPtr(*o) : SQObjectPtr());
 }
 
 void sq_pop(HSQUIRRELVM v, SQInteger n) {
@@ -341,8 +350,8 @@ void sq_pushnull(HSQUIRRELVM v) { v->push(SQObjectPtr()); }
 void sq_pushthread(HSQUIRRELVM v, HSQUIRRELVM thread) { v->push(SQObjectPtr(thread)); }
 
 SQObjectType sq_gettype(HSQUIRRELVM v, SQInteger idx) {
-    if (!sq_validindex(v, idx)) return OT_NULL;
-    return v->at(idx)._type;
+    SQObjectPtr *o = sq_slot(v, idx);
+    return o ? o->_type : OT_NULL;
 }
 
 SQRESULT sq_typeof(HSQUIRRELVM v, SQInteger idx) {
@@ -394,16 +403,14 @@ void sq_tobool(HSQUIRRELVM v, SQInteger idx, SQBool *b) {
 }
 
 SQRESULT sq_getstring(HSQUIRRELVM v, SQInteger idx, const SQChar **c) {
-    SQ_CHECKIDX(v, idx);
-    const SQObjectPtr &o = v->at(idx);
+    SQ_SLOT(o, v, idx);
     if (o._type != OT_STRING) return sq_fail(v, "the object is not a string");
     *c = o._unVal.pString->val;
     return SQ_OK;
 }
 
 SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger *i) {
-    SQ_CHECKIDX(v, idx);
-    const SQObjectPtr &o = v->at(idx);
+    SQ_SLOT(o, v, idx);
     switch (o._type) {
     case OT_INTEGER: *i = o._unVal.nInteger; return SQ_OK;
     case OT_FLOAT: *i = (SQInteger)o._unVal.fFloat; return SQ_OK;
@@ -413,8 +420,7 @@ SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger *i) {
 }
 
 SQRESULT sq_getfloat(HSQUIRRELVM v, SQInteger idx, SQFloat *f) {
-    SQ_CHECKIDX(v, idx);
-    const SQObjectPtr &o = v->at(idx);
+    SQ_SLOT(o, v, idx);
     switch (o._type) {
     case OT_INTEGER: *f = (SQFloat)o._unVal.nInteger; return SQ_OK;
     case OT_FLOAT: *f = o._unVal.fFloat; return SQ_OK;
@@ -424,32 +430,28 @@ SQRESULT sq_getfloat(HSQUIRRELVM v, SQInteger idx, SQFloat *f) {
 }
 
 SQRESULT sq_getbool(HSQUIRRELVM v, SQInteger idx, SQBool *b) {
-    SQ_CHECKIDX(v, idx);
-    const SQObjectPtr &o = v->at(idx);
+    SQ_SLOT(o, v, idx);
     if (o._type != OT_BOOL) return sq_fail(v, "the object is not a bool");
     *b = o._unVal.nInteger ? SQTrue : SQFalse;
     return SQ_OK;
 }
 
 SQRESULT sq_getthread(HSQUIRRELVM v, SQInteger idx, HSQUIRRELVM *thread) {
-    SQ_CHECKIDX(v, idx);
-    const SQObjectPtr &o = v->at(idx);
+    SQ_SLOT(o, v, idx);
     if (o._type != OT_THREAD) return sq_fail(v, "the object is not a thread");
     *thread = o._unVal.pThread;
     return SQ_OK;
 }
 
 SQRESULT sq_getuserpointer(HSQUIRRELVM v, SQInteger idx, SQUserPointer *p) {
-    SQ_CHECKIDX(v, idx);
-    const SQObjectPtr &o = v->at(idx);
+    SQ_SLOT(o, v, idx);
     if (o._type != OT_USERPOINTER) return sq_fail(v, "the object is not a userpointer");
     *p = o._unVal.pUserPointer;
     return SQ_OK;
 }
 
 SQRESULT sq_getuserdata(HSQUIRRELVM v, SQInteger idx, SQUserPointer *p, SQUserPointer *typetag) {
-    SQ_CHECKIDX(v, idx);
-    const SQObjectPtr &o = v->at(idx);
+    SQ_SLOT(o, v, idx);
     if (o._type != OT_USERDATA) return sq_fail(v, "the object is not a userdata");
     *p = o._unVal.pUserData->data.data();
     if (typetag) *typetag = o._unVal.pUserData->typetag;
@@ -457,8 +459,7 @@ SQRESULT sq_getuserdata(HSQUIRRELVM v, SQInteger idx, SQUserPointer *p, SQUserPo
 }
 
 SQRESULT sq_settypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer typetag) {
-    SQ_CHECKIDX(v, idx);
-    const SQObjectPtr &o = v->at(idx);
+    SQ_SLOT(o, v, idx);
     if (o._type == OT_USERDATA) o._unVal.pUserData->typetag = typetag;
     else if (o._type == OT_CLASS) o._unVal.pClass->typetag = typetag;
     else return sq_fail(v, "invalid object type");
@@ -519,8 +520,7 @@ SQRESULT sq_getfunctioninfo(HSQUIRRELVM v, SQInteger level, SQFunctionInfo *fi) 
 }
 
 SQRESULT sq_getclosureinfo(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger *nparams, SQUnsignedInteger *nfreevars) {
-    SQ_CHECKIDX(v, idx);
-    const SQObjectPtr &o = v->at(idx);
+    SQ_SLOT(o, v, idx);
     if (o._type == OT_CLOSURE) {
         SQFunctionProto *p = o._unVal.pClosure->fp();
         *nparams = (SQUnsignedInteger)p->nparams;
@@ -536,8 +536,7 @@ SQRESULT sq_getclosureinfo(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger *npar
 }
 
 SQRESULT sq_getclosurename(HSQUIRRELVM v, SQInteger idx) {
-    SQ_CHECKIDX(v, idx);
-    const SQObjectPtr &o = v->at(idx);
+    SQ_SLOT(o, v, idx);
     if (o._type == OT_CLOSURE) v->push(o._unVal.pClosure->fp()->name);
     else if (o._type == OT_NATIVECLOSURE) v->push(o._unVal.pNativeClosure->name);
     else return sq_fail(v, "the object is not a closure");
@@ -545,24 +544,21 @@ SQRESULT sq_getclosurename(HSQUIRRELVM v, SQInteger idx) {
 }
 
 SQRESULT sq_setnativeclosurename(HSQUIRRELVM v, SQInteger idx, const SQChar *name) {
-    SQ_CHECKIDX(v, idx);
-    const SQObjectPtr &o = v->at(idx);
+    SQ_SLOT(o, v, idx);
     if (o._type != OT_NATIVECLOSURE) return sq_fail(v, "the object is not a nativeclosure");
     o._unVal.pNativeClosure->name = name ? v->ss->strobj(name) : SQObjectPtr();
     return SQ_OK;
 }
 
 SQRESULT sq_setinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer p) {
-    SQ_CHECKIDX(v, idx);
-    const SQObjectPtr &o = v->at(idx);
+    SQ_SLOT(o, v, idx);
     if (o._type != OT_INSTANCE) return sq_fail(v, "the object is not a class instance");
     o._unVal.pInstance->up = p;
     return SQ_OK;
 }
 
 SQRESULT sq_getinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer *p, SQUserPointer typetag) {
-    SQ_CHECKIDX(v, idx);
-    const SQObjectPtr &o = v->at(idx);
+    SQ_SLOT(o, v, idx);
     if (o._type != OT_INSTANCE) return sq_fail(v, "the object is not a class instance");
     SQInstance *inst = o._unVal.pInstance;
     if (typetag) {
@@ -579,8 +575,7 @@ SQRESULT sq_getinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer *p, SQUser
 }
 
 SQRESULT sq_setclassudsize(HSQUIRRELVM v, SQInteger idx, SQInteger udsize) {
-    SQ_CHECKIDX(v, idx);
-    const SQObjectPtr &o = v->at(idx);
+    SQ_SLOT(o, v, idx);
     if (o._type != OT_CLASS) return sq_fail(v, "the object is not a class");
     if (o._unVal.pClass->locked) return sq_fail(v, "the class is locked");
     o._unVal.pClass->udsize = std::max<SQInteger>(udsize, 0);

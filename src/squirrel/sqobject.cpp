@@ -398,8 +398,16 @@ void SQTable::gcvisit(SQGCVisitor &v) {
     v.visit(delegate);
 }
 
+// Empties the nodes where they are: a table the collector clears is about to be freed, so building it
+// fresh nodes (as clear() does) would only allocate what is freed at once.
 void SQTable::gcclear() {
-    clear();
+    for (Node &n : nodes) {
+        n.key.null();
+        n.val.null();
+        n.next = -1;
+    }
+    firstfree = nodes.size() - 1;
+    count = 0;
     delegate.null();
 }
 
@@ -584,17 +592,17 @@ SQInstance::~SQInstance() {
 }
 
 bool SQInstance::get(const SQObject &key, SQObjectPtr &out) {
-    SQObjectPtr handle;
-    if (!klass() || !klass()->memtab()->get(key, handle)) return false;
-    SQInteger h = handle._unVal.nInteger;
+    SQTable::Node *n = klass() ? klass()->memtab()->find(key) : nullptr;
+    if (!n) return false;
+    SQInteger h = n->val._unVal.nInteger;
     out = (h & 1) ? values()[h >> 1] : klass()->classvals[(size_t)(h >> 1)].val;
     return true;
 }
 
 bool SQInstance::set(const SQObject &key, const SQObject &val) {
-    SQObjectPtr handle;
-    if (!klass() || !klass()->memtab()->get(key, handle)) return false;
-    SQInteger h = handle._unVal.nInteger;
+    SQTable::Node *n = klass() ? klass()->memtab()->find(key) : nullptr;
+    if (!n) return false;
+    SQInteger h = n->val._unVal.nInteger;
     if (!(h & 1)) return false; // methods and statics belong to the class
     values()[h >> 1] = val;
     return true;

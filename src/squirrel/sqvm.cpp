@@ -589,7 +589,9 @@ SQObjectPtr SQVM::callvalue(const SQObject &fn, const SQObject &self, const SQOb
         ~RaiseScope() { flag = saved; }
     } scope{raiseerror, raiseerror};
     raiseerror = raise;
-    call(base, nargs + 1, true);
+    const SQObjectPtr &callee = stack[(size_t)base - 1];
+    if (callee._type == OT_NATIVECLOSURE) callnative(base, nargs + 1, callee._unVal.pNativeClosure, base - 1, true);
+    else call(base, nargs + 1, true);
     return std::move(stack[(size_t)--top]); // the slot it leaves is null
 }
 
@@ -615,9 +617,11 @@ void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQIn
     if (nc->nparamscheck != 0 &&
         ((nc->nparamscheck > 0 && nargs != nc->nparamscheck) || (nc->nparamscheck < 0 && nargs < -nc->nparamscheck)))
         raise("wrong number of parameters");
-    for (size_t i = 0; i < nc->typecheck.size() && (SQInteger)i < nargs; i++) {
-        const SQObjectPtr &arg = stack[(size_t)(base + (SQInteger)i)];
-        if (!sq_typematches(nc->typecheck[i], arg._type))
+    const SQInteger *masks = nc->typecheck.data();
+    const SQObjectPtr *args = stack.data() + base;
+    for (size_t i = 0, n = std::min(nc->typecheck.size(), (size_t)nargs); i < n; i++) {
+        const SQObjectPtr &arg = args[i];
+        if (!sq_typematches(masks[i], arg._type))
             raise("parameter %d has an invalid type '%s' ; expected: '%s'", (int)i, sq_typename(arg._type).c_str(),
                   sq_masknames(nc->typecheck[i]).c_str());
     }

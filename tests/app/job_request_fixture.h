@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "app_test_util.h"
+#include "fake_device.h"
 #include "main_tab.h"
 #include "settings.h"
 #include "sim_fixture.h"
@@ -68,6 +69,19 @@ class JobRequestTest : public AppTest {
     return log_lines(&page).contains(line);
   }
   QStringList since(int line) const { return log_lines(&page).mid(line); }
+  // Write RAM with the file in reply, and Cancel once the write has started: the write and its
+  // check finish, the old save goes back, the job fails saying it was cancelled.
+  void cancel_save_write() {
+    click("Write RAM");
+    ASSERT_TRUE(logged("Start write save..."));
+    click("Cancel");
+    ASSERT_TRUE(finished());
+    const QStringList lines = from(log_lines(&page), "Start write save...").mid(0, 8);
+    EXPECT_EQ(lines, QStringList({"Start write save...", "Write save finish.", "Verifying save...", "Save verified.",
+                                  "Writing the previous save back...", "The cartridge keeps its previous save.",
+                                  "The job was cancelled.", ">Operation failure."}))
+        << lines.join('\n').toStdString();
+  }
   // The lines from first on (empty when first is not there).
   static QStringList from(const QStringList& lines, const QString& first) {
     const int at = lines.indexOf(first);
@@ -102,3 +116,31 @@ class JobRequestTest : public AppTest {
 inline QByteArray bytes(const std::vector<uint8_t>& v) {
   return QByteArray(reinterpret_cast<const char*>(v.data()), int(v.size()));
 }
+
+// A FlashRAM cartridge's saves: three of 128 KiB, and a ROM whose header names a FlashRAM row.
+class FlashRamJobRequestTest : public JobRequestTest {
+ protected:
+  // The chip holds saves[0]; extra are z64sim's fault options.
+  bool mount_flashram(std::vector<std::string> extra = {}) {
+    const std::vector<char> header = n64_header(0xBD8E206D, 0x98C35E1C);
+    for (int n = 0; n < 3; ++n) {
+      saves[n] = QByteArray(131072, char(0x11 * (n + 1)));
+      for (int i = 0; i < saves[n].size(); i += 61) saves[n][i] = char(i / 61 + n);
+    }
+    if (!write(file("cart.z64"), QByteArray(header.data(), int(header.size()))) || !write(file("cart.sav"), saves[0]) ||
+        !write(file("1.sav"), saves[1]) || !write(file("2.sav"), saves[2]))
+      return false;
+    extra.insert(extra.begin(), {"--rom", file("cart.z64").toStdString(), "--flashram", "--save",
+                                 file("cart.sav").toStdString()});
+    return mount(extra);
+  }
+  // Clicks a job button answering its dialog with a file of the folder; the job's log lines.
+  QString job(const char* text, const char* name) {
+    reply = file(name);
+    const int before = log_lines(&page).size();
+    click(text);
+    EXPECT_TRUE(finished());
+    return since(before).join("\n");
+  }
+  QByteArray saves[3];
+};

@@ -1,5 +1,6 @@
 // The N64 page's job requests, end to end against the simulated dumper. This binary has the
 // dump script beside it in mapper/n64.nut.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTextCodec>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -53,9 +55,8 @@ TEST_F(JobRequestTest, TheDialogProposesTheTitleAndAddsTheExtension) {
   if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
   const QString previous = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(dir.path()));
-  MainTab real;  // with the program's own dialogs
+  MainTab real;  // with the program's own dialogs, and no Info: the job identifies the cartridge
   real.show();
-  real.push_info();
   struct Seen {
     QString directory, name;
     QStringList filters;
@@ -284,6 +285,24 @@ TEST_F(JobRequestTest, WriteRamRefusesAFileOfAnotherSize) {
   EXPECT_TRUE(backups().isEmpty());
 }
 
+// The old save cannot be kept as a file (the data folder is a file here): the write never begins.
+TEST_F(JobRequestTest, WriteRamWritesNothingWhenTheOldSaveCannotBeKept) {
+  const QByteArray old_save = bytes(z64test::demo_save());
+  if (!mount_demo_with_save(old_save)) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  ASSERT_TRUE(write(file("data"), "a file where the data folder would be"));
+  reply = file("new.sav");
+  ASSERT_TRUE(write(reply, QByteArray(kSaveSize, 'n')));
+  click("Write RAM");
+  ASSERT_TRUE(finished());
+  const QStringList lines = log_lines(&page);
+  EXPECT_FALSE(lines.filter(QRegularExpression("^The save on the cartridge could not be kept in .*; nothing was "
+                                               "written\\.$")).isEmpty())
+      << lines.join('\n').toStdString();
+  EXPECT_FALSE(lines.contains("Start write save..."));
+  EXPECT_TRUE(lines.contains(">Operation failure."));
+  EXPECT_TRUE(read(file("cart.sav")) == old_save);
+}
+
 TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilAnotherTypeIsPicked) {
   FakeDevice eeprom(n64_header(0xC9176D39, 0xEA4779D1));  // 16 Kbit EEPROM
   page.push_info();
@@ -315,34 +334,6 @@ TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilAnotherTypeIsPick
 
 // A FlashRAM cartridge as Info identifies it: Read RAM and Write RAM move its 128 KiB save through
 // the chip, the write read back; a write whose erase fails leaves the whole save it found.
-// A FlashRAM cartridge's saves: three of 128 KiB, and a ROM whose header names a FlashRAM row.
-class FlashRamJobRequestTest : public JobRequestTest {
- protected:
-  // The chip holds saves[0]; extra are z64sim's fault options.
-  bool mount_flashram(std::vector<std::string> extra = {}) {
-    const std::vector<char> header = n64_header(0xBD8E206D, 0x98C35E1C);
-    for (int n = 0; n < 3; ++n) {
-      saves[n] = QByteArray(131072, char(0x11 * (n + 1)));
-      for (int i = 0; i < saves[n].size(); i += 61) saves[n][i] = char(i / 61 + n);
-    }
-    if (!write(file("cart.z64"), QByteArray(header.data(), int(header.size()))) || !write(file("cart.sav"), saves[0]) ||
-        !write(file("1.sav"), saves[1]) || !write(file("2.sav"), saves[2]))
-      return false;
-    extra.insert(extra.begin(), {"--rom", file("cart.z64").toStdString(), "--flashram", "--save",
-                                 file("cart.sav").toStdString()});
-    return mount(extra);
-  }
-  // Clicks a job button answering its dialog with a file of the folder; the job's log lines.
-  QString job(const char* text, const char* name) {
-    reply = file(name);
-    const int before = log_lines(&page).size();
-    click(text);
-    EXPECT_TRUE(finished());
-    return since(before).join("\n");
-  }
-  QByteArray saves[3];
-};
-
 // Read RAM and Write RAM move the whole save through the chip, the write read back and the old
 // save kept as a backup; a write whose erase fails, a file of another size and FLASH RAM chosen
 // at another size leave the whole save the chip held.
@@ -389,15 +380,7 @@ TEST_F(FlashRamJobRequestTest, CancelDuringAWriteLeavesTheOldSave) {
   if (!mount_flashram({"--rate", "8000000"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
   page.push_info();
   reply = file("1.sav");
-  click("Write RAM");
-  ASSERT_TRUE(logged("Start write save..."));
-  click("Cancel");
-  ASSERT_TRUE(finished());
-  const QStringList lines = from(log_lines(&page), "Start write save...").mid(0, 8);
-  EXPECT_EQ(lines, QStringList({"Start write save...", "Write save finish.", "Verifying save...", "Save verified.",
-                                "Writing the previous save back...", "The cartridge keeps its previous save.",
-                                "The job was cancelled.", ">Operation failure."}))
-      << lines.join('\n').toStdString();
+  cancel_save_write();
   EXPECT_TRUE(read(file("cart.sav")) == saves[0]);
 }
 
@@ -418,8 +401,8 @@ TEST_F(JobRequestTest, CancelledDialogChangesNothing) {
 
 // Cancel stops a dump at its next piece: a failure that says so, no file, the earlier file kept.
 TEST_F(JobRequestTest, CancelDuringADumpStopsItAndWritesNothing) {
-  // 2 MiB/s: the 16 MiB dump would last eight seconds.
-  if (!mount({"--demo", "--rate", "2097152"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  // 1 MiB/s: the 16 MiB dump would last sixteen seconds, a piece one.
+  if (!mount({"--demo", "--rate", "1048576"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
   reply = file("cancelled.n64");
   ASSERT_TRUE(write(reply, "an earlier dump"));
   click("Dump");
@@ -429,7 +412,7 @@ TEST_F(JobRequestTest, CancelDuringADumpStopsItAndWritesNothing) {
   clock.start();
   click("Cancel");
   ASSERT_TRUE(finished());
-  EXPECT_LT(clock.elapsed(), 4000) << "stopped at the next piece, not at the end";
+  EXPECT_LT(clock.elapsed(), 8000) << "stopped at the next piece, not at the end";
   EXPECT_EQ(from(log_lines(&page), "The job was cancelled; no file was written.").mid(0, 2),
             QStringList({"The job was cancelled; no file was written.", ">Operation failure."}));
   EXPECT_EQ(read(reply), QByteArray("an earlier dump"));
@@ -439,20 +422,13 @@ TEST_F(JobRequestTest, CancelDuringADumpStopsItAndWritesNothing) {
 // Cancel during a save write waits for the write and its check, then puts the old save back.
 TEST_F(JobRequestTest, CancelDuringASaveWriteLeavesTheOldSave) {
   const QByteArray old_save = bytes(z64test::demo_save());
-  if (!mount_demo_with_save(old_save, {"--rate", "65536"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  // 32 KiB/s: the write and its check take a second each, time enough for the click to land.
+  if (!mount_demo_with_save(old_save, {"--rate", "32768"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
   QByteArray incoming(kSaveSize, 0);
   for (int i = 0; i < incoming.size(); ++i) incoming[i] = char(i * 13);
   reply = file("new.sav");
   ASSERT_TRUE(write(reply, incoming));
-  click("Write RAM");
-  ASSERT_TRUE(logged("Start write save..."));
-  click("Cancel");
-  ASSERT_TRUE(finished());
-  const QStringList lines = from(log_lines(&page), "Start write save...").mid(0, 8);
-  EXPECT_EQ(lines, QStringList({"Start write save...", "Write save finish.", "Verifying save...", "Save verified.",
-                                "Writing the previous save back...", "The cartridge keeps its previous save.",
-                                "The job was cancelled.", ">Operation failure."}))
-      << lines.join('\n').toStdString();
+  cancel_save_write();
   EXPECT_TRUE(read(file("cart.sav")) == old_save);
 }
 
@@ -482,13 +458,17 @@ TEST_F(JobRequestTest, FailuresOfTheJobComeBackToAnIdlePage) {
     QTemporaryDir empty;
     qputenv("Z64_MOUNT_ROOT", empty.path().toLocal8Bit());
     reply = file("none.n64");
-    const int before = log_lines(&page).size();
-    click("Dump");
-    const QStringList lines = since(before);
-    EXPECT_EQ(lines.value(0), "Can not found dump device.");
-    EXPECT_EQ(lines.value(1), "Looked for the dumper's volume under " + empty.path() + "/ (from Z64_MOUNT_ROOT).");
-    EXPECT_TRUE(lines.value(2).startsWith("Plug the dumper in, or set Z64_MOUNT_ROOT"));
+    for (const char* job : {"Dump", "Read RAM", "Write RAM"}) {
+      SCOPED_TRACE(job);
+      const int before = log_lines(&page).size();
+      click(job);
+      const QStringList lines = since(before);
+      EXPECT_EQ(lines.value(0), "Can not found dump device.");
+      EXPECT_EQ(lines.value(1), "Looked for the dumper's volume under " + empty.path() + "/ (from Z64_MOUNT_ROOT).");
+      EXPECT_TRUE(lines.value(2).startsWith("Plug the dumper in, or set Z64_MOUNT_ROOT"));
+    }
     EXPECT_TRUE(save_asked.isEmpty());
+    EXPECT_TRUE(open_asked.isEmpty());
     EXPECT_FALSE(QFile::exists(reply));
     qunsetenv("Z64_MOUNT_ROOT");
   }
@@ -546,6 +526,12 @@ TEST_F(JobRequestTest, ADumpEndsWithItsVerdictInItsColour) {
   ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
   dat.write(n64test::dat_listing(listed, "Window Synth (USA)").c_str());
   dat.close();
+  // A broken DAT beside it is reported with its line and left out.
+  QFile broken_dat(data_home.path() + "/z64aradad/dat/broken.dat");
+  ASSERT_TRUE(broken_dat.open(QIODevice::WriteOnly));
+  broken_dat.write("clrmamepro (\n\tname \"x\"\n\tversion\n)\n");
+  broken_dat.close();
+  const QString broken_line = "DAT " + broken_dat.fileName() + ", line 3: \"version\" has no value; it is ignored.";
   const QByteArray saved_home = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", data_home.path().toLocal8Bit());
 
@@ -555,19 +541,17 @@ TEST_F(JobRequestTest, ADumpEndsWithItsVerdictInItsColour) {
     QString verdict;  // its start
     const char* colour;
   } cases[] = {
-      {"listed", listed, "Verdict: good dump: it is No-Intro's \"Window Synth (USA)\".", "#1b7a2e"},
+      {"listed", listed, "Verdict: good dump: it is \"Window Synth (USA)\" of the DAT mine.dat (Nintendo - Nintendo 64, 2027.01.01).",
+       "#1b7a2e"},
       {"unlisted", n64test::make_image(n64test::cic("6102"), kSize, 23), "Verdict: unverified: ", "#ffbf00"},
       {"broken", broken, "Verdict: bad dump: the boot checksum fails", "#c62828"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QString rom = dir.filePath(QString(c.name) + ".z64");
-    QFile f(rom);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(reinterpret_cast<const char*>(c.image.data()), qint64(c.image.size()));
-    f.close();
+    ASSERT_TRUE(write(rom, bytes(c.image)));
     if (!mount({"--rom", rom.toStdString()})) break;
-    QMetaObject::invokeMethod(settings()->findChildren<QComboBox*>()[1], "activated", Q_ARG(int, 1));
+    pick(1, 1);  // 32 Mbit
     ASSERT_EQ(settings()->getRomSize(), int(kSize));
     reply = dir.filePath(QString(c.name) + ".n64");
     const int before = log_lines(&page).size();
@@ -579,6 +563,7 @@ TEST_F(JobRequestTest, ADumpEndsWithItsVerdictInItsColour) {
     ASSERT_GE(success, 0) << lines.join("\n").toStdString();
     ASSERT_GT(lines.size(), success + 1);
     EXPECT_TRUE(lines[success + 1].startsWith(c.verdict)) << lines[success + 1].toStdString();
+    EXPECT_TRUE(lines.contains(broken_line)) << lines.join("\n").toStdString();
     EXPECT_EQ(separators(&page), rules + 2);  // the identification's block, then the job's
     // The verdict is the last paragraph before the rule, on its colour.
     const QString html = page.findChild<QTextEdit*>()->toHtml();
@@ -590,5 +575,53 @@ TEST_F(JobRequestTest, ADumpEndsWithItsVerdictInItsColour) {
     sim.stop();
   }
   qputenv("XDG_DATA_HOME", saved_home);
+}
+
+// The window's passes and report, beside the other settings: passes that agree write the image and
+// its report once; a flaky contact's passes differ, and nothing is written.
+TEST_F(JobRequestTest, PassesAndTheReportFromTheSettingsBox) {
+  if (!z64test::SimVolume::unavailable().empty()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  constexpr size_t kSize = 4 << 20;  // the settings' 32 Mbit
+  const n64test::Bytes image = n64test::make_image(n64test::cic("6102"), kSize, 51);
+  const QString rom = dir.filePath("cart.z64");
+  ASSERT_TRUE(write(rom, bytes(image)));
+  settings()->findChild<QSpinBox*>()->setValue(2);
+  QCheckBox* report = nullptr;
+  for (QCheckBox* box : settings()->findChildren<QCheckBox*>())
+    if (box->text() == "Dump report") report = box;
+  ASSERT_NE(report, nullptr);
+  report->setChecked(true);
+
+  for (bool flaky : {false, true}) {
+    SCOPED_TRACE(flaky ? "flaky" : "stable");
+    std::vector<std::string> args{"--rom", rom.toStdString()};
+    if (flaky) args.push_back("--flaky");
+    if (!mount(args)) break;
+    pick(1, 1);  // 32 Mbit
+    reply = dir.filePath(flaky ? "flaky.n64" : "stable.n64");
+    const int before = log_lines(&page).size();
+    click("Dump");
+    ASSERT_TRUE(finished());
+    const QStringList lines = since(before);
+    SCOPED_TRACE(lines.join("\n").toStdString());
+    if (flaky) {
+      EXPECT_EQ(lines.filter(QRegularExpression("^Pass 2 of 2 differs from pass 1 in \\d+ bytes, first at 0x")).size(), 1);
+      EXPECT_TRUE(lines.contains(">Operation failure."));
+      EXPECT_EQ(lines.filter(QRegularExpression("^Verdict: bad dump: the passes differ")).size(), 1);
+      EXPECT_FALSE(QFile::exists(reply));
+      EXPECT_FALSE(QFile::exists(reply + ".txt"));
+    } else {
+      EXPECT_TRUE(lines.contains("Pass 2 of 2 is the same as pass 1."));
+      EXPECT_TRUE(lines.contains(">Success!"));
+      EXPECT_TRUE(read(reply) == QByteArray(reinterpret_cast<const char*>(image.data()), int(image.size())));
+      const QStringList text = QString::fromUtf8(read(reply + ".txt")).split('\n');
+      ASSERT_GE(text.size(), 18);
+      EXPECT_TRUE(text[1].startsWith("Program: z64aradad "));
+      EXPECT_EQ(text[4], "File: " + reply + " (z64)");
+      EXPECT_EQ(text[10], QString("ROM size: %1 bytes (set by hand).").arg(kSize));
+      EXPECT_EQ(text[17], "Passes: 2, all the same");
+    }
+    sim.stop();
+  }
 }
 }  // namespace

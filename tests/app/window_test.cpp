@@ -86,6 +86,10 @@ TEST_F(WindowSizeTest, OpensFittingALaptopScreenAndShowsAWholeInfoBlock) {
   EXPECT_EQ(log->horizontalScrollBar()->maximum(), 0);
   EXPECT_EQ(log->document()->lineCount(), log->document()->blockCount()) << "a line was wrapped";
 
+  // At twice the density a 1366x768 screen is 683x384: the window can still be made to fit it.
+  EXPECT_LE(window.minimumSizeHint().height() + kTitleBar, 384);
+  EXPECT_LE(window.minimumSizeHint().width(), 683);
+
   // The window may be made smaller, but not narrower than the log's minimum width.
   window.resize(100, 100);
   QApplication::processEvents();

@@ -1,14 +1,17 @@
 // z64cli as a user runs it, against a mounted z64sim: its lines, its files and its exit codes.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <cstring>
 
 #include "cli_fixture.h"
 #include "job_images.h"
@@ -32,13 +35,20 @@ TEST_F(CliTest, InfoShowsTheDeviceAndTheDemoCartridge) {
   sim.stop();
   QTemporaryDir empty;
   qputenv("Z64_MOUNT_ROOT", empty.path().toLocal8Bit());
-  r = cli({"info"});
+  // Info and every job: where it looked and how to look elsewhere, and no file.
+  for (const QStringList& args : {QStringList{"info"}, QStringList{"dump", "out.n64"}, QStringList{"read-save", "out.sav"},
+                                  QStringList{"write-save", "out.sav", "--size", "32K"}}) {
+    r = cli(args);
+    EXPECT_EQ(r.code, 1) << args.join(' ').toStdString();
+    EXPECT_EQ(r.lines, QStringList({"Can not found dump device.",
+                                    "Looked for the dumper's volume under " + empty.path() + "/ (from Z64_MOUNT_ROOT).",
+                                    "Plug the dumper in, or set Z64_MOUNT_ROOT to the directory that holds its volume "
+                                    "(for example Z64_MOUNT_ROOT=/mnt/usb)."}))
+        << args.join(' ').toStdString();
+  }
   qunsetenv("Z64_MOUNT_ROOT");
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.lines, QStringList({"Can not found dump device.",
-                                  "Looked for the dumper's volume under " + empty.path() + "/ (from Z64_MOUNT_ROOT).",
-                                  "Plug the dumper in, or set Z64_MOUNT_ROOT to the directory that holds its volume "
-                                  "(for example Z64_MOUNT_ROOT=/mnt/usb)."}));
+  EXPECT_FALSE(QFile::exists(file("out.n64")));
+  EXPECT_FALSE(QFile::exists(file("out.sav")));
 }
 
 TEST_F(CliTest, DumpReadSaveAndWriteSaveSucceed) {
@@ -55,6 +65,7 @@ TEST_F(CliTest, DumpReadSaveAndWriteSaveSucceed) {
     EXPECT_GT(percent.match(progress[i]).captured(1).toInt(), percent.match(progress[i - 1]).captured(1).toInt())
         << progress.join('\n').toStdString();
   EXPECT_TRUE(progress.last().startsWith("Progress: 16.0 of 16.0 MiB (100%), "));
+  EXPECT_TRUE(progress.first().contains("iB/s, ")) << "measured from the job's start: " << progress.first().toStdString();
   EXPECT_TRUE(progress.last().endsWith(" 0:00 left"));
   EXPECT_EQ(r.lines.indexOf(progress.first()) - 1, r.lines.indexOf("Start dump rom..."));
   EXPECT_EQ(r.lines.indexOf(progress.last()) + 1, r.lines.indexOf("Dump rom finish."));
@@ -177,7 +188,7 @@ TEST_F(CliTest, AnImageADatListsIsNamedInEveryByteOrder) {
   ASSERT_TRUE(write_bytes(file("mine.dat"), n64test::dat_listing(image, "Cli Synth (Europe)", N64ByteOrder::kByteSwapped).c_str()));
   ASSERT_TRUE(write_bytes(file("broken.dat"), "clrmamepro (\n\tname \"x\"\n\tversion\n)\n"));
   const QString named = "Known good dump: Cli Synth (Europe)";
-  const QString good = "Verdict: good dump: it is No-Intro's \"Cli Synth (Europe)\".";
+  const QString good = "Verdict: good dump: it is \"Cli Synth (Europe)\" of the DAT mine.dat (Nintendo - Nintendo 64, 2027.01.01).";
   for (N64ByteOrder order : {N64ByteOrder::kBigEndian, N64ByteOrder::kByteSwapped, N64ByteOrder::kWordSwapped}) {
     n64test::Bytes stored = image;
     n64_reorder(stored.data(), stored.size(), order);
@@ -200,6 +211,7 @@ TEST_F(CliTest, AnImageADatListsIsNamedInEveryByteOrder) {
   qputenv("XDG_DATA_HOME", data_home.path().toLocal8Bit());
   r = cli({"verify", "image.rom"});
   EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.lines.last(), good);
   EXPECT_TRUE(r.lines.contains(named));
   ASSERT_TRUE(write_bytes(file("cart.z64"), as_bytes(image)));
   if (mount({"--rom", file("cart.z64").toStdString()})) {
@@ -212,6 +224,82 @@ TEST_F(CliTest, AnImageADatListsIsNamedInEveryByteOrder) {
     }
   }
   qputenv("XDG_DATA_HOME", saved);
+}
+
+// A second read: passes that agree write the file (and the report) once; a flaky contact's passes
+// differ, and then nothing is written.
+TEST_F(CliTest, PassesMustAgreeBeforeAnythingIsWritten) {
+  QByteArray rom = make_rom(0x200000, kUnknownCrc1, kUnknownCrc2, 5);
+  ASSERT_TRUE(write_bytes(file("image.z64"), rom));
+  const QStringList args{"dump", "out.n64", "--size", "2M", "--passes", "3", "--report", "out.txt"};
+  if (!mount({"--rom", file("image.z64").toStdString()})) return;
+  CliRun r = cli(args);
+  EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString();
+  for (const char* line : {"Pass 2 of 3: reading the cartridge again.", "Pass 2 of 3 is the same as pass 1.",
+                           "Pass 3 of 3 is the same as pass 1.", "All 3 passes read the same 2097152 bytes."})
+    EXPECT_TRUE(r.lines.contains(line)) << line;
+  EXPECT_TRUE(read_bytes(file("out.n64")) == rom);
+  EXPECT_TRUE(QFile::exists(file("out.txt")));
+  ASSERT_GE(r.lines.size(), 2);
+  EXPECT_TRUE(r.lines[r.lines.size() - 2].endsWith(" Its 3 reads are the same.")) << r.lines[r.lines.size() - 2].toStdString();
+  sim.stop();
+
+  ASSERT_TRUE(QFile::remove(file("out.n64")) && QFile::remove(file("out.txt")));
+  if (!mount({"--rom", file("image.z64").toStdString(), "--flaky"})) return;
+  r = cli(args);
+  EXPECT_EQ(r.code, 1);
+  const QStringList differ = r.lines.filter(QRegularExpression(
+      R"(^Pass 2 of 3 differs from pass 1 in \d+ bytes, first at 0x[0-9A-F]{8}(, 0x[0-9A-F]{8})*\.$)"));
+  EXPECT_EQ(differ.size(), 1) << r.lines.join('\n').toStdString();
+  ASSERT_GE(r.lines.size(), 3);
+  EXPECT_EQ(r.lines.mid(r.lines.size() - 3, 1), QStringList{">Operation failure."});
+  EXPECT_TRUE(r.lines[r.lines.size() - 2].startsWith("Verdict: bad dump: the passes differ")) << r.lines[r.lines.size() - 2].toStdString();
+  EXPECT_FALSE(QFile::exists(file("out.n64")));
+  EXPECT_FALSE(QFile::exists(file("out.txt")));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"image.z64"})) << "no temporary left";
+
+  for (const char* passes : {"1", "0", "x", "17"}) {
+    r = cli({"dump", "out.n64", "--passes", passes});
+    EXPECT_EQ(r.code, 2) << passes;
+    EXPECT_TRUE(r.err.startsWith(QString("z64cli: --passes %1: give a number of reads from 2 to 16").arg(passes))) << passes;
+  }
+  EXPECT_TRUE(cli({"read-save", "a", "--report", "r.txt"}).err.startsWith("z64cli: --report is for dump only"));
+}
+
+// The report keeps what a collector files with the image.
+TEST_F(CliTest, TheReportNamesTheDumpAndItsChecks) {
+  n64test::Bytes image = n64test::make_image(n64test::cic("6105"), 0x200000, 41);
+  const char title[] = "REPORT SYNTH        ";
+  memcpy(&image[0x20], title, 20);
+  memcpy(&image[0x3B], "NRSE", 4);
+  image[0x3F] = 2;
+  ASSERT_TRUE(write_bytes(file("cart.z64"), as_bytes(image)));
+  ASSERT_TRUE(write_bytes(file("mine.dat"), n64test::dat_listing(image, "Report Synth (USA) (Rev 2)").c_str()));
+  if (!mount({"--rom", file("cart.z64").toStdString()})) return;
+  CliRun r = cli({"dump", "out.v64", "--size", "2M", "--byte-order", "v64", "--passes", "2", "--report", "out.txt",
+                  "--dat", "mine.dat"});
+  EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString();
+  EXPECT_TRUE(r.lines.contains("Report written: out.txt"));
+  const QStringList report = QString::fromUtf8(read_bytes(file("out.txt"))).split('\n');
+  const QStringList checks = n64test::check_lines(image.data(), image.size());
+  ASSERT_EQ(report.size(), 19) << report.join('\n').toStdString();
+  EXPECT_EQ(report[0], "Z64 Aradad dump report");
+  EXPECT_TRUE(report[1].startsWith("Program: z64cli ")) << report[1].toStdString();
+  EXPECT_TRUE(QDateTime::fromString(report[2].mid(6), Qt::ISODate).isValid()) << report[2].toStdString();
+  EXPECT_TRUE(report[3].startsWith("Device: Z64, firmware ")) << report[3].toStdString();
+  EXPECT_EQ(report.mid(4, 7), QStringList({"File: out.v64 (v64)", "Header title: REPORT SYNTH", "Game code: NRSE",
+                                           "Revision: 2",
+                                           QString("Header CRC1 CRC2: %1 %2")
+                                               .arg(n64test::get_be32(&image[0x10]), 8, 16, QChar('0'))
+                                               .arg(n64test::get_be32(&image[0x14]), 8, 16, QChar('0'))
+                                               .toUpper()
+                                               .replace("HEADER CRC1 CRC2", "Header CRC1 CRC2"),
+                                           "Boot chip: CIC 6105", "ROM size: 2097152 bytes (from --size)."}));
+  EXPECT_EQ(report.mid(11, 4), checks.mid(0, 4));
+  EXPECT_EQ(report[15], "Known good dump: Report Synth (USA) (Rev 2)");
+  EXPECT_EQ(report[16], "Verdict: good dump: it is \"Report Synth (USA) (Rev 2)\" of the DAT mine.dat (Nintendo - Nintendo 64, 2027.01.01).");
+  EXPECT_EQ(report[17], "Passes: 2, all the same");
+  EXPECT_EQ(report[18], "");
 }
 
 TEST_F(CliTest, SizeAutoFindsTheEndOfAnUnknownCartridge) {
@@ -293,6 +381,14 @@ TEST_F(CliTest, FlashRamSaveRoundTrip) {
   EXPECT_TRUE(r.lines.contains("Save size: 131072 bytes (from the cartridge)."));
   EXPECT_TRUE(r.lines.contains("FlashRAM silicon ID 11118001 00C2001E (29L1100)"));
   EXPECT_TRUE(read_bytes(file("out.sav")) == old_save);
+
+  // A script written for SRAM alone is refused, the function named.
+  ASSERT_TRUE(write_bytes(file("sram.nut"), "function save_dump(job, s, b) { cpu_read(job, 0x08000000, s); }"));
+  r = cli({"read-save", "sram_script.sav", "--script", file("sram.nut")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.lines.contains("The script has no flashram_dump function: it cannot transfer a FlashRAM save."))
+      << r.lines.join('\n').toStdString();
+  EXPECT_FALSE(QFile::exists(file("sram_script.sav")));
 
   // A file of another size is refused before anything is sent.
   ASSERT_TRUE(write_bytes(file("sram.sav"), new_save.left(32768)));

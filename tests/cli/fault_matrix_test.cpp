@@ -352,8 +352,11 @@ TEST_P(Interruptions, StopAReadAndLetASaveWriteFinish) {
   CliRun r = finish_after(p, seen);
   const bool is_new = read_bytes(file("cart.sav")) == new_save;
   SCOPED_TRACE(r.lines.join('\n').toStdString());
-  EXPECT_TRUE(r.lines.join('\n').contains(by + ": the save write ")) << "ended before the job";
-  EXPECT_EQ(r.lines.join('\n').contains("the cartridge holds the new save."), is_new);
+  // The last line names the save the cartridge holds, and it is that one.
+  EXPECT_EQ(r.lines.last(), is_new ? by + ": the save write was finished and read back equal; the cartridge holds "
+                                          "the new save."
+                                   : by + ": the save write was undone and read back; the cartridge keeps its "
+                                          "previous save.");
   EXPECT_EQ(r.code == 0, is_new);
   expect_promise(r, is_new, {}, {});
 }
@@ -407,6 +410,25 @@ TEST_F(FaultMatrix, FlashRamSaveWrites) {
     }
     sim.stop();
   }
+}
+
+// Interrupted while Info runs before the job: the request ends there, and says so.
+TEST_F(FaultMatrix, AnInterruptionBeforeTheJobEndsTheRequest) {
+  ASSERT_TRUE(write_bytes(file("out"), kOldFile));
+  // 4 KiB/s: the identification's reads last over two seconds. Its N64 init command, in the
+  // simulator's trace, shows it has begun.
+  QTemporaryDir traces;
+  const QString trace = traces.filePath("trace");
+  if (!mount_with({"--rate", "4096", "--trace", trace.toStdString()})) return;
+  QProcess p;
+  start_cli(p, dir.path(), {"read-save", "out"});
+  for (int i = 0; i < 1000 && !read_bytes(trace).contains("cmd group=0x10"); ++i) p.waitForFinished(10);
+  ASSERT_TRUE(read_bytes(trace).contains("cmd group=0x10"));
+  kill(pid_t(p.processId()), SIGHUP);
+  CliRun r = finish_cli(p);
+  EXPECT_EQ(r.code, -1);
+  EXPECT_FALSE(r.lines.contains("Start dump save..."));
+  expect_promise(r, false, {}, "Interrupted by SIGHUP before the job started: nothing was written.");
 }
 
 // z64cli dump out | sed ...: the reader goes away while the dump runs; the job stops as on a hangup.

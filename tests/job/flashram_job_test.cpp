@@ -8,9 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "famicom_thread.h"
+#include "job_fixture.h"
 #include "job_images.h"
-#include "sim_fixture.h"
 #include "text_print.h"
 
 using namespace jobtest;
@@ -25,15 +24,10 @@ constexpr int kIdentify = 2048, kEraseReads = 5 * 1024, kProgramReads = 3 * 1024
 constexpr int kBeforeErase = 1024 + (kIdentify + kFlashSize) + kIdentify;
 constexpr int kProgramming = 8 * (kEraseReads + 128 * kProgramReads);
 
-class FlashRamJob : public ::testing::Test {
+class FlashRamJob : public JobTest {
  protected:
   void SetUp() override {
-    Z64_REQUIRE_SIM();
-    ASSERT_TRUE(dir.isValid());
-    qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());  // where save writes keep backups
-    QObject::connect(&job, &FamicomThread::log, [this](const QString& t) { logs << t; });
-    QObject::connect(&job, &FamicomThread::error, [this](int err) { result = err; });
-    job.script_path = QByteArray(getenv("Z64_SOURCE")) + "/mapper/n64.nut";
+    JobTest::SetUp();
     old_save = make_rom(kFlashSize, 0, 0, 11);
     new_save = make_rom(kFlashSize, 0, 0, 12);
   }
@@ -42,29 +36,16 @@ class FlashRamJob : public ::testing::Test {
     if (!write_bytes(file("cart.sav"), old_save) || !write_bytes(file("new.sav"), new_save)) return false;
     extra.insert(extra.begin(), {"--demo", "--flashram", "--save", file("cart.sav").toStdString(), "--trace",
                                  file("trace").toStdString()});
-    bool ok = sim.start(extra);
-    EXPECT_TRUE(ok) << sim.error();
-    return ok;
+    return JobTest::mount(extra);
   }
-  QString file(const char* name) const { return dir.filePath(name); }
-  int run(int32_t type, const QString& path, int32_t ram_type = 2, int32_t ram_size = kFlashSize) {
-    logs.clear();
-    result = -1;
-    job.type = type;
+  // A save job on a FlashRAM record; its result.
+  int run(int32_t type, const QString& path, int32_t ram_type = kSaveFlashRam, int32_t ram_size = kFlashSize) {
     job.ram_type = ram_type;
-    job.file_path = QFile::encodeName(path);
-    job.ram_size = ram_size;
-    job.start_job();
-    job.wait();
-    return result;
+    JobTest::run(type, path, ram_size);
+    return results.value(0, -1);
   }
   bool logged(const QString& line) const { return logs.contains(line); }
 
-  QTemporaryDir dir;
-  z64test::SimVolume sim;
-  FamicomThread job;
-  QStringList logs;
-  int result = -1;
   QByteArray old_save, new_save;
 };
 

@@ -20,6 +20,8 @@ TEST(JobProgressText, AmountsSpeedAndTimeLeft) {
       {5 * kMiB, 16 * kMiB, kMiB / 2, 1000, "5.0 of 16.0 MiB (31%), 512.0 KiB/s, 0:22 left"},
       // A save is counted in KiB; a partial second left is a whole one.
       {16384, 32768, 16384, 1000, "16.0 of 32.0 KiB (50%), 16.0 KiB/s, 0:01 left"},
+      // Just under a MiB/s is already counted in MiB/s.
+      {1000 * 1024, 16 * kMiB, 1000 * 1024, 1000, "1.0 of 16.0 MiB (6%), 0.98 MiB/s, 0:16 left"},
       {10000, 32768, 10000, 1000, "9.8 of 32.0 KiB (30%), 9.8 KiB/s, 0:03 left"},
       {100, 512, 100, 1000, "100 of 512 B (19%), 0.1 KiB/s, 0:05 left"},
       {16 * kMiB, 16 * kMiB, 16 * kMiB, 2000, "16.0 of 16.0 MiB (100%), 8.00 MiB/s, 0:00 left"},

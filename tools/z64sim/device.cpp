@@ -51,6 +51,8 @@ bool Device::start(const DeviceConfig& config, std::string& error) {
   fail_after_ = config.fail_after;
   fail_once_after_ = config.fail_once_after;
   lose_save_writes_ = config.lose_save_writes;
+  flaky_ = config.flaky;
+  contact_.seed(std::random_device{}());
   short_writes_ = config.short_writes;
 
   if (config.flashram) flash_ = std::make_unique<FlashRam>(save_, config.flash_id, config.flash_faults);
@@ -189,6 +191,14 @@ long Device::read_dump(uint64_t offset, uint8_t* out, size_t length) {
   }
   active_->read_dump(offset, out, length);
   dump_served_ += length;
+  // A bad contact shows in long transfers: about one flipped bit a MiB, at a random place each
+  // time. Reads of the header and the probes are short and come back right, so the cartridge is
+  // still identified.
+  if (flaky_ && length >= kFlakyRead && contact_() % kFlakySpan < length) {
+    const uint64_t bit = contact_() % (uint64_t(length) * 8);
+    out[bit / 8] ^= uint8_t(1u << (bit % 8));
+    trace_.line("flaky: bit %llu of a %zu-byte DUMP.ROM read flipped", (unsigned long long)bit, length);
+  }
   return long(length);
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ constexpr size_t kDriverFileSize = kIdentityAt + kIdentitySize;
 constexpr uint64_t kDumpFileSize = 64u << 20;
 // The host never reads less than this; shorter reads are traced as protocol violations.
 constexpr size_t kMinRead = 1024;
+// --flaky: reads this long or longer may come back with a bit flipped, one of this many bytes on average.
+constexpr size_t kFlakyRead = 64 << 10;
+constexpr uint64_t kFlakySpan = 1 << 20;
 
 struct DeviceConfig {
   bool inserted = true;
@@ -55,6 +59,7 @@ struct DeviceConfig {
   uint64_t fail_after = 0;  // DUMP.ROM bytes served before the volume fails; 0: never
   uint64_t fail_once_after = 0;  // the one DUMP.ROM read that would pass this many bytes fails; 0: none
   bool lose_save_writes = false;  // N64 write commands are taken but change nothing
+  bool flaky = false;  // a bad contact: now and then a long DUMP.ROM read has one bit flipped
   bool short_writes = false;      // a CMD.CMD write of several sectors is taken only up to its first
   std::string trace_path;
   FirmwareConfig firmware;  // the flash holds the firmware named by version_label
@@ -104,6 +109,8 @@ class Device {
   uint64_t fail_after_ = 0;
   uint64_t fail_once_after_ = 0;
   uint64_t dump_served_ = 0;
+  bool flaky_ = false;
+  std::mt19937_64 contact_;  // where the flaky contact flips a bit
   bool lose_save_writes_ = false;
   bool short_writes_ = false;
   bool failed_ = false;

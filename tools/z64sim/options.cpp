@@ -25,6 +25,8 @@ const char kUsage[] =
     "  --no-cart           no cartridge: every cartridge read gives open-bus data\n"
     "  --mirror            past the N64 ROM's end the cartridge repeats as its power-of-two chips do\n"
     "                      (a 12 MiB ROM: its last 4 MiB again, then all from 16 MiB; default: open bus)\n"
+    "  --flaky             a bad contact: now and then a long read (64 KiB or more) comes back with one\n"
+    "                      bit flipped, about one a MiB, at a random place each time\n"
     "  --label TEXT        the firmware text, bytes 0 to 15 of the identity block\n"
     "  --version-label T   the firmware label (internal version label at 0x2000); the flash\n"
     "                      holds that firmware, so an older or newer label makes an update due or not\n"
@@ -130,6 +132,7 @@ const OptionRow kOptionRows[] = {
     {0, "no-cart", false, [](Parsed& p) { return p.choose(Parsed::Cart::kNone); }},
     {0, "rom", true, [](Parsed& p) { return (p.rom_path = p.value, p.choose(Parsed::Cart::kRom)); }},
     {0, "mirror", false, [](Parsed& p) { return p.options.device.mirror = true; }},
+    {0, "flaky", false, [](Parsed& p) { return p.options.device.flaky = true; }},
     {0, "save", true, [](Parsed& p) { return (p.options.device.save_path = p.value, true); }},
     {0, "label", true, [](Parsed& p) { return (p.options.device.label = p.value, true); }},
     {0, "version-label", true, [](Parsed& p) { return (p.options.device.version_label = p.value, true); }},

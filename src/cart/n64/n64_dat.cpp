@@ -160,9 +160,12 @@ bool parse_clrmamepro(const std::string& text, N64Dat& dat, N64DatError& error) 
   size_t i = 0;
   if (!parse_items(tokens, i, 0, 0, top, error)) return false;
   for (const Item& block : top) {
-    if (block.key == "clrmamepro")
-      for (const Item& field : block.items)
+    if (block.key == "clrmamepro") {
+      for (const Item& field : block.items) {
         if (field.key == "version") dat.version = field.value;
+        if (field.key == "name") dat.name = field.value;
+      }
+    }
     if (block.key != "game" && block.key != "machine" && block.key != "resource") continue;
     for (const Item& rom : block.items) {
       if (rom.key != "rom") continue;
@@ -307,9 +310,9 @@ bool parse_xml(const std::string& text, N64Dat& dat, N64DatError& error) {
         while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
         if (open.empty() || open.back().name != name)
           return fail(error, tag_line, "</" + name + "> closes " + (open.empty() ? "nothing" : "<" + open.back().name + ">"));
-        if (name == "version" && open.size() >= 2 && open[open.size() - 2].name == "header" &&
-            !decode_entities(content, dat.version, tag_line, error))
-          return false;
+        const bool in_header = open.size() >= 2 && open[open.size() - 2].name == "header";
+        std::string* field = !in_header ? nullptr : name == "version" ? &dat.version : name == "name" ? &dat.name : nullptr;
+        if (field && !decode_entities(content, *field, tag_line, error)) return false;
         open.pop_back();
       } else {
         bool empty = !inside.empty() && inside.back() == '/';
@@ -377,7 +380,7 @@ std::vector<N64DatProblem> n64_add_user_dats(N64DumpDatabase& database, const st
     N64DatError error;
     std::optional<N64Dat> dat = n64_parse_dat(text, error);
     if (dat)
-      database.add(*dat);
+      database.add(*dat, std::filesystem::path(path).filename().string());
     else
       problems.push_back({path, error});
   }

@@ -19,6 +19,7 @@ struct N64DatRom {
 };
 
 struct N64Dat {
+  std::string name;  // the header's, e.g. "Nintendo - Nintendo 64"
   std::string version;
   std::vector<N64DatRom> roms;  // the roms with an MD5; others cannot be matched and are left out
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "n64_dat.h"
 
@@ -22,17 +23,34 @@ const N64GoodDump* n64_find_good_dump(const N64GoodDump* table, size_t count, co
 
 N64DumpDatabase::N64DumpDatabase(const N64GoodDump* table, size_t count) : table_(table), count_(count) {}
 
-void N64DumpDatabase::add(const N64Dat& dat) {
+void N64DumpDatabase::add(const N64Dat& dat, const std::string& file) {
+  std::string described = dat.name;
+  if (!dat.version.empty()) described += (described.empty() ? "" : ", ") + dat.version;
+  origins_.push_back(described.empty() ? file : file + " (" + described + ")");
+  std::vector<std::pair<N64GoodDump, size_t>> all;
+  for (size_t i = 0; i < added_.size(); ++i) all.emplace_back(added_[i], added_from_[i]);
   for (const N64DatRom& rom : dat.roms) {
     names_.push_back(rom.name);
     N64GoodDump entry{{}, {}, rom.crc32, rom.size, {0, 0}, rom.order, N64DumpSource::kUserDat, names_.back().c_str()};
     std::memcpy(entry.md5, rom.md5, sizeof entry.md5);
     std::memcpy(entry.sha1, rom.sha1, sizeof entry.sha1);
-    added_.push_back(entry);
+    all.emplace_back(entry, origins_.size() - 1);
   }
-  std::stable_sort(added_.begin(), added_.end(), [](const N64GoodDump& a, const N64GoodDump& b) {
-    return std::memcmp(a.md5, b.md5, sizeof a.md5) < 0;
+  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+    return std::memcmp(a.first.md5, b.first.md5, sizeof a.first.md5) < 0;
   });
+  added_.clear();
+  added_from_.clear();
+  for (const auto& [entry, from] : all) {
+    added_.push_back(entry);
+    added_from_.push_back(from);
+  }
+}
+
+std::string N64DumpDatabase::origin(const N64GoodDump* entry) const {
+  const std::less<const N64GoodDump*> before;
+  if (added_.empty() || before(entry, added_.data()) || !before(entry, added_.data() + added_.size())) return {};
+  return origins_[added_from_[size_t(entry - added_.data())]];
 }
 
 const N64GoodDump* N64DumpDatabase::find(const uint8_t md5[16], const uint8_t sha1[20], size_t length,
@@ -64,10 +82,20 @@ const N64GoodDump* N64DumpDatabase::find_key(const uint32_t key[2]) const {
   return verified ? verified : first(has_key);
 }
 
+bool N64DumpDatabase::in_cartridge_order_too(const N64GoodDump& entry) const {
+  return first([&](const N64GoodDump& e) {
+           return e.order == N64ByteOrder::kBigEndian && e.size == entry.size && std::strcmp(e.name, entry.name) == 0;
+         }) != nullptr;
+}
+
 bool N64DumpDatabase::holds(N64ByteOrder order, size_t length) const {
-  return first([&](const N64GoodDump& e) { return e.order == order && e.size == length; }) != nullptr;
+  return first([&](const N64GoodDump& e) {
+           return e.order == order && e.size == length && !in_cartridge_order_too(e);
+         }) != nullptr;
 }
 
 bool N64DumpDatabase::holds(N64ByteOrder order, size_t length, uint32_t crc32) const {
-  return first([&](const N64GoodDump& e) { return e.order == order && e.size == length && e.crc32 == crc32; }) != nullptr;
+  return first([&](const N64GoodDump& e) {
+           return e.order == order && e.size == length && e.crc32 == crc32 && !in_cartridge_order_too(e);
+         }) != nullptr;
 }

@@ -206,6 +206,7 @@ N64Verification n64_verify(const uint8_t* image, size_t length, const N64ImageHa
   v.length = length;
   v.good = database.find(hashes.md5, hashes.sha1, length, N64ByteOrder::kBigEndian);
   if (!v.good) v.good = find_reordered(image, length, database);
+  v.good_origin = database.origin(v.good);
   if (length < kN64BootCodeEnd) return v;
   v.header[0] = bytes::get_be32(image + kN64HeaderCrc1At);
   v.header[1] = bytes::get_be32(image + kN64HeaderCrc2At);
@@ -237,9 +238,26 @@ QStringList n64_verification_lines(const N64Verification& v) {
   };
 }
 
+QString n64_boot_chip_text(const N64Verification& v) {
+  switch (v.boot) {
+    case N64BootVerdict::kOk:
+    case N64BootVerdict::kMismatch:
+      return tr("CIC ") + v.cic->name;
+    case N64BootVerdict::kNotNintendo:
+      return v.cic ? tr("not made by Nintendo; the header fits the CIC %1 rule").arg(rule_names(*v.cic))
+                   : tr("not made by Nintendo");
+    case N64BootVerdict::kNoBootCode:
+      break;
+  }
+  return tr("none: the image ends before its boot code does");
+}
+
 QString n64_verdict_line(const N64Verification& v) {
   switch (v.level()) {
     case N64DumpLevel::kGood:
+      if (!v.good_origin.empty())
+        return tr("Verdict: good dump: it is \"%1\" of the DAT %2.")
+            .arg(name(v.good), QFile::decodeName(QByteArray::fromStdString(v.good_origin)));
       return tr("Verdict: good dump: it is No-Intro's \"%1\".").arg(name(v.good));
     case N64DumpLevel::kBad:
       if (v.boot == N64BootVerdict::kNoBootCode || cut_short(v))

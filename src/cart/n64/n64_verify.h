@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "n64_dat.h"
 #include "n64_good_dumps.h"
@@ -67,6 +68,7 @@ struct N64Verification {
   uint32_t computed[2] = {};
   bool padded = false;                 // the image ends inside the checksummed range
   const N64GoodDump* good = nullptr;   // the known dump the image is
+  std::string good_origin;             // the user's DAT that lists it; empty: the built-in table
   const N64GoodDump* title = nullptr;  // none is: the first known dump with the image's header key
 
   N64DumpLevel level() const;
@@ -82,6 +84,9 @@ N64Verification n64_verify(const uint8_t* image, size_t length, const N64ImageHa
 // The lines logged after a ROM dump and printed by the verify command: the hashes and the two
 // verdicts.
 QStringList n64_verification_lines(const N64Verification& v);
+
+// The boot chip as a report names it: "CIC 6102", or what stands in its place.
+QString n64_boot_chip_text(const N64Verification& v);
 
 // The one line that ends a dump: what the checks conclude, what it means, what to do.
 QString n64_verdict_line(const N64Verification& v);

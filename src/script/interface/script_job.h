@@ -35,6 +35,10 @@ class ScriptJob {
   bool hold_cancel = false;
   // Set by a native that refused a transfer because the job was cancelled.
   bool stopped = false;
+  // What a save write left on the cartridge, set by the script runner: a front end can say it
+  // without reading lines.
+  enum class SaveState { kUntouched, kNew, kPrevious, kUnknown };
+  SaveState save_state = SaveState::kUntouched;
 
  protected:
   ~ScriptJob() = default;

@@ -1,0 +1,68 @@
+// The window's jobs and their output file: no name a user sees until the file is whole, in both
+// ways of writing it, and every name the file system takes.
+#include <QDir>
+
+#include "job_request_fixture.h"
+
+namespace {
+class WindowOutputTest : public JobRequestTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    JobRequestTest::SetUp();
+    if (hidden()) qputenv("Z64_NO_TMPFILE", "1");
+  }
+  void TearDown() override { qunsetenv("Z64_NO_TMPFILE"); }
+  bool hidden() const { return GetParam(); }
+  QStringList names() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+};
+
+TEST_P(WindowOutputTest, ADumpHasNoNameUntilItIsWhole) {
+  // 8 MiB/s: the 16 MiB dump lasts two seconds.
+  if (!mount({"--demo", "--rate", "8388608"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  reply = file("game.n64");
+  ASSERT_TRUE(write(reply, "an earlier dump"));
+  click("Dump");
+  ASSERT_TRUE(logged("Start dump rom..."));
+  QStringList during = names();
+  EXPECT_TRUE(during.removeOne("game.n64"));
+  if (hidden()) {
+    ASSERT_EQ(during.size(), 1);
+    EXPECT_TRUE(during[0].startsWith(".z64aradad-")) << during[0].toStdString();
+  } else {
+    EXPECT_EQ(during, QStringList()) << "the unwritten file has no name";
+  }
+  EXPECT_EQ(read(reply), QByteArray("an earlier dump"));
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(log_lines(&page).contains(">Success!"));
+  EXPECT_EQ(names(), QStringList{"game.n64"});
+  EXPECT_TRUE(read(reply) == bytes(z64test::demo_rom()));
+}
+
+// The hidden name has a fixed length: a name of 242 to 255 bytes is written; a longer one is
+// refused before anything is transferred.
+TEST_P(WindowOutputTest, EveryNameTheFileSystemTakes) {
+  if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  page.push_info();
+  for (int length : {242, 255, 256}) {
+    SCOPED_TRACE(length);
+    reply = dir.filePath(QString(length, QChar('s')));
+    const int before = log_lines(&page).size();
+    click("Read RAM");
+    ASSERT_TRUE(finished());
+    if (length > 255) {
+      EXPECT_TRUE(since(before).contains("Save file error." + reply + " (File name too long)"))
+          << since(before).join('\n').toStdString();
+      EXPECT_FALSE(since(before).contains("Start dump save..."));
+      EXPECT_EQ(names(), QStringList());
+    } else {
+      EXPECT_TRUE(since(before).contains(">Success!")) << since(before).join('\n').toStdString();
+      EXPECT_TRUE(read(reply) == bytes(z64test::demo_save()));
+      EXPECT_EQ(names(), QStringList{QString(length, QChar('s'))});
+      QFile::remove(reply);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WindowOutputTest, ::testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Hidden" : "Unnamed"; });
+}  // namespace
