@@ -1154,7 +1154,7 @@ static inline SQMemberCache &membercache(SQClosure *cl, const SQInstruction *ip)
     return p->membercache[(size_t)(ip - 1 - p->code.data())];
 }
 
-static inline SQObjectPtr *instancemember(SQClosure *cl, const SQInstruction *ip, SQInstance *inst,
+static SQ_HOT SQObjectPtr *instancemember(SQClosure *cl, const SQInstruction *ip, SQInstance *inst,
                                           const SQObject &key) {
     SQClass *k = inst->klass();
     if (!k) return nullptr;
@@ -1170,7 +1170,7 @@ static inline SQObjectPtr *instancemember(SQClosure *cl, const SQInstruction *ip
 
 // A table slot named by an instruction's literal. The cache keeps the node's position: keys are
 // unique in a table, so a node there holding the key is the key's node, whatever table this is now.
-static inline SQTable::Node *tableslot(SQClosure *cl, const SQInstruction *ip, SQTable *t, const SQObject &key) {
+static SQ_HOT SQTable::Node *tableslot(SQClosure *cl, const SQInstruction *ip, SQTable *t, const SQObject &key) {
     SQMemberCache &c = membercache(cl, ip);
     if ((size_t)c.handle < t->nodes.size() && sq_rawequal(t->nodes[(size_t)c.handle].key, key))
         return &t->nodes[(size_t)c.handle];
@@ -1184,7 +1184,7 @@ static inline SQTable::Node *tableslot(SQClosure *cl, const SQInstruction *ip, S
 
 // The default delegate a method name of a value of type t is read from, when nothing else is asked first
 // (these types have no members or _get of their own, and a name is no index); else null.
-SQTable *SQVM::plaindelegate(SQObjectType t, const SQObject &key) const {
+SQ_HOT SQTable *SQVM::plaindelegate(SQObjectType t, const SQObject &key) const {
     if (key._type != OT_STRING) return nullptr;
     SQDelegateKind k;
     switch (t) {
