@@ -1487,7 +1487,9 @@ op_GET:
         }
     }
     {
-        SQObjectPtr r, obj = TOP(2), key = TOP(1);
+        // the slots hold obj and key across the call (it runs above the top), so no handles are taken
+        SQObject obj = TOP(2), key = TOP(1);
+        SQObjectPtr r;
         PROTECT(cur->a ? getvar(cl, obj, key, r) : (void)get(obj, key, r, false));
         POP();
         TOP(1) = std::move(r);
@@ -1505,12 +1507,12 @@ op_NEWSLOT:
     }
     // fall through
 op_SET: {
-    SQObjectPtr v = TOP(1), obj = TOP(3), key = TOP(2);
+    SQObject v = TOP(1), obj = TOP(3), key = TOP(2); // held by their slots, as in GET
     if (cur->op == OP_SET) PROTECT(cur->a ? setvar(obj, key, v) : set(obj, key, v, false));
     else PROTECT(newslot(obj, key, v, cur->a != 0, false));
+    TOP(3) = std::move(TOP(1));
     POP();
     POP();
-    TOP(1) = std::move(v);
 }
     NEXT();
 op_DELETE: {
