@@ -1,9 +1,12 @@
 #include "app_main.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
+#include <QWidget>
 #include <cstring>
 
 #include "about_config.h"
+#include "interruption.h"
 
 int g_check = 0;
 
@@ -25,6 +28,20 @@ void setup_application() {
   QCoreApplication::setApplicationName("Dummy name");
   // Ties the window to its menu entry and icon on Wayland desktops.
   QGuiApplication::setDesktopFileName(QStringLiteral(Z64_APP_ID));
+}
+
+void close_on_interruption(QWidget* window) {
+  const auto tr = [](const char* text) { return QCoreApplication::translate("MainTab", text).toUtf8(); };
+  watch_interruptions(true,
+                      tr("\nInterrupted: the window closes, after the job that runs if there is one (a save "
+                         "write is finished, checked and the previous save written back first).\n"),
+                      tr("Still waiting for the job: the cartridge must not keep half a save.\n"));
+  if (interruption_notice_fd() < 0) return;
+  auto* notice = new QSocketNotifier(interruption_notice_fd(), QSocketNotifier::Read, window);
+  QObject::connect(notice, &QSocketNotifier::activated, window, [window, notice] {
+    notice->setEnabled(false);
+    window->close();
+  });
 }
 
 QString command_line_file(int argc, char** argv) {

@@ -16,5 +16,11 @@ void set_high_dpi_attributes();
 // QApplication exists.
 void setup_application();
 
+class QWidget;
+// Closes the window at the first interruption (SIGINT, SIGTERM, SIGHUP, SIGQUIT): a running job
+// is asked to stop and the window waits for it as for any close; further signals do not end the
+// program meanwhile. The caller then ends by the signal (end_by_interruption).
+void close_on_interruption(QWidget* window);
+
 // The file name of the command line: the first argument, whatever it is, or ".".
 QString command_line_file(int argc, char** argv);

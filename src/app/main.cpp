@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "app_main.h"
+#include "interruption.h"
 #include "standard_options.h"
 #include "tab_dialog.h"
 
@@ -26,8 +27,10 @@ int main(int argc, char** argv) {
   setup_application();
   auto window = std::make_unique<TabDialog>(command_line_file(argc, argv));
   window->setWindowFlags(Qt::Window);
+  close_on_interruption(window.get());
   window->show();
   const int result = QApplication::exec();
   window.reset();
+  if (interruption_signal()) end_by_interruption();
   return result;
 }

@@ -50,6 +50,9 @@ const char kHelp[] =
     "               the built-in one and those in $XDG_DATA_HOME/z64aradad/dat/\n"
     "While a job transfers: a bar with bytes, speed and time left on a terminal (stderr), and a\n"
     "\"Progress: \" line each tenth of the transfer when stdout is not a terminal.\n"
+    "Ctrl-C, SIGTERM, SIGHUP, SIGQUIT or a closed stdout stop a dump or a save read at its next\n"
+    "piece (no file is written); a save write is finished, checked and the previous save written\n"
+    "back first. A line says what happened; a job it stopped ends z64cli by that signal.\n"
     "The exit status is 0 exactly when the job ended with \">Success!\"; for verify, exactly when\n"
     "the image is a dump a No-Intro DAT lists.\n";
 constexpr int kExitUsage = 2;
@@ -311,10 +314,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
   });
 
   bar.start();
-  {
-    InterruptionsBlocked on_the_job_thread;
-    start_job(job, request);
-  }
+  start_job(job, request);
   print_log(start_line(request));
   app.exec();
   job.wait();

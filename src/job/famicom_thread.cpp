@@ -13,6 +13,7 @@
 #include "blowfish.h"
 #include "dump_record.h"
 #include "info_request.h"
+#include "interruption.h"
 #include "job_files.h"
 #include "job_verdict.h"
 #include "n64_bus.h"
@@ -250,6 +251,7 @@ QString FamicomThread::failed_save_verdict(JobFile file) const {
 }
 
 void FamicomThread::run() {
+  block_interruptions_in_this_thread();
   cancel_flag.store(0);
   position = 0;
   buffer = nullptr;
@@ -376,6 +378,8 @@ void FamicomThread::run() {
     check_lines += n64_verification_lines(*verification);
     level = verdict_level(verification->level());
     verdict_line = n64_verdict_line(*verification);
+    // Reads that agree rule out a bad contact, though not a dump nobody lists.
+    if (passes > 1 && level == kVerdictUnverified) verdict_line += tr(" Its %1 reads are the same.").arg(passes);
   };
   // The report's header fields are read before the buffer changes its order.
   const N64HeaderFields header = n64_header_fields(buffer, size_t(size));

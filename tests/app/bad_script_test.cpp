@@ -1,5 +1,6 @@
 // The N64 page with a dump script beside it (fixtures/save_write_reads.nut, copied to
-// mapper/n64.nut) whose save writer reads instead of writing and which has no ROM dump function.
+// mapper/n64.nut) whose save writer reads instead of writing and which has no ROM dump function
+// and no FlashRAM functions.
 #include "job_request_fixture.h"
 
 namespace {
@@ -30,5 +31,20 @@ TEST_F(JobRequestTest, AScriptWithoutTheEntryFunctionIsNamed) {
   EXPECT_EQ(from(log_lines(&page), "The script has no cpu_dump function.").mid(0, 2),
             QStringList({"The script has no cpu_dump function.", ">Operation failure."}));
   EXPECT_EQ(read(reply), QByteArray("an earlier dump"));
+}
+// A script written for SRAM alone on a FlashRAM cartridge: both save buttons are refused with the
+// function named, before anything reaches the chip.
+TEST_F(FlashRamJobRequestTest, AScriptWithoutTheFlashRamFunctionsIsRefused) {
+  if (!mount_flashram()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  page.push_info();
+  for (const char* button_text : {"Read RAM", "Write RAM"}) {
+    SCOPED_TRACE(button_text);
+    const QString lines = job(button_text, "1.sav");
+    EXPECT_TRUE(lines.contains("The script has no flashram_dump function: it cannot transfer a FlashRAM save.\n"
+                               ">Operation failure.")) << lines.toStdString();
+    EXPECT_FALSE(lines.contains("Start"));
+  }
+  EXPECT_TRUE(read(file("cart.sav")) == saves[0]);
+  EXPECT_TRUE(read(file("1.sav")) == saves[1]);
 }
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "app_test_util.h"
+#include "fake_device.h"
 #include "main_tab.h"
 #include "settings.h"
 #include "sim_fixture.h"
@@ -115,3 +116,31 @@ class JobRequestTest : public AppTest {
 inline QByteArray bytes(const std::vector<uint8_t>& v) {
   return QByteArray(reinterpret_cast<const char*>(v.data()), int(v.size()));
 }
+
+// A FlashRAM cartridge's saves: three of 128 KiB, and a ROM whose header names a FlashRAM row.
+class FlashRamJobRequestTest : public JobRequestTest {
+ protected:
+  // The chip holds saves[0]; extra are z64sim's fault options.
+  bool mount_flashram(std::vector<std::string> extra = {}) {
+    const std::vector<char> header = n64_header(0xBD8E206D, 0x98C35E1C);
+    for (int n = 0; n < 3; ++n) {
+      saves[n] = QByteArray(131072, char(0x11 * (n + 1)));
+      for (int i = 0; i < saves[n].size(); i += 61) saves[n][i] = char(i / 61 + n);
+    }
+    if (!write(file("cart.z64"), QByteArray(header.data(), int(header.size()))) || !write(file("cart.sav"), saves[0]) ||
+        !write(file("1.sav"), saves[1]) || !write(file("2.sav"), saves[2]))
+      return false;
+    extra.insert(extra.begin(), {"--rom", file("cart.z64").toStdString(), "--flashram", "--save",
+                                 file("cart.sav").toStdString()});
+    return mount(extra);
+  }
+  // Clicks a job button answering its dialog with a file of the folder; the job's log lines.
+  QString job(const char* text, const char* name) {
+    reply = file(name);
+    const int before = log_lines(&page).size();
+    click(text);
+    EXPECT_TRUE(finished());
+    return since(before).join("\n");
+  }
+  QByteArray saves[3];
+};

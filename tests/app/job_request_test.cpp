@@ -334,34 +334,6 @@ TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilAnotherTypeIsPick
 
 // A FlashRAM cartridge as Info identifies it: Read RAM and Write RAM move its 128 KiB save through
 // the chip, the write read back; a write whose erase fails leaves the whole save it found.
-// A FlashRAM cartridge's saves: three of 128 KiB, and a ROM whose header names a FlashRAM row.
-class FlashRamJobRequestTest : public JobRequestTest {
- protected:
-  // The chip holds saves[0]; extra are z64sim's fault options.
-  bool mount_flashram(std::vector<std::string> extra = {}) {
-    const std::vector<char> header = n64_header(0xBD8E206D, 0x98C35E1C);
-    for (int n = 0; n < 3; ++n) {
-      saves[n] = QByteArray(131072, char(0x11 * (n + 1)));
-      for (int i = 0; i < saves[n].size(); i += 61) saves[n][i] = char(i / 61 + n);
-    }
-    if (!write(file("cart.z64"), QByteArray(header.data(), int(header.size()))) || !write(file("cart.sav"), saves[0]) ||
-        !write(file("1.sav"), saves[1]) || !write(file("2.sav"), saves[2]))
-      return false;
-    extra.insert(extra.begin(), {"--rom", file("cart.z64").toStdString(), "--flashram", "--save",
-                                 file("cart.sav").toStdString()});
-    return mount(extra);
-  }
-  // Clicks a job button answering its dialog with a file of the folder; the job's log lines.
-  QString job(const char* text, const char* name) {
-    reply = file(name);
-    const int before = log_lines(&page).size();
-    click(text);
-    EXPECT_TRUE(finished());
-    return since(before).join("\n");
-  }
-  QByteArray saves[3];
-};
-
 // Read RAM and Write RAM move the whole save through the chip, the write read back and the old
 // save kept as a backup; a write whose erase fails, a file of another size and FLASH RAM chosen
 // at another size leave the whole save the chip held.
@@ -429,8 +401,8 @@ TEST_F(JobRequestTest, CancelledDialogChangesNothing) {
 
 // Cancel stops a dump at its next piece: a failure that says so, no file, the earlier file kept.
 TEST_F(JobRequestTest, CancelDuringADumpStopsItAndWritesNothing) {
-  // 2 MiB/s: the 16 MiB dump would last eight seconds.
-  if (!mount({"--demo", "--rate", "2097152"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  // 1 MiB/s: the 16 MiB dump would last sixteen seconds, a piece one.
+  if (!mount({"--demo", "--rate", "1048576"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
   reply = file("cancelled.n64");
   ASSERT_TRUE(write(reply, "an earlier dump"));
   click("Dump");
@@ -440,7 +412,7 @@ TEST_F(JobRequestTest, CancelDuringADumpStopsItAndWritesNothing) {
   clock.start();
   click("Cancel");
   ASSERT_TRUE(finished());
-  EXPECT_LT(clock.elapsed(), 4000) << "stopped at the next piece, not at the end";
+  EXPECT_LT(clock.elapsed(), 8000) << "stopped at the next piece, not at the end";
   EXPECT_EQ(from(log_lines(&page), "The job was cancelled; no file was written.").mid(0, 2),
             QStringList({"The job was cancelled; no file was written.", ">Operation failure."}));
   EXPECT_EQ(read(reply), QByteArray("an earlier dump"));
@@ -450,7 +422,8 @@ TEST_F(JobRequestTest, CancelDuringADumpStopsItAndWritesNothing) {
 // Cancel during a save write waits for the write and its check, then puts the old save back.
 TEST_F(JobRequestTest, CancelDuringASaveWriteLeavesTheOldSave) {
   const QByteArray old_save = bytes(z64test::demo_save());
-  if (!mount_demo_with_save(old_save, {"--rate", "65536"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  // 32 KiB/s: the write and its check take a second each, time enough for the click to land.
+  if (!mount_demo_with_save(old_save, {"--rate", "32768"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
   QByteArray incoming(kSaveSize, 0);
   for (int i = 0; i < incoming.size(); ++i) incoming[i] = char(i * 13);
   reply = file("new.sav");
@@ -553,6 +526,12 @@ TEST_F(JobRequestTest, ADumpEndsWithItsVerdictInItsColour) {
   ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
   dat.write(n64test::dat_listing(listed, "Window Synth (USA)").c_str());
   dat.close();
+  // A broken DAT beside it is reported with its line and left out.
+  QFile broken_dat(data_home.path() + "/z64aradad/dat/broken.dat");
+  ASSERT_TRUE(broken_dat.open(QIODevice::WriteOnly));
+  broken_dat.write("clrmamepro (\n\tname \"x\"\n\tversion\n)\n");
+  broken_dat.close();
+  const QString broken_line = "DAT " + broken_dat.fileName() + ", line 3: \"version\" has no value; it is ignored.";
   const QByteArray saved_home = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", data_home.path().toLocal8Bit());
 
@@ -562,20 +541,17 @@ TEST_F(JobRequestTest, ADumpEndsWithItsVerdictInItsColour) {
     QString verdict;  // its start
     const char* colour;
   } cases[] = {
-      {"listed", listed, "Verdict: good dump: it is \"Window Synth (USA)\" of the DAT " + data_home.path() +
-                     "/z64aradad/dat/mine.dat (Nintendo - Nintendo 64, 2027.01.01).", "#1b7a2e"},
+      {"listed", listed, "Verdict: good dump: it is \"Window Synth (USA)\" of the DAT mine.dat (Nintendo - Nintendo 64, 2027.01.01).",
+       "#1b7a2e"},
       {"unlisted", n64test::make_image(n64test::cic("6102"), kSize, 23), "Verdict: unverified: ", "#ffbf00"},
       {"broken", broken, "Verdict: bad dump: the boot checksum fails", "#c62828"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QString rom = dir.filePath(QString(c.name) + ".z64");
-    QFile f(rom);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(reinterpret_cast<const char*>(c.image.data()), qint64(c.image.size()));
-    f.close();
+    ASSERT_TRUE(write(rom, bytes(c.image)));
     if (!mount({"--rom", rom.toStdString()})) break;
-    QMetaObject::invokeMethod(settings()->findChildren<QComboBox*>()[1], "activated", Q_ARG(int, 1));
+    pick(1, 1);  // 32 Mbit
     ASSERT_EQ(settings()->getRomSize(), int(kSize));
     reply = dir.filePath(QString(c.name) + ".n64");
     const int before = log_lines(&page).size();
@@ -587,6 +563,7 @@ TEST_F(JobRequestTest, ADumpEndsWithItsVerdictInItsColour) {
     ASSERT_GE(success, 0) << lines.join("\n").toStdString();
     ASSERT_GT(lines.size(), success + 1);
     EXPECT_TRUE(lines[success + 1].startsWith(c.verdict)) << lines[success + 1].toStdString();
+    EXPECT_TRUE(lines.contains(broken_line)) << lines.join("\n").toStdString();
     EXPECT_EQ(separators(&page), rules + 2);  // the identification's block, then the job's
     // The verdict is the last paragraph before the rule, on its colour.
     const QString html = page.findChild<QTextEdit*>()->toHtml();
@@ -599,9 +576,7 @@ TEST_F(JobRequestTest, ADumpEndsWithItsVerdictInItsColour) {
   }
   qputenv("XDG_DATA_HOME", saved_home);
 }
-}  // namespace
 
-namespace {
 // The window's passes and report, beside the other settings: passes that agree write the image and
 // its report once; a flaky contact's passes differ, and nothing is written.
 TEST_F(JobRequestTest, PassesAndTheReportFromTheSettingsBox) {
@@ -609,10 +584,7 @@ TEST_F(JobRequestTest, PassesAndTheReportFromTheSettingsBox) {
   constexpr size_t kSize = 4 << 20;  // the settings' 32 Mbit
   const n64test::Bytes image = n64test::make_image(n64test::cic("6102"), kSize, 51);
   const QString rom = dir.filePath("cart.z64");
-  QFile f(rom);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(reinterpret_cast<const char*>(image.data()), qint64(image.size()));
-  f.close();
+  ASSERT_TRUE(write(rom, bytes(image)));
   settings()->findChild<QSpinBox*>()->setValue(2);
   QCheckBox* report = nullptr;
   for (QCheckBox* box : settings()->findChildren<QCheckBox*>())
@@ -625,7 +597,7 @@ TEST_F(JobRequestTest, PassesAndTheReportFromTheSettingsBox) {
     std::vector<std::string> args{"--rom", rom.toStdString()};
     if (flaky) args.push_back("--flaky");
     if (!mount(args)) break;
-    QMetaObject::invokeMethod(settings()->findChildren<QComboBox*>()[1], "activated", Q_ARG(int, 1));
+    pick(1, 1);  // 32 Mbit
     reply = dir.filePath(flaky ? "flaky.n64" : "stable.n64");
     const int before = log_lines(&page).size();
     click("Dump");

@@ -98,6 +98,39 @@ class Names(unittest.TestCase):
                          [(bytes(16), "A (U)"), (b"\xff" * 16, "B (U) [!]")])
 
 
+class KnownGoodDumps(unittest.TestCase):
+    """The known good dump table: No-Intro's roms, then the ini's good dumps No-Intro lacks."""
+
+    def test_dat_roms_and_the_ini_are_merged(self):
+        import tempfile
+        dat = (
+            'clrmamepro (\n\tname "Nintendo - Nintendo 64"\n\tversion "2026.08.01"\n)\n'
+            'game (\n\tname "B (USA)"\n\trom ( name "B (USA).z64" size 8 crc 0000000B '
+            'md5 BB000000000000000000000000000000 sha1 %s )\n'
+            '\trom ( name "B (USA).v64" size 8 crc 0000000C '
+            'md5 CC000000000000000000000000000000 sha1 %s )\n)\n'
+            'game ( name "Twin" rom ( name "Twin.z64" size 8 crc 0000000D '
+            'md5 BB000000000000000000000000000000 sha1 %s ) )\n' % (("11" * 20,) * 3))
+        with tempfile.NamedTemporaryFile("w", suffix=".dat", delete=False) as f:
+            f.write(dat)
+        version, roms = gen.read_dat(f.name)
+        os.unlink(f.name)
+        self.assertEqual(version, "2026.08.01")
+        sections = {"BB000000000000000000000000000000": {"GoodName": "B (U) [!]", "CRC": "1 2"},
+                    "AA000000000000000000000000000000": {"GoodName": "A (PD)", "CRC": "3 4"},
+                    "DD000000000000000000000000000000": {"GoodName": "D (U) [b1]"}}
+        report = gen.Report()
+        rows = gen.n64_dump_rows(roms, sections, report)
+        told = [(r["md5"][0], r["name"], r["source"], r["order"], r["key"], r["size"]) for r in rows]
+        self.assertEqual(told, [
+            (0xAA, "A (PD)", "kEmulatorDatabase", "kBigEndian", (3, 4), 0),
+            (0xBB, "B (USA)", "kNoIntro", "kBigEndian", (1, 2), 8),  # No-Intro's name, the ini's key
+            (0xCC, "B (USA)", "kNoIntro", "kByteSwapped", (0, 0), 8),
+        ])
+        self.assertEqual(report.sections, {"No-Intro roms left out: an MD5 another rom has":
+                                           ["Twin.z64 (kept: B (USA).z64)"]})
+
+
 class UntaggedNonRetail(unittest.TestCase):
     """A dump whose GoodName tags no prototype, but whose image MAME lists only as one."""
 

@@ -228,6 +228,29 @@ TEST(N64Dat, BrokenDatsAreReportedWithTheirLine) {
   }
 }
 
+// Whatever a DAT file holds, reading it ends with a DAT or a fault and its line: every cut of both
+// forms, and every byte of them replaced by each character that has a meaning in them.
+TEST(N64Dat, EveryCutAndStrayCharacterIsAnAnswerNotACrash) {
+  for (const std::string& text : {std::string(kClrmamepro), std::string(kLogiqx)}) {
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+      N64DatError error;
+      if (!n64_parse_dat(text.substr(0, cut), error)) {
+        EXPECT_GE(error.line, 1u) << cut;
+      }
+    }
+    for (size_t at = 0; at < text.size(); ++at) {
+      for (char stray : {'(', ')', '"', '<', '>', '/', '&', '\'', '=', '\0', '\n'}) {
+        std::string changed = text;
+        changed[at] = stray;
+        N64DatError error;
+        if (!n64_parse_dat(changed, error)) {
+          EXPECT_GE(error.line, 1u) << at << " " << stray;
+        }
+      }
+    }
+  }
+}
+
 TEST(N64DumpDatabase, AddedDatsComeFirstAndNoIntroNamesATitle) {
   N64GoodDump table[] = {entry("00000000000000000000000000000001", "old name (U) [!]", N64DumpSource::kEmulatorDatabase),
                          entry("00000000000000000000000000000002", "Title (USA)")};
@@ -285,7 +308,9 @@ TEST(N64DumpDatabase, TheUsersDatDirectoryAndExtraFilesAreRead) {
   const N64GoodDump* tom = database.find(Md5("FFEEDDCCBBAA99887766554433221100").bytes, tom_sha1, 8388608, N64ByteOrder::kBigEndian);
   ASSERT_NE(tom, nullptr);
   EXPECT_STREQ(tom->name, "Tom & Jerry (Europe)");
-  EXPECT_TRUE(database.holds(N64ByteOrder::kByteSwapped, 2097152, 0x0A1B2C3E));
+  // a.dat's .V64 row stands beside its .z64 of the same name and size: the same image, found in
+  // cartridge order already.
+  EXPECT_FALSE(database.holds(N64ByteOrder::kByteSwapped, 2097152, 0x0A1B2C3E));
   qputenv("XDG_DATA_HOME", saved);
 }
 

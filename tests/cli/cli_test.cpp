@@ -35,13 +35,20 @@ TEST_F(CliTest, InfoShowsTheDeviceAndTheDemoCartridge) {
   sim.stop();
   QTemporaryDir empty;
   qputenv("Z64_MOUNT_ROOT", empty.path().toLocal8Bit());
-  r = cli({"info"});
+  // Info and every job: where it looked and how to look elsewhere, and no file.
+  for (const QStringList& args : {QStringList{"info"}, QStringList{"dump", "out.n64"}, QStringList{"read-save", "out.sav"},
+                                  QStringList{"write-save", "out.sav", "--size", "32K"}}) {
+    r = cli(args);
+    EXPECT_EQ(r.code, 1) << args.join(' ').toStdString();
+    EXPECT_EQ(r.lines, QStringList({"Can not found dump device.",
+                                    "Looked for the dumper's volume under " + empty.path() + "/ (from Z64_MOUNT_ROOT).",
+                                    "Plug the dumper in, or set Z64_MOUNT_ROOT to the directory that holds its volume "
+                                    "(for example Z64_MOUNT_ROOT=/mnt/usb)."}))
+        << args.join(' ').toStdString();
+  }
   qunsetenv("Z64_MOUNT_ROOT");
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.lines, QStringList({"Can not found dump device.",
-                                  "Looked for the dumper's volume under " + empty.path() + "/ (from Z64_MOUNT_ROOT).",
-                                  "Plug the dumper in, or set Z64_MOUNT_ROOT to the directory that holds its volume "
-                                  "(for example Z64_MOUNT_ROOT=/mnt/usb)."}));
+  EXPECT_FALSE(QFile::exists(file("out.n64")));
+  EXPECT_FALSE(QFile::exists(file("out.sav")));
 }
 
 TEST_F(CliTest, DumpReadSaveAndWriteSaveSucceed) {
@@ -202,11 +209,9 @@ TEST_F(CliTest, AnImageADatListsIsNamedInEveryByteOrder) {
   ASSERT_TRUE(QFile::copy(file("mine.dat"), data_home.path() + "/z64aradad/dat/mine.dat"));
   const QByteArray saved = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", data_home.path().toLocal8Bit());
-  const QString from_home = "Verdict: good dump: it is \"Cli Synth (Europe)\" of the DAT " + data_home.path() +
-                            "/z64aradad/dat/mine.dat (Nintendo - Nintendo 64, 2027.01.01).";
   r = cli({"verify", "image.rom"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.lines.last(), from_home);
+  EXPECT_EQ(r.lines.last(), good);
   EXPECT_TRUE(r.lines.contains(named));
   ASSERT_TRUE(write_bytes(file("cart.z64"), as_bytes(image)));
   if (mount({"--rom", file("cart.z64").toStdString()})) {
@@ -215,7 +220,7 @@ TEST_F(CliTest, AnImageADatListsIsNamedInEveryByteOrder) {
       EXPECT_EQ(r.code, 0) << order;
       EXPECT_TRUE(r.lines.contains(named)) << order;
       ASSERT_GE(r.lines.size(), 3);
-      EXPECT_EQ(r.lines.mid(r.lines.size() - 3), (QStringList{">Success!", from_home, kDashes})) << order;
+      EXPECT_EQ(r.lines.mid(r.lines.size() - 3), (QStringList{">Success!", good, kDashes})) << order;
     }
   }
   qputenv("XDG_DATA_HOME", saved);
@@ -235,6 +240,8 @@ TEST_F(CliTest, PassesMustAgreeBeforeAnythingIsWritten) {
     EXPECT_TRUE(r.lines.contains(line)) << line;
   EXPECT_TRUE(read_bytes(file("out.n64")) == rom);
   EXPECT_TRUE(QFile::exists(file("out.txt")));
+  ASSERT_GE(r.lines.size(), 2);
+  EXPECT_TRUE(r.lines[r.lines.size() - 2].endsWith(" Its 3 reads are the same.")) << r.lines[r.lines.size() - 2].toStdString();
   sim.stop();
 
   ASSERT_TRUE(QFile::remove(file("out.n64")) && QFile::remove(file("out.txt")));
@@ -374,6 +381,14 @@ TEST_F(CliTest, FlashRamSaveRoundTrip) {
   EXPECT_TRUE(r.lines.contains("Save size: 131072 bytes (from the cartridge)."));
   EXPECT_TRUE(r.lines.contains("FlashRAM silicon ID 11118001 00C2001E (29L1100)"));
   EXPECT_TRUE(read_bytes(file("out.sav")) == old_save);
+
+  // A script written for SRAM alone is refused, the function named.
+  ASSERT_TRUE(write_bytes(file("sram.nut"), "function save_dump(job, s, b) { cpu_read(job, 0x08000000, s); }"));
+  r = cli({"read-save", "sram_script.sav", "--script", file("sram.nut")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.lines.contains("The script has no flashram_dump function: it cannot transfer a FlashRAM save."))
+      << r.lines.join('\n').toStdString();
+  EXPECT_FALSE(QFile::exists(file("sram_script.sav")));
 
   // A file of another size is refused before anything is sent.
   ASSERT_TRUE(write_bytes(file("sram.sav"), new_save.left(32768)));

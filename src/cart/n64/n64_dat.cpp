@@ -380,7 +380,7 @@ std::vector<N64DatProblem> n64_add_user_dats(N64DumpDatabase& database, const st
     N64DatError error;
     std::optional<N64Dat> dat = n64_parse_dat(text, error);
     if (dat)
-      database.add(*dat, path);
+      database.add(*dat, std::filesystem::path(path).filename().string());
     else
       problems.push_back({path, error});
   }

@@ -23,10 +23,10 @@ const N64GoodDump* n64_find_good_dump(const N64GoodDump* table, size_t count, co
 
 N64DumpDatabase::N64DumpDatabase(const N64GoodDump* table, size_t count) : table_(table), count_(count) {}
 
-void N64DumpDatabase::add(const N64Dat& dat, const std::string& path) {
+void N64DumpDatabase::add(const N64Dat& dat, const std::string& file) {
   std::string described = dat.name;
   if (!dat.version.empty()) described += (described.empty() ? "" : ", ") + dat.version;
-  origins_.push_back(described.empty() ? path : path + " (" + described + ")");
+  origins_.push_back(described.empty() ? file : file + " (" + described + ")");
   std::vector<std::pair<N64GoodDump, size_t>> all;
   for (size_t i = 0; i < added_.size(); ++i) all.emplace_back(added_[i], added_from_[i]);
   for (const N64DatRom& rom : dat.roms) {
@@ -82,10 +82,20 @@ const N64GoodDump* N64DumpDatabase::find_key(const uint32_t key[2]) const {
   return verified ? verified : first(has_key);
 }
 
+bool N64DumpDatabase::in_cartridge_order_too(const N64GoodDump& entry) const {
+  return first([&](const N64GoodDump& e) {
+           return e.order == N64ByteOrder::kBigEndian && e.size == entry.size && std::strcmp(e.name, entry.name) == 0;
+         }) != nullptr;
+}
+
 bool N64DumpDatabase::holds(N64ByteOrder order, size_t length) const {
-  return first([&](const N64GoodDump& e) { return e.order == order && e.size == length; }) != nullptr;
+  return first([&](const N64GoodDump& e) {
+           return e.order == order && e.size == length && !in_cartridge_order_too(e);
+         }) != nullptr;
 }
 
 bool N64DumpDatabase::holds(N64ByteOrder order, size_t length, uint32_t crc32) const {
-  return first([&](const N64GoodDump& e) { return e.order == order && e.size == length && e.crc32 == crc32; }) != nullptr;
+  return first([&](const N64GoodDump& e) {
+           return e.order == order && e.size == length && e.crc32 == crc32 && !in_cartridge_order_too(e);
+         }) != nullptr;
 }

@@ -1,5 +1,6 @@
 #include "interruption.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -20,6 +21,7 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 bool g_must_finish = false;
 QByteArray g_note, g_still;
 volatile sig_atomic_t g_signal = 0;
+int g_notice[2] = {-1, -1};  // a pipe: the handler writes one byte at the first interruption
 
 sigset_t interrupting_set() {
   sigset_t set;
@@ -40,6 +42,9 @@ void on_interrupt(int signal_number) {
     g_signal = signal_number;
     request_job_cancel_from_signal();
     put(g_note);
+    const char byte = 1;
+    ssize_t ignored = write(g_notice[1], &byte, 1);
+    (void)ignored;
   } else if (g_must_finish) {
     put(g_still);
   } else {
@@ -57,11 +62,19 @@ void watch_interruptions(bool must_finish, const QByteArray& note, const QByteAr
   g_must_finish = must_finish;
   g_note = note;
   g_still = still;
+  if (g_notice[0] < 0 && pipe2(g_notice, O_CLOEXEC | O_NONBLOCK) != 0) g_notice[0] = g_notice[1] = -1;
   struct sigaction action = {};
   action.sa_handler = on_interrupt;
   action.sa_mask = interrupting_set();  // one handler at a time
   action.sa_flags = SA_RESTART;
   for (int s : kSignals) sigaction(s, &action, nullptr);
+}
+
+int interruption_notice_fd() { return g_notice[0]; }
+
+void block_interruptions_in_this_thread() {
+  sigset_t set = interrupting_set();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 void interrupt_for_closed_output() {
@@ -99,14 +112,4 @@ void end_by_interruption() {
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
   raise(s);
   _exit(1);  // a signal whose default is not to end the process
-}
-
-InterruptionsBlocked::InterruptionsBlocked() {
-  sigset_t set = interrupting_set();
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
-InterruptionsBlocked::~InterruptionsBlocked() {
-  sigset_t set = interrupting_set();
-  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }

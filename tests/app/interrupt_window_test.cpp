@@ -1,0 +1,45 @@
+// The window and a signal (SIGTERM from a logout, Ctrl-C in the terminal that started it): the
+// job is asked to stop, the window closes once it has, a second signal changes nothing meanwhile.
+// The cancel a signal raises holds for the whole process: each case runs in a process of its own
+// (ctest runs every case apart).
+#include <csignal>
+
+#include "app_main.h"
+#include "job_request_fixture.h"
+#include "tab_dialog.h"
+
+namespace {
+// During a save write: its pieces are written and read back, then the previous save goes back.
+TEST_F(JobRequestTest, ASignalDuringASaveWriteClosesTheWindowWithTheOldSave) {
+  const QByteArray old_save = bytes(z64test::demo_save());
+  // 64 KiB/s: the save write and its checks last about two seconds.
+  if (!mount_demo_with_save(old_save, {"--rate", "65536"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  TabDialog window(".");
+  auto* tab = window.findChild<MainTab*>();
+  tab->setFileQuestions({}, [this](QWidget*, const QString&, const QString&, const QString&) { return reply; });
+  close_on_interruption(&window);
+  window.show();
+  tab->push_info();
+  reply = file("new.sav");
+  QByteArray incoming(kSaveSize, 0);
+  for (int i = 0; i < incoming.size(); ++i) incoming[i] = char(i * 7);
+  ASSERT_TRUE(write(reply, incoming));
+  QTest::mouseClick(button(tab, "Write RAM"), Qt::LeftButton);
+  QElapsedTimer clock;
+  clock.start();
+  while (!log_lines(tab).contains("Start write save...") && clock.elapsed() < kDeadlineMs) QTest::qWait(5);
+  ASSERT_TRUE(log_lines(tab).contains("Start write save..."));
+
+  raise(SIGTERM);
+  QTest::qWait(50);
+  raise(SIGTERM);  // a second one neither ends the program nor cuts the write short
+  EXPECT_TRUE(window.isVisible()) << "the window waits for the job";
+  while (window.isVisible() && clock.elapsed() < kDeadlineMs) QTest::qWait(20);
+  EXPECT_FALSE(window.isVisible());
+  const QStringList lines = log_lines(tab);
+  EXPECT_TRUE(lines.contains("The job is still running; the window closes when it has finished."));
+  EXPECT_TRUE(lines.contains("Save verified.")) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines.contains("The cartridge keeps its previous save."));
+  EXPECT_TRUE(read(file("cart.sav")) == old_save);
+}
+}  // namespace
