@@ -50,6 +50,9 @@ const char kHelp[] =
     "               the built-in one and those in $XDG_DATA_HOME/z64aradad/dat/\n"
     "While a job transfers: a bar with bytes, speed and time left on a terminal (stderr), and a\n"
     "\"Progress: \" line each tenth of the transfer when stdout is not a terminal.\n"
+    "Ctrl-C, SIGTERM, SIGHUP, SIGQUIT or a closed stdout stop a dump or a save read at its next\n"
+    "piece (no file is written); a save write is finished, checked and the previous save written\n"
+    "back first. A line says what happened; a job it stopped ends z64cli by that signal.\n"
     "The exit status is 0 exactly when the job ended with \">Success!\"; for verify, exactly when\n"
     "the image is a dump a No-Intro DAT lists.\n";
 constexpr int kExitUsage = 2;
@@ -224,6 +227,14 @@ void print_last_word(const QString& line) {
   if (interruption_signal() == SIGPIPE) fprintf(stderr, "%s\n", line.toUtf8().constData());
 }
 
+// An interruption before the job starts ends the request there.
+void stop_if_interrupted() {
+  if (int s = interruption_signal()) {
+    print_last_word(tr("Interrupted by %1 before the job started: nothing was written.").arg(interruption_name(s)));
+    end_by_interruption();
+  }
+}
+
 int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
   const bool save_write = kind.file == JobFile::kInput;
   watch_interruptions(save_write,
@@ -240,6 +251,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
   // dumper stays claimed from here to the job's end.
   InfoReport report = identify(request);
   print_report(report);
+  stop_if_interrupted();
   if (!report.closed) return 1;
   HandSizes hand;
   hand.source = QT_TRANSLATE_NOOP("MainTab", "from --size");
@@ -273,10 +285,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
   }
   if (ended(check_save_type(request))) return 1;
   print_log(sizes);
-  if (int s = interruption_signal()) {
-    print_last_word(tr("Interrupted by %1 before the job started: nothing was sent.").arg(interruption_name(s)));
-    end_by_interruption();
-  }
+  stop_if_interrupted();
 
   request.file_path = o.file;
   request.byte_order = o.byte_order.value_or(N64ByteOrder::kBigEndian);

@@ -412,6 +412,25 @@ TEST_F(FaultMatrix, FlashRamSaveWrites) {
   }
 }
 
+// Interrupted while Info runs before the job: the request ends there, and says so.
+TEST_F(FaultMatrix, AnInterruptionBeforeTheJobEndsTheRequest) {
+  ASSERT_TRUE(write_bytes(file("out"), kOldFile));
+  // 4 KiB/s: the identification's reads last over two seconds. Its N64 init command, in the
+  // simulator's trace, shows it has begun.
+  QTemporaryDir traces;
+  const QString trace = traces.filePath("trace");
+  if (!mount_with({"--rate", "4096", "--trace", trace.toStdString()})) return;
+  QProcess p;
+  start_cli(p, dir.path(), {"read-save", "out"});
+  for (int i = 0; i < 1000 && !read_bytes(trace).contains("cmd group=0x10"); ++i) p.waitForFinished(10);
+  ASSERT_TRUE(read_bytes(trace).contains("cmd group=0x10"));
+  kill(pid_t(p.processId()), SIGHUP);
+  CliRun r = finish_cli(p);
+  EXPECT_EQ(r.code, -1);
+  EXPECT_FALSE(r.lines.contains("Start dump save..."));
+  expect_promise(r, false, {}, "Interrupted by SIGHUP before the job started: nothing was written.");
+}
+
 // z64cli dump out | sed ...: the reader goes away while the dump runs; the job stops as on a hangup.
 TEST_F(FaultMatrix, ClosedOutputLeavesNoFile) {
   ASSERT_TRUE(write_bytes(file("out"), kOldFile));
