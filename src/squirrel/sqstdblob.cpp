@@ -190,6 +190,52 @@ SQInteger blob_set(HSQUIRRELVM v)
     return 1;
 }
 
+// b[i] and b[i] = x as blob_get and blob_set do them when they succeed, which they do in the same cases.
+Blob *direct_blob(const HSQOBJECT &self)
+{
+    return static_cast<Blob *>(sqstd_instanceup(self, (SQUserPointer)(uintptr_t)SQSTD_BLOB_TYPE_TAG));
+}
+
+bool direct_index(const HSQOBJECT &key, Blob *b, SQInteger &i)
+{
+    if (key._type == OT_INTEGER)
+        i = key._unVal.nInteger;
+    else if (key._type == OT_FLOAT)
+        i = (SQInteger)key._unVal.fFloat;
+    else
+        return false;
+    return i >= 0 && i < b->Len();
+}
+
+bool blob_get_direct(const HSQOBJECT *args, SQInteger, HSQOBJECT *ret)
+{
+    Blob *b = direct_blob(args[0]);
+    SQInteger i = 0;
+    if (!b || !direct_index(args[1], b, i))
+        return false;
+    ret->_type = OT_INTEGER;
+    ret->_unVal.nInteger = b->Data()[i];
+    return true;
+}
+
+bool blob_set_direct(const HSQOBJECT *args, SQInteger, HSQOBJECT *ret)
+{
+    Blob *b = direct_blob(args[0]);
+    SQInteger i = 0, val = 0;
+    const HSQOBJECT &x = args[2];
+    if (x._type == OT_INTEGER)
+        val = x._unVal.nInteger;
+    else if (x._type == OT_FLOAT)
+        val = (SQInteger)x._unVal.fFloat;
+    else
+        return false;
+    if (!b || !direct_index(args[1], b, i))
+        return false;
+    b->Data()[i] = (unsigned char)val;
+    *ret = x;
+    return true;
+}
+
 SQInteger blob_nexti(HSQUIRRELVM v)
 {
     SELF_BLOB(v, b);
@@ -243,7 +289,16 @@ const SQRegFunction blob_methods[] = {
 
 SQRESULT create_blob_class(HSQUIRRELVM v)
 {
-    return sqstd_newstreamclass(v, (SQUserPointer)(uintptr_t)SQSTD_BLOB_TYPE_TAG, blob_methods);
+    if (SQ_FAILED(sqstd_newstreamclass(v, (SQUserPointer)(uintptr_t)SQSTD_BLOB_TYPE_TAG, blob_methods)))
+        return SQ_ERROR;
+    const struct {
+        const SQChar *name;
+        SQDIRECTFUNCTION fn;
+    } directs[] = {{"_get", blob_get_direct}, {"_set", blob_set_direct}};
+    for (const auto &d : directs)
+        if (SQ_FAILED(sqstd_setdirect(v, d.name, d.fn)))
+            return SQ_ERROR;
+    return SQ_OK;
 }
 
 SQInteger castf2i(HSQUIRRELVM v)
