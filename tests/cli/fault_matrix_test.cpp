@@ -362,9 +362,9 @@ TEST_P(Interruptions, StopAReadAndLetASaveWriteFinish) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FaultMatrix, Interruptions,
-                         ::testing::Values(Interruption{SIGINT, "SIGINT", "dump", "8000000"},
+                         ::testing::Values(Interruption{SIGINT, "SIGINT", "dump", "2000000"},
                                            Interruption{SIGTERM, "SIGTERM", "read-save", "20000"},
-                                           Interruption{SIGHUP, "SIGHUP", "dump", "8000000"},
+                                           Interruption{SIGHUP, "SIGHUP", "dump", "2000000"},
                                            Interruption{SIGQUIT, "SIGQUIT", "read-save", "20000"}),
                          [](const testing::TestParamInfo<Interruption>& i) { return std::string(i.param.name); });
 
@@ -434,7 +434,7 @@ TEST_F(FaultMatrix, AnInterruptionBeforeTheJobEndsTheRequest) {
 // z64cli dump out | sed ...: the reader goes away while the dump runs; the job stops as on a hangup.
 TEST_F(FaultMatrix, ClosedOutputLeavesNoFile) {
   ASSERT_TRUE(write_bytes(file("out"), kOldFile));
-  if (!mount_with({"--rate", "8000000"})) return;
+  if (!mount_with({"--rate", "2000000"})) return;
   QProcess p;
   p.setWorkingDirectory(dir.path());
   p.start("bash", {"-c", "\"$0\" dump out | sed '/Start dump rom/q'; exit ${PIPESTATUS[0]}", z64cli_path()});
@@ -450,7 +450,7 @@ TEST_F(FaultMatrix, ClosedOutputLeavesNoFile) {
 // files are refused the hidden one stays hidden, and the next job in the directory removes it.
 TEST_F(FaultMatrix, KilledOutrightLeavesNothingVisible) {
   ASSERT_TRUE(write_bytes(file("out"), kOldFile));
-  if (!mount_with({"--rate", "8000000"})) return;
+  if (!mount_with({"--rate", "2000000"})) return;
   for (bool unnamed : {true, false}) {
     SCOPED_TRACE(unnamed ? "unnamed" : "hidden");
     if (!unnamed) qputenv("Z64_NO_TMPFILE", "1");
