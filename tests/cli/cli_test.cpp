@@ -246,7 +246,10 @@ TEST_F(CliTest, PassesMustAgreeBeforeAnythingIsWritten) {
 
   ASSERT_TRUE(QFile::remove(file("out.n64")) && QFile::remove(file("out.txt")));
   if (!mount({"--rom", file("image.z64").toStdString(), "--flaky"})) return;
-  r = cli(args);
+  // About one flipped bit a MiB: over 16 MiB a pass that reads clean is all but impossible.
+  QStringList flaky_args = args;
+  flaky_args[3] = "16M";
+  r = cli(flaky_args);
   EXPECT_EQ(r.code, 1);
   const QStringList differ = r.lines.filter(QRegularExpression(
       R"(^Pass 2 of 3 differs from pass 1 in \d+ bytes, first at 0x[0-9A-F]{8}(, 0x[0-9A-F]{8})*\.$)"));
