@@ -227,6 +227,14 @@ void print_last_word(const QString& line) {
   if (interruption_signal() == SIGPIPE) fprintf(stderr, "%s\n", line.toUtf8().constData());
 }
 
+// An interruption before the job starts ends the request there.
+void stop_if_interrupted() {
+  if (int s = interruption_signal()) {
+    print_last_word(tr("Interrupted by %1 before the job started: nothing was written.").arg(interruption_name(s)));
+    end_by_interruption();
+  }
+}
+
 int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
   const bool save_write = kind.file == JobFile::kInput;
   watch_interruptions(save_write,
@@ -243,6 +251,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
   // dumper stays claimed from here to the job's end.
   InfoReport report = identify(request);
   print_report(report);
+  stop_if_interrupted();
   if (!report.closed) return 1;
   HandSizes hand;
   hand.source = QT_TRANSLATE_NOOP("MainTab", "from --size");
@@ -276,10 +285,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
   }
   if (ended(check_save_type(request))) return 1;
   print_log(sizes);
-  if (int s = interruption_signal()) {
-    print_last_word(tr("Interrupted by %1 before the job started: nothing was sent.").arg(interruption_name(s)));
-    end_by_interruption();
-  }
+  stop_if_interrupted();
 
   request.file_path = o.file;
   request.byte_order = o.byte_order.value_or(N64ByteOrder::kBigEndian);

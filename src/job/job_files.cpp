@@ -205,16 +205,23 @@ bool OutputFile::link_hidden() {
   return false;
 }
 
-bool OutputFile::commit(const unsigned char* data, size_t length, QString& reason) {
+// A link never replaces a name; a rename does.
+bool OutputFile::put_under_name(Existing existing) const {
+  return existing == Existing::kKeep ? linkat(dir_, hidden_.constData(), dir_, name_.constData(), 0) == 0
+                                     : renameat(dir_, hidden_.constData(), dir_, name_.constData()) == 0;
+}
+
+bool OutputFile::commit(const unsigned char* data, size_t length, QString& reason, Existing existing) {
   if (fd_ < 0) return false;
   bool ok = succeeded(write_all(fd_, data, length) && fsync(fd_) == 0, reason) &&
-            succeeded(!hidden_.isEmpty() || link_hidden(), reason) &&
-            succeeded(renameat(dir_, hidden_.constData(), dir_, name_.constData()) == 0, reason);
+            succeeded(!hidden_.isEmpty() || link_hidden(), reason) && succeeded(put_under_name(existing), reason);
   if (!ok) {
     discard();
     return false;
   }
   set_pending(-1, QByteArray());
+  // Linked under the name, the hidden one goes; renamed, it is gone already.
+  if (existing == Existing::kKeep) unlinkat(dir_, hidden_.constData(), 0);
   hidden_.clear();
   // The new name is on the disk only once the directory holding it is.
   fsync(dir_);

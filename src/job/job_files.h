@@ -38,12 +38,17 @@ class OutputFile {
   // Creates the file; created before the transfer, so a path that cannot be written fails at
   // once. On failure reason says why.
   bool create(QString& reason);
-  // Writes all bytes, flushes them to the disk and puts the file under the target's name.
-  bool commit(const unsigned char* data, size_t length, QString& reason);
+  // What commit does with a file already under the target's name.
+  enum class Existing { kReplace, kKeep };
+  // Writes all bytes, flushes them to the disk and puts the file under the target's name: over
+  // a file that is there, or (kKeep, for a file that must never overwrite one, as a backup)
+  // failing with "File exists" when there is one.
+  bool commit(const unsigned char* data, size_t length, QString& reason, Existing existing = Existing::kReplace);
 
  private:
   void discard();
   bool link_hidden();
+  bool put_under_name(Existing existing) const;
 
   QByteArray target_;
   QByteArray name_;    // the target's last component

@@ -78,7 +78,7 @@ void start_job(FamicomThread& job, JobRequest& request) {
   job.ram_size = request.ram_size;
   job.check = request.check;
   job.byte_order = int32_t(request.byte_order);
-  job.title = request.cartridge.title;
+  job.title = QString::fromStdString(request.cartridge.title);
   job.claim = std::move(request.claim);
   job.dat_paths = request.dat_paths;
   job.passes = request.passes;

@@ -2,17 +2,15 @@
 
 #include <QDir>
 #include <QFile>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "job_files.h"
+
 namespace {
 constexpr int kMaxTitleChars = 40;
 constexpr int kMaxAttempts = 100;
-
-QString errno_text(int error) { return QString::fromLocal8Bit(strerror(error)); }
 
 // Letters, digits, '-' and '_' stay; every other run of characters becomes one '_'.
 QString safe_title(const QString& title) {
@@ -26,14 +24,6 @@ QString safe_title(const QString& title) {
   while (out.endsWith('_')) out.chop(1);
   while (out.startsWith('_')) out.remove(0, 1);
   return out.isEmpty() ? QStringLiteral("save") : out.left(kMaxTitleChars);
-}
-
-bool sync_directory(const QByteArray& dir) {
-  int fd = open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = fsync(fd) == 0;
-  close(fd);
-  return ok;
 }
 }  // namespace
 
@@ -56,24 +46,12 @@ QString keep_save_backup(const unsigned char* save, size_t length, const QString
   const QString stem = name.left(name.size() - 4);  // without ".sav"
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     const QString path = dir + '/' + (attempt == 0 ? name : stem + QStringLiteral("-%1.sav").arg(attempt + 1));
-    QFile file(path);
-    // NewOnly: a file that is there, or appears meanwhile, is never overwritten.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-      if (file.exists()) continue;
-      reason = file.errorString();
-      return {};
-    }
-    bool ok = file.write(reinterpret_cast<const char*>(save), qint64(length)) == qint64(length) && file.flush();
-    reason = file.errorString();
-    if (ok && fsync(file.handle()) != 0) ok = false, reason = errno_text(errno);
-    file.close();
-    if (ok && !sync_directory(QFile::encodeName(dir))) ok = false, reason = errno_text(errno);
-    if (!ok) {
-      file.remove();
-      return {};
-    }
+    if (QFile::exists(path)) continue;
+    // Unnamed until whole and on the disk, and never over a file that appeared meanwhile.
+    OutputFile file(QFile::encodeName(path));
+    if (!file.create(reason) || !file.commit(save, length, reason, OutputFile::Existing::kKeep)) return {};
     return path;
   }
-  reason = errno_text(EEXIST);
+  reason = QString::fromLocal8Bit(strerror(EEXIST));
   return {};
 }

@@ -15,6 +15,7 @@ QString save_backup_dir();
 QString save_backup_name(const QString& title, const QDateTime& when);
 
 // Writes the save into a new file of that name in save_backup_dir() (a number is added when the
-// name is taken) and puts it on the disk, the directory entry too, before returning. The path on
-// success; empty, with reason set, on failure (nothing is left behind then).
+// name is taken; an existing file is never overwritten), as an OutputFile: unnamed until whole,
+// then on the disk with its directory entry before returning. The path on success; empty, with
+// reason set, on failure (nothing is left behind then).
 QString keep_save_backup(const unsigned char* save, size_t length, const QString& name, QString& reason);

@@ -226,11 +226,17 @@ template <class T> class SQRelocArray {
         data_ = static_cast<T *>(p);
         cap_ = cap;
     }
-    // Grows to n elements, the new ones copies of fill, or drops those from n on.
-    void resize(size_t n, T fill = T()) {
+    // Grows to n elements, the new ones default (or copies of fill), or drops those from n on.
+    void resize(size_t n) {
         truncate(n);
         reserve(n);
-        for (; size_ < n; size_++) new (data_ + size_) T(fill);
+        for (; size_ < n; size_++) new (data_ + size_) T();
+    }
+    void resize(size_t n, const T &fill) {
+        T f(fill); // it may be an element of this array, which growing moves
+        truncate(n);
+        reserve(n);
+        for (; size_ < n; size_++) new (data_ + size_) T(f);
     }
     template <class... A> void emplace_back(A &&...a) {
         if (size_ == cap_) reserve(cap_ ? cap_ * 2 : 4);

@@ -1154,7 +1154,7 @@ static inline SQMemberCache &membercache(SQClosure *cl, const SQInstruction *ip)
     return p->membercache[(size_t)(ip - 1 - p->code.data())];
 }
 
-static inline SQObjectPtr *instancemember(SQClosure *cl, const SQInstruction *ip, SQInstance *inst,
+static SQ_HOT SQObjectPtr *instancemember(SQClosure *cl, const SQInstruction *ip, SQInstance *inst,
                                           const SQObject &key) {
     SQClass *k = inst->klass();
     if (!k) return nullptr;
@@ -1170,7 +1170,7 @@ static inline SQObjectPtr *instancemember(SQClosure *cl, const SQInstruction *ip
 
 // A table slot named by an instruction's literal. The cache keeps the node's position: keys are
 // unique in a table, so a node there holding the key is the key's node, whatever table this is now.
-static inline SQTable::Node *tableslot(SQClosure *cl, const SQInstruction *ip, SQTable *t, const SQObject &key) {
+static SQ_HOT SQTable::Node *tableslot(SQClosure *cl, const SQInstruction *ip, SQTable *t, const SQObject &key) {
     SQMemberCache &c = membercache(cl, ip);
     if ((size_t)c.handle < t->nodes.size() && sq_rawequal(t->nodes[(size_t)c.handle].key, key))
         return &t->nodes[(size_t)c.handle];
@@ -1184,7 +1184,7 @@ static inline SQTable::Node *tableslot(SQClosure *cl, const SQInstruction *ip, S
 
 // The default delegate a method name of a value of type t is read from, when nothing else is asked first
 // (these types have no members or _get of their own, and a name is no index); else null.
-SQTable *SQVM::plaindelegate(SQObjectType t, const SQObject &key) const {
+SQ_HOT SQTable *SQVM::plaindelegate(SQObjectType t, const SQObject &key) const {
     if (key._type != OT_STRING) return nullptr;
     SQDelegateKind k;
     switch (t) {
@@ -1487,7 +1487,9 @@ op_GET:
         }
     }
     {
-        SQObjectPtr r, obj = TOP(2), key = TOP(1);
+        // the slots hold obj and key across the call (it runs above the top), so no handles are taken
+        SQObject obj = TOP(2), key = TOP(1);
+        SQObjectPtr r;
         PROTECT(cur->a ? getvar(cl, obj, key, r) : (void)get(obj, key, r, false));
         POP();
         TOP(1) = std::move(r);
@@ -1505,12 +1507,12 @@ op_NEWSLOT:
     }
     // fall through
 op_SET: {
-    SQObjectPtr v = TOP(1), obj = TOP(3), key = TOP(2);
+    SQObject v = TOP(1), obj = TOP(3), key = TOP(2); // held by their slots, as in GET
     if (cur->op == OP_SET) PROTECT(cur->a ? setvar(obj, key, v) : set(obj, key, v, false));
     else PROTECT(newslot(obj, key, v, cur->a != 0, false));
+    TOP(3) = std::move(TOP(1));
     POP();
     POP();
-    TOP(1) = std::move(v);
 }
     NEXT();
 op_DELETE: {

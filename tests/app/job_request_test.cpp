@@ -401,8 +401,8 @@ TEST_F(JobRequestTest, CancelledDialogChangesNothing) {
 
 // Cancel stops a dump at its next piece: a failure that says so, no file, the earlier file kept.
 TEST_F(JobRequestTest, CancelDuringADumpStopsItAndWritesNothing) {
-  // 2 MiB/s: the 16 MiB dump would last eight seconds.
-  if (!mount({"--demo", "--rate", "2097152"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  // 1 MiB/s: the 16 MiB dump would last sixteen seconds, a piece one.
+  if (!mount({"--demo", "--rate", "1048576"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
   reply = file("cancelled.n64");
   ASSERT_TRUE(write(reply, "an earlier dump"));
   click("Dump");
@@ -412,7 +412,7 @@ TEST_F(JobRequestTest, CancelDuringADumpStopsItAndWritesNothing) {
   clock.start();
   click("Cancel");
   ASSERT_TRUE(finished());
-  EXPECT_LT(clock.elapsed(), 4000) << "stopped at the next piece, not at the end";
+  EXPECT_LT(clock.elapsed(), 8000) << "stopped at the next piece, not at the end";
   EXPECT_EQ(from(log_lines(&page), "The job was cancelled; no file was written.").mid(0, 2),
             QStringList({"The job was cancelled; no file was written.", ">Operation failure."}));
   EXPECT_EQ(read(reply), QByteArray("an earlier dump"));
@@ -422,7 +422,8 @@ TEST_F(JobRequestTest, CancelDuringADumpStopsItAndWritesNothing) {
 // Cancel during a save write waits for the write and its check, then puts the old save back.
 TEST_F(JobRequestTest, CancelDuringASaveWriteLeavesTheOldSave) {
   const QByteArray old_save = bytes(z64test::demo_save());
-  if (!mount_demo_with_save(old_save, {"--rate", "65536"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  // 32 KiB/s: the write and its check take a second each, time enough for the click to land.
+  if (!mount_demo_with_save(old_save, {"--rate", "32768"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
   QByteArray incoming(kSaveSize, 0);
   for (int i = 0; i < incoming.size(); ++i) incoming[i] = char(i * 13);
   reply = file("new.sav");

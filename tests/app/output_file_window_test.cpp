@@ -17,8 +17,8 @@ class WindowOutputTest : public JobRequestTest, public ::testing::WithParamInter
 };
 
 TEST_P(WindowOutputTest, ADumpHasNoNameUntilItIsWhole) {
-  // 8 MiB/s: the 16 MiB dump lasts two seconds.
-  if (!mount({"--demo", "--rate", "8388608"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  // 4 MiB/s: the 16 MiB dump lasts four seconds, time to look at the directory meanwhile.
+  if (!mount({"--demo", "--rate", "4194304"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
   reply = file("game.n64");
   ASSERT_TRUE(write(reply, "an earlier dump"));
   click("Dump");

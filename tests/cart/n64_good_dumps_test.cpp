@@ -308,7 +308,9 @@ TEST(N64DumpDatabase, TheUsersDatDirectoryAndExtraFilesAreRead) {
   const N64GoodDump* tom = database.find(Md5("FFEEDDCCBBAA99887766554433221100").bytes, tom_sha1, 8388608, N64ByteOrder::kBigEndian);
   ASSERT_NE(tom, nullptr);
   EXPECT_STREQ(tom->name, "Tom & Jerry (Europe)");
-  EXPECT_TRUE(database.holds(N64ByteOrder::kByteSwapped, 2097152, 0x0A1B2C3E));
+  // a.dat's .V64 row stands beside its .z64 of the same name and size: the same image, found in
+  // cartridge order already.
+  EXPECT_FALSE(database.holds(N64ByteOrder::kByteSwapped, 2097152, 0x0A1B2C3E));
   qputenv("XDG_DATA_HOME", saved);
 }
 

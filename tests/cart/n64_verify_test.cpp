@@ -234,6 +234,15 @@ TEST(N64Verify, AnEntryHashedByteSwappedNamesTheImageInCartridgeOrder) {
   // Another size, or another image of that size, is not it.
   EXPECT_EQ(verify(Bytes(image.begin(), image.end() - 4), database).good, nullptr);
   EXPECT_EQ(verify(make_image(cic("6103"), kImageSize, 12), database).good, nullptr);
+  // Beside its cartridge-order twin (same name and size) a byte-swapped row is that image again:
+  // the image is not hashed in its order, the twin names it.
+  N64GoodDump twins[] = {entry_for(image, "Swapped (Europe)"), swapped};
+  std::sort(std::begin(twins), std::end(twins), [](const N64GoodDump& a, const N64GoodDump& b) { return memcmp(a.md5, b.md5, 16) < 0; });
+  const N64DumpDatabase with_twin(twins, 2);
+  EXPECT_FALSE(with_twin.holds(N64ByteOrder::kByteSwapped, kImageSize));
+  v = verify(image, with_twin);
+  ASSERT_NE(v.good, nullptr);
+  EXPECT_EQ(v.good->order, N64ByteOrder::kBigEndian);
 }
 
 TEST(N64ByteOrder, OrdersAreToldByTheFirstWordAndConvertBothWays) {

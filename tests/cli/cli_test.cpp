@@ -456,6 +456,18 @@ TEST_F(CliTest, FailuresExitNonZero) {
 
 }
 
+// The script of tests/app/fixtures/deep_stacks.nut: z64cli reports a failed job, it does not die.
+TEST_F(CliTest, DeepScriptsFailCleanly) {
+  if (!mount({"--demo"})) return;
+  CliRun r = cli({"dump", "out.n64", "--script", Z64_DEEP_SCRIPT});
+  const std::string log = r.lines.join('\n').toStdString();
+  EXPECT_EQ(r.code, 1) << log << r.err.toStdString();
+  for (const char* line : {"chain freed, 100000 deep", "runaway: stack overflow",
+                           "AN ERROR HAS OCCURED [deep stacks survived]", ">Operation failure."})
+    EXPECT_TRUE(r.lines.contains(line)) << line << " missing from\n" << log;
+  EXPECT_FALSE(QFile::exists(file("out.n64")));
+}
+
 TEST(CliUsage, EachMistakeIsNamedOnALineBeforeTheUsage) {
   const QString kSizeForms = " is not a size: give bytes (8388608), hex (0x800000), K or M (512K, 8M), Mbit (64Mbit) or auto";
   const struct {

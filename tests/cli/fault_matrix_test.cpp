@@ -362,9 +362,9 @@ TEST_P(Interruptions, StopAReadAndLetASaveWriteFinish) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FaultMatrix, Interruptions,
-                         ::testing::Values(Interruption{SIGINT, "SIGINT", "dump", "8000000"},
+                         ::testing::Values(Interruption{SIGINT, "SIGINT", "dump", "2000000"},
                                            Interruption{SIGTERM, "SIGTERM", "read-save", "20000"},
-                                           Interruption{SIGHUP, "SIGHUP", "dump", "8000000"},
+                                           Interruption{SIGHUP, "SIGHUP", "dump", "2000000"},
                                            Interruption{SIGQUIT, "SIGQUIT", "read-save", "20000"}),
                          [](const testing::TestParamInfo<Interruption>& i) { return std::string(i.param.name); });
 
@@ -412,10 +412,29 @@ TEST_F(FaultMatrix, FlashRamSaveWrites) {
   }
 }
 
+// Interrupted while Info runs before the job: the request ends there, and says so.
+TEST_F(FaultMatrix, AnInterruptionBeforeTheJobEndsTheRequest) {
+  ASSERT_TRUE(write_bytes(file("out"), kOldFile));
+  // 4 KiB/s: the identification's reads last over two seconds. Its N64 init command, in the
+  // simulator's trace, shows it has begun.
+  QTemporaryDir traces;
+  const QString trace = traces.filePath("trace");
+  if (!mount_with({"--rate", "4096", "--trace", trace.toStdString()})) return;
+  QProcess p;
+  start_cli(p, dir.path(), {"read-save", "out"});
+  for (int i = 0; i < 1000 && !read_bytes(trace).contains("cmd group=0x10"); ++i) p.waitForFinished(10);
+  ASSERT_TRUE(read_bytes(trace).contains("cmd group=0x10"));
+  kill(pid_t(p.processId()), SIGHUP);
+  CliRun r = finish_cli(p);
+  EXPECT_EQ(r.code, -1);
+  EXPECT_FALSE(r.lines.contains("Start dump save..."));
+  expect_promise(r, false, {}, "Interrupted by SIGHUP before the job started: nothing was written.");
+}
+
 // z64cli dump out | sed ...: the reader goes away while the dump runs; the job stops as on a hangup.
 TEST_F(FaultMatrix, ClosedOutputLeavesNoFile) {
   ASSERT_TRUE(write_bytes(file("out"), kOldFile));
-  if (!mount_with({"--rate", "8000000"})) return;
+  if (!mount_with({"--rate", "2000000"})) return;
   QProcess p;
   p.setWorkingDirectory(dir.path());
   p.start("bash", {"-c", "\"$0\" dump out | sed '/Start dump rom/q'; exit ${PIPESTATUS[0]}", z64cli_path()});
@@ -431,7 +450,7 @@ TEST_F(FaultMatrix, ClosedOutputLeavesNoFile) {
 // files are refused the hidden one stays hidden, and the next job in the directory removes it.
 TEST_F(FaultMatrix, KilledOutrightLeavesNothingVisible) {
   ASSERT_TRUE(write_bytes(file("out"), kOldFile));
-  if (!mount_with({"--rate", "8000000"})) return;
+  if (!mount_with({"--rate", "2000000"})) return;
   for (bool unnamed : {true, false}) {
     SCOPED_TRACE(unnamed ? "unnamed" : "hidden");
     if (!unnamed) qputenv("Z64_NO_TMPFILE", "1");

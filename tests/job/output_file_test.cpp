@@ -105,6 +105,26 @@ TEST_P(OutputFileTest, NamesAndPathsAsTheFileSystemTakesThem) {
   EXPECT_EQ(names(), QStringList());
 }
 
+// A file that must never overwrite one (a save's backup) keeps whatever is under the name.
+TEST_P(OutputFileTest, AKeepingCommitNeverReplaces) {
+  for (bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "a file is there" : "the name is free");
+    QFile::remove(dir.filePath("kept"));
+    if (earlier) {
+      ASSERT_TRUE(write_bytes(dir.filePath("kept"), kOld));
+    }
+    OutputFile out(path("kept"));
+    QString reason;
+    ASSERT_TRUE(out.create(reason));
+    EXPECT_EQ(out.commit(reinterpret_cast<const unsigned char*>(kNew.data()), size_t(kNew.size()), reason,
+                         OutputFile::Existing::kKeep),
+              !earlier);
+    EXPECT_EQ(reason.toStdString(), earlier ? "File exists" : "");
+    EXPECT_EQ(read_bytes(dir.filePath("kept")), earlier ? kOld : kNew);
+    EXPECT_EQ(names(), QStringList{"kept"});
+  }
+}
+
 // A process killed outright leaves its hidden file; the next output into the directory removes
 // it, and only it: names of living writers, held files and other names stay.
 TEST_P(OutputFileTest, HiddenFilesOfWritersThatAreGoneAreRemoved) {

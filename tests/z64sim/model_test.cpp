@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -194,6 +195,55 @@ TEST_F(Model, MirroringCartridgeRepeatsItsRomToTheEndOfTheWindow) {
   EXPECT_EQ(sram(), Bytes(SaveMemory::kSize, 0xFF));
   send(n64(n64_protocol::kSetAddress, n64_protocol::kRomStart - 1024));
   EXPECT_EQ(dump(1024), open_bus(n64_protocol::kRomStart - 1024, 1024));
+}
+
+// A ROM that is no power of two is built of chips: 12 KiB are 8 and 4 KiB; past its end the 4 KiB
+// chip repeats up to 16 KiB, then all of it again.
+TEST_F(Model, MirroringCartridgeOfSeveralChipsRepeatsEachInItsWindow) {
+  DeviceConfig c;
+  c.rom.resize(12 << 10);
+  for (size_t i = 0; i < c.rom.size(); ++i) c.rom[i] = uint8_t(i * 7 + i / 256);
+  c.mirror = true;
+  start(c);
+  const struct {
+    uint32_t offset;  // on the bus, from the ROM's start
+    size_t in_rom;    // where it reads in the image
+  } cases[] = {{12 << 10, 8 << 10}, {15 << 10, 11 << 10}, {16 << 10, 0}, {26 << 10, 10 << 10}, {29 << 10, 9 << 10}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.offset);
+    send(n64(n64_protocol::kSetAddress, n64_protocol::kRomStart + k.offset));
+    EXPECT_EQ(dump(1024), slice(c.rom, k.in_rom, 1024));
+  }
+  size_t run = 0;
+  EXPECT_EQ(chip_offset(13 << 10, 12 << 10, run), size_t(9 << 10));
+  EXPECT_EQ(run, size_t(3 << 10)) << "to the end of the 4 KiB chip";
+}
+
+// A flaky contact flips one bit now and then in long reads, at another place each time; short
+// reads come back right.
+TEST_F(Model, FlakyContactFlipsABitInLongReadsOnly) {
+  DeviceConfig c = demo();
+  c.flaky = true;
+  start(c);
+  for (int i = 0; i < 20; ++i) {
+    send(n64(n64_protocol::kSetAddress, n64_protocol::kRomStart));
+    EXPECT_EQ(dump(kMinRead * 8), slice(c.rom, 0, kMinRead * 8));
+  }
+  std::vector<size_t> flipped;
+  for (int i = 0; i < 4; ++i) {
+    send(n64(n64_protocol::kSetAddress, n64_protocol::kRomStart));
+    const Bytes got = dump(1 << 20);
+    size_t bits = 0, at = 0;
+    for (size_t k = 0; k < got.size(); ++k) {
+      if (got[k] == c.rom[k]) continue;
+      bits += size_t(__builtin_popcount(unsigned(got[k] ^ c.rom[k])));
+      at = k;
+    }
+    EXPECT_EQ(bits, 1u) << "a 1 MiB read flips exactly one bit";
+    flipped.push_back(at);
+  }
+  std::sort(flipped.begin(), flipped.end());
+  EXPECT_NE(flipped.front(), flipped.back()) << "at another place each time";
 }
 
 TEST_F(Model, ReadPositionWrapsAtTheEndOfTheAddressSpace) {
@@ -675,12 +725,13 @@ TEST(Options, ParsesTheDocumentedOptions) {
   Options o;
   std::string error;
   ASSERT_TRUE(parse_options({"-f", "--demo", "--label", "L", "--version-label", "V", "--serial", "0123456789abcdef",
-                             "--rate", "1000000", "--fail-after", "0x100", "--trace", "t", "--save", "s", "--mirror", "/mnt/Z64"},
+                             "--rate", "1000000", "--fail-after", "0x100", "--trace", "t", "--save", "s", "--mirror", "--flaky", "/mnt/Z64"},
                             o, error))
       << error;
   EXPECT_TRUE(o.foreground);
   EXPECT_TRUE(o.device.inserted);
   EXPECT_TRUE(o.device.mirror);
+  EXPECT_TRUE(o.device.flaky);
   EXPECT_EQ(o.device.rom.size(), 16u << 20);
   EXPECT_EQ(o.device.label, "L");
   EXPECT_EQ(o.device.version_label, "V");

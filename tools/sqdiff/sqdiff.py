@@ -3,7 +3,8 @@
 
 Writes random programs over the language (expressions over every type, statements, functions and
 closures, classes and metamethods, delegates, weak references, generators and threads, enums and
-constants, errors caught and uncaught), runs each through the reference and through ours, and reports
+constants, errors caught and uncaught, deep recursion, natives calling back into script, errors from
+deep stacks), runs each through the reference and through ours, and reports
 every program whose stdout, stderr or exit status differ, minimised to the fragments that still
 differ. Developer tool only: nothing in the build or the tests calls it.
 
@@ -13,7 +14,8 @@ differ. Developer tool only: nothing in the build or the tests calls it.
 Comparison rules: object addresses in texts ("0x...") are masked; our exit status 1 after an uncaught
 runtime error equals the reference's 0. Programs on which the reference crashes (killed by a signal)
 or hangs are counted apart, not as differences: there ours keeps its own sound behaviour. So are programs
-the reference compiles into broken code that ours refuses (see verdict()).
+the reference compiles into broken code that ours refuses, or where it fails to grow its stack inside a
+metamethod (see verdict()).
 """
 import argparse
 import concurrent.futures
@@ -124,7 +126,8 @@ class Gen:
 
     # one fragment of statements
     def fragment(self):
-        k = self.r.randrange(34)
+        k = self.r.randrange(40)
+        if k >= 34: return self.deep()
         if k >= 30: k = 21
         elif k >= 22: return self.wide()
         v = self.value
@@ -236,6 +239,52 @@ class Gen:
             lambda: "::g1 <- %s; local keep = {g1 = %s}; local nr = {print = print, g1 = %s}; local f = function() { return ::g1 }; local b = function() { return g1 }; local old = setroottable(nr); try { %s; print(%s); print(%s); print(%s); } catch (e) { print(e) } setroottable(old);" % (
                 s(), s(), s(), self.pick(["f.setroot(keep)", "f.setroot({g1 = 5})", "b.setroot(keep)", "f = f.bindenv({})", "g1 = 7", "::g1 = 8"]),
                 sh("f()"), sh("b.call({})"), sh(self.pick(["f.getroot() == old", "f.getroot() == keep", "compilestring(\"return ::g1\")()", "(function() { return ::g1 })()"]))),
+        ]
+        return self.pick(t)()
+
+    # deep stacks: recursion tens of thousands of frames deep, natives calling back into script (nested, up to
+    # and past the native nesting limit), errors raised far down a stack (the report's frames and locals).
+    # Never runaway recursion: the reference grows until memory runs out and then crashes.
+    def deep(self):
+        s, sh, i = self.scalar, self.show, lambda: self.pick(self.INTS)
+        n = lambda: self.pick(["0", "10", "100", "1000", "30000", "100000", "250000"])
+        nat = lambda: self.r.randrange(0, 60)  # native nesting: the limit is at 49 levels
+        t = [
+            # (a number at the bottom: a string would make the sum quadratic string building)
+            lambda: "function dr(n) { return n == 0 ? %s : 1 + dr(n - 1) } print(%s);" % (self.pick(self.INTS + self.FLOATS), sh("dr(%s)" % n())),
+            lambda: "function dt(n, acc) { if (n == 0) return acc; return dt(n - 1, acc + %s) } print(%s);" % (i(), sh("dt(%s, 0)" % n())),
+            lambda: "function ev(n) { return n == 0 ? true : od(n - 1) } function od(n) { return n == 0 ? false : ev(n - 1) } print(ev(%s));" % n(),
+            lambda: "class Rc { d = %s; function down(n) { return n == 0 ? d : down(n - 1) + 1 } } print(%s);" % (i(), sh("Rc().down(%s)" % n())),
+            lambda: "class Rk { k = 0; constructor(n) { k = n == 0 ? 0 : Rk(n - 1).k + 1 } } print(Rk(%s).k);" % n(),
+            lambda: "function dc(n) { local here = n; if (n == 0) throw %s; return dc(n - 1) } try { dc(%s) } catch (e) { print(\"caught \" + e) }" % (s(), n()),
+            lambda: "function dtry(n) { try { if (n == 0) throw \"bottom\"; return dtry(n - 1) + 1 } catch (e) { if (n %% %d == 0) throw e + n; return -1 } } print(%s);" % (self.r.randrange(1, 6), sh("dtry(%s)" % self.pick(["0", "5", "100", "1000"]))),
+            lambda: "function dg(n) { if (n == 0) { local g = (function() { yield %s; yield 2 })(); return resume g } return dg(n - 1) } print(%s);" % (s(), sh("dg(%s)" % n())),
+            # (at most 100000 open captured locals: the reference takes time quadratic in them)
+            lambda: "local cnt = 0; function dcl(n) { local f = function() { cnt++; return n }; return n == 0 ? f() : dcl(n - 1) + f() - n } print(dcl(%s) + cnt);" % self.pick(["0", "10", "1000", "30000", "100000"]),
+            # natives calling back into script
+            lambda: "local a = [%s, %s, %s]; a.sort(function(x, y) { local b = [y, x]; b.sort(@(p, q) p <=> q); return %s }); print(a.len() + \" \" + a[0]);" % (
+                i(), i(), i(), self.pick(["x <=> y", "y <=> x", "0", "b[0] <=> b[1]", "x == y ? 0 : (x < y ? 1 : -1)"])),
+            lambda: "print([1, 2, 3].map(@(x) [x].map(@(y) y * %s)[0]).reduce(@(a, b) a + b));" % i(),
+            lambda: "print([1, 2, 3, 4].filter(@(i, x) %s).len());" % self.pick(["x % 2", "i > 1", "[x].map(@(y) y > 2)[0]", "x > %s" % i()]),
+            lambda: "local t = 0; [1, 2, 3].apply(function(x) { t += x; return [x].map(@(y) y + t)[0] }); print(t);",
+            lambda: "function viacall(n) { return n == 0 ? %s : viacall.%s } print(%s);" % (
+                s(), self.pick(["call(this, n - 1)", "acall([this, n - 1])", "pcall(this, n - 1)"]), sh("viacall(%d)" % nat())),
+            # (recursing from the comparator's first call only: sort calls it more than once)
+            lambda: "function viasort(n) { if (n == 0) return 0; local r = null; [1, 2].sort(function(a, b) { if (r == null) r = viasort(n - 1) + 1; return 0 }); return r } print(viasort(%d));" % nat(),
+            lambda: "function viamap(n) { return n == 0 ? 0 : [n].map(@(x) viamap(x - 1) + 1)[0] } print(viamap(%d));" % nat(),
+            lambda: "function viatostr(n) { return n == 0 ? \"\" : {}.setdelegate({ _tostring = @() viatostr(n - 1) + \"<\" }).tostring() } print(viatostr(%d));" % nat(),
+            lambda: "function viacmp(n) { local d = { _cmp = function(o) { return n == 0 ? 0 : viacmp(n - 1) } }; return {}.setdelegate(d) <=> {}.setdelegate(d) } print(viacmp(%d));" % self.r.randrange(0, 110),
+            lambda: "local d = 0; function cb(n) { d++; if (n == 0) throw \"cbtop\"; return [n].map(@(x) cb(x - 1))[0] } try { cb(%d) } catch (e) { print(e + \" \" + d) }" % nat(),
+            lambda: "function viathread(n) { return n == 0 ? %s : newthread(viathread).call(n - 1) } print(%s);" % (s(), sh("viathread(%d)" % self.r.randrange(0, 20))),
+            # errors raised far down a stack, locals on every frame
+            lambda: "function er(n) { local lv = n * %s; if (n == 0) %s; return er(n - 1) } er(%d);" % (
+                i(), self.pick(["throw \"deeperr\"", "return null.x", "return lv + {}", "return [][n]", "throw lv"]), self.pick([3, 8, 9, 10, 11, 20, 100, 1000])),
+            lambda: "function en(n) { local lv = n; if (n == 0) throw \"viaN\" + lv; return %s } en(%d);" % (
+                self.pick(["en.call(this, n - 1)", "[n].map(@(x) en(x - 1))[0]", "en.acall([this, n - 1])", "en.pcall(this, n - 1)",
+                           "[n, 1].sort(@(a, b) en(n - 1))"]), self.r.randrange(0, 12)),
+            lambda: "class Ed { lv = %s; function go(n) { local mine = n; if (n == 0) throw \"inmethod\"; return go(n - 1) } } Ed().go(%d);" % (s(), self.pick([2, 9, 10, 50])),
+            lambda: "function eg(n) { local gl = n; if (n == 0) { local g = (function() { local inner = %s; yield 1; throw \"ingen\" })(); resume g; resume g } return eg(n - 1) } eg(%d);" % (s(), self.pick([1, 8, 12])),
+            lambda: "local th = newthread(function(n) { local tl = n; local tr; tr = function(k) { if (k == 0) throw \"inthread\"; return tr(k - 1) }; return tr(n) }); print(th.call(%d));" % self.pick([0, 5, 12]),
         ]
         return self.pick(t)()
 
@@ -424,6 +473,10 @@ def verdict(ref, ours, path):
     b = run(ours, path)
     if b is None:
         return "differ", a, b
+    if "cannot resize stack while in  a metamethod" in a[0] + a[1]:
+        # the reference cannot grow its value stack inside a metamethod; when that happens depends on its
+        # own stack layout (how much it grew earlier, its functions' register counts), not on the language
+        return "refstack", a, b
     if "error can't assign expression" in b[1] and a[2] != 254:
         # the reference compiles an assignment to a binary expression whose leftmost operand is no local
         # into broken code (an assertion, a wrong error or garbage at run time); ours refuses it
@@ -504,15 +557,16 @@ def main():
             print(report(open(args.file).read(), a, b))
         return 0 if v != "differ" else 1
     os.makedirs(args.out, exist_ok=True)
-    counts = {"same": 0, "differ": 0, "refcrash": 0, "refdefect": 0}
+    counts = {"same": 0, "differ": 0, "refcrash": 0, "refdefect": 0, "refstack": 0}
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         for index, v, detail in pool.map(lambda i: one(args, i), range(args.n)):
             counts[v] += 1
             if detail:
                 with open(os.path.join(args.out, "diff%05d.txt" % index), "w") as f:
                     f.write(report(*detail))
-    print("programs %d: same %d, differ %d, reference crashed or hung %d, reference compiler defect %d" %
-          (args.n, counts["same"], counts["differ"], counts["refcrash"], counts["refdefect"]))
+    print("programs %d: same %d, differ %d, reference crashed or hung %d, reference compiler defect %d, "
+          "reference stack full in a metamethod %d" %
+          (args.n, counts["same"], counts["differ"], counts["refcrash"], counts["refdefect"], counts["refstack"]))
     return 1 if counts["differ"] else 0
 
 

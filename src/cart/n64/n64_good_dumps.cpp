@@ -82,10 +82,20 @@ const N64GoodDump* N64DumpDatabase::find_key(const uint32_t key[2]) const {
   return verified ? verified : first(has_key);
 }
 
+bool N64DumpDatabase::in_cartridge_order_too(const N64GoodDump& entry) const {
+  return first([&](const N64GoodDump& e) {
+           return e.order == N64ByteOrder::kBigEndian && e.size == entry.size && std::strcmp(e.name, entry.name) == 0;
+         }) != nullptr;
+}
+
 bool N64DumpDatabase::holds(N64ByteOrder order, size_t length) const {
-  return first([&](const N64GoodDump& e) { return e.order == order && e.size == length; }) != nullptr;
+  return first([&](const N64GoodDump& e) {
+           return e.order == order && e.size == length && !in_cartridge_order_too(e);
+         }) != nullptr;
 }
 
 bool N64DumpDatabase::holds(N64ByteOrder order, size_t length, uint32_t crc32) const {
-  return first([&](const N64GoodDump& e) { return e.order == order && e.size == length && e.crc32 == crc32; }) != nullptr;
+  return first([&](const N64GoodDump& e) {
+           return e.order == order && e.size == length && e.crc32 == crc32 && !in_cartridge_order_too(e);
+         }) != nullptr;
 }

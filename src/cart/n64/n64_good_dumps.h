@@ -52,11 +52,14 @@ class N64DumpDatabase {
   // The first entry with the header key, No-Intro's before the emulator database's; or nullptr.
   const N64GoodDump* find_key(const uint32_t key[2]) const;
   // Whether an entry hashed in `order` is an image of length bytes (with that CRC-32): worth
-  // hashing the image in that order.
+  // hashing the image in that order. An entry whose dump the database also lists in cartridge
+  // order (same name, same size; No-Intro's .v64 rows beside their .z64) does not count: the
+  // cartridge-order lookup finds that image already.
   bool holds(N64ByteOrder order, size_t length) const;
   bool holds(N64ByteOrder order, size_t length, uint32_t crc32) const;
 
  private:
+  bool in_cartridge_order_too(const N64GoodDump& entry) const;
   template <typename F>
   const N64GoodDump* first(F&& wanted) const;
 
