@@ -303,6 +303,22 @@ TEST_F(JobRequestTest, WriteRamWritesNothingWhenTheOldSaveCannotBeKept) {
   EXPECT_TRUE(read(file("cart.sav")) == old_save);
 }
 
+// A cartridge whose table row has no save memory: a save job needs a save size picked by hand.
+TEST_F(JobRequestTest, ACartridgeWithoutSaveMemoryNeedsASaveSizeSetByHand) {
+  FakeDevice no_save(n64_header(0x85C18B16, 0xDF9622AF));
+  for (const char* job : {"Read RAM", "Write RAM"}) {
+    click(job);
+    EXPECT_EQ(log_lines(&page).last(), "The cartridge has no save memory; choose a save size under Settings.") << job;
+  }
+  EXPECT_TRUE(save_asked.isEmpty());
+  EXPECT_TRUE(open_asked.isEmpty());
+  pick(3, 4);  // "32 K"
+  const int before = log_lines(&page).size();
+  click("Read RAM");
+  EXPECT_EQ(save_asked.size(), 1);
+  EXPECT_TRUE(since(before).contains("Save size: 32768 bytes (set by hand)."));
+}
+
 TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilAnotherTypeIsPicked) {
   FakeDevice eeprom(n64_header(0xC9176D39, 0xEA4779D1));  // 16 Kbit EEPROM
   page.push_info();
