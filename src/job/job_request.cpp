@@ -57,7 +57,7 @@ SizeGap choose_sizes(JobRequest& request, const HandSizes& hand, QString& line) 
   }
   request.rom_size = rom.value_or(0);
   request.ram_size = ram.value_or(0);
-  // A save of a type nobody named is taken as SRAM, the one type this client transfers.
+  // The save of an unidentified cartridge whose type nobody named is taken as SRAM, the commonest.
   request.ram_type = hand.ram_type ? *hand.ram_type : table_save ? table.ram_type : 0;
   request.size_line = line;
   return SizeGap::kNone;

@@ -41,7 +41,7 @@ TEST_F(JobRequestTest, DumpFromTheWindowWritesTheRomAndReportsProgress) {
   EXPECT_TRUE(since(before).contains(">Success!")) << since(before).join("\n").toStdString();
   EXPECT_GT(progress.count(), 2);  // moved by the transfers, then rested
   // The bar shows the bytes, the speed and the time left while it moves.
-  const QRegularExpression moving(R"(^\d+\.\d of 16\.0 MiB \(\d+%\), [\d.]+ [KM]iB/s, \d+:\d\d left$)");
+  const QRegularExpression moving(R"(^\d+\.\d of 16\.0 MiB \(\d+%\), [\d.]+ [KMG]?i?B/s, (\d+:\d\d|less than a second) left$)");
   EXPECT_GE(bar_texts.filter(moving).size(), 3) << bar_texts.join("\n").toStdString();
   EXPECT_EQ(page.findChild<QProgressBar*>()->value(), 0);
   EXPECT_EQ(page.findChild<QProgressBar*>()->text(), "0%");
@@ -228,6 +228,26 @@ TEST_F(JobRequestTest, ASizeSetByHandIsUsedAndSaidUntilTheNextInfo) {
   EXPECT_EQ(read(reply).size(), 16777216);
 }
 
+// The bar moves at least every tenth, on a small cartridge too (a 32 Mbit size set by hand).
+TEST_F(JobRequestTest, TheBarMovesAtLeastEveryTenthOfASmallCartridge) {
+  if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  page.push_info();
+  pick(1, 1);  // "32 Mbit"
+  reply = file("small.n64");
+  auto* bar = page.findChild<QProgressBar*>();
+  QVector<int> values;
+  QObject::connect(bar, &QProgressBar::valueChanged, [&] {
+    if (bar->maximum() == 4194304) values << bar->value();
+  });
+  click("Dump");
+  ASSERT_TRUE(finished());
+  ASSERT_FALSE(values.isEmpty());
+  EXPECT_EQ(values.last(), 4194304);
+  for (int i = 0; i < values.size(); ++i)
+    EXPECT_LE(values[i] - (i ? values[i - 1] : 0), 4194304 / 10) << i;
+  EXPECT_TRUE(read(reply) == bytes(z64test::demo_rom()).left(4194304));
+}
+
 // A cartridge the table does not know is never dumped at a size nobody chose.
 TEST_F(JobRequestTest, AnUnidentifiedCartridgeNeedsASizeSetByHand) {
   QByteArray rom(0x100000, 0);
@@ -301,6 +321,22 @@ TEST_F(JobRequestTest, WriteRamWritesNothingWhenTheOldSaveCannotBeKept) {
   EXPECT_FALSE(lines.contains("Start write save..."));
   EXPECT_TRUE(lines.contains(">Operation failure."));
   EXPECT_TRUE(read(file("cart.sav")) == old_save);
+}
+
+// A cartridge whose table row has no save memory: a save job needs a save size picked by hand.
+TEST_F(JobRequestTest, ACartridgeWithoutSaveMemoryNeedsASaveSizeSetByHand) {
+  FakeDevice no_save(n64_header(0x85C18B16, 0xDF9622AF));
+  for (const char* job : {"Read RAM", "Write RAM"}) {
+    click(job);
+    EXPECT_EQ(log_lines(&page).last(), "The cartridge has no save memory; choose a save size under Settings.") << job;
+  }
+  EXPECT_TRUE(save_asked.isEmpty());
+  EXPECT_TRUE(open_asked.isEmpty());
+  pick(3, 4);  // "32 K"
+  const int before = log_lines(&page).size();
+  click("Read RAM");
+  EXPECT_EQ(save_asked.size(), 1);
+  EXPECT_TRUE(since(before).contains("Save size: 32768 bytes (set by hand)."));
 }
 
 TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilAnotherTypeIsPicked) {
