@@ -38,4 +38,6 @@ f(b)
 // expect: own 0
 // expect: empty: index out of range
 // expect runtime error: index out of range
-// expect stderr: *FUNCTION [f()] std_blob_index.nut line [24]
+// expect stderr: CALLSTACK
+// expect no stderr: *FUNCTION [_get()] NATIVE line [-1]
+// expect stderr: [x] INSTANCE
