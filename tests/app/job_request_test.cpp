@@ -41,7 +41,7 @@ TEST_F(JobRequestTest, DumpFromTheWindowWritesTheRomAndReportsProgress) {
   EXPECT_TRUE(since(before).contains(">Success!")) << since(before).join("\n").toStdString();
   EXPECT_GT(progress.count(), 2);  // moved by the transfers, then rested
   // The bar shows the bytes, the speed and the time left while it moves.
-  const QRegularExpression moving(R"(^\d+\.\d of 16\.0 MiB \(\d+%\), [\d.]+ [KM]iB/s, \d+:\d\d left$)");
+  const QRegularExpression moving(R"(^\d+\.\d of 16\.0 MiB \(\d+%\), [\d.]+ [KMG]?i?B/s, (\d+:\d\d|less than a second) left$)");
   EXPECT_GE(bar_texts.filter(moving).size(), 3) << bar_texts.join("\n").toStdString();
   EXPECT_EQ(page.findChild<QProgressBar*>()->value(), 0);
   EXPECT_EQ(page.findChild<QProgressBar*>()->text(), "0%");
@@ -226,6 +226,26 @@ TEST_F(JobRequestTest, ASizeSetByHandIsUsedAndSaidUntilTheNextInfo) {
   ASSERT_TRUE(finished());
   EXPECT_TRUE(since(before).contains("ROM size: 16777216 bytes (from the cartridge)."));
   EXPECT_EQ(read(reply).size(), 16777216);
+}
+
+// The bar moves at least every tenth, on a small cartridge too (a 32 Mbit size set by hand).
+TEST_F(JobRequestTest, TheBarMovesAtLeastEveryTenthOfASmallCartridge) {
+  if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  page.push_info();
+  pick(1, 1);  // "32 Mbit"
+  reply = file("small.n64");
+  auto* bar = page.findChild<QProgressBar*>();
+  QVector<int> values;
+  QObject::connect(bar, &QProgressBar::valueChanged, [&] {
+    if (bar->maximum() == 4194304) values << bar->value();
+  });
+  click("Dump");
+  ASSERT_TRUE(finished());
+  ASSERT_FALSE(values.isEmpty());
+  EXPECT_EQ(values.last(), 4194304);
+  for (int i = 0; i < values.size(); ++i)
+    EXPECT_LE(values[i] - (i ? values[i - 1] : 0), 4194304 / 10) << i;
+  EXPECT_TRUE(read(reply) == bytes(z64test::demo_rom()).left(4194304));
 }
 
 // A cartridge the table does not know is never dumped at a size nobody chose.

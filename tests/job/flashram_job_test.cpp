@@ -101,7 +101,7 @@ TEST_F(FlashRamJob, EveryFaultOfAWriteLeavesTheWholeOldSave) {
        "Writing the previous save back again (2 of 3)..."},
       {"the device fails during the read-back",
        {"--fail-once-after", std::to_string(kBeforeErase + kProgramming + kIdentify + 65536)},
-       "Device read: 0 of 131072 bytes delivered."},
+       "Device read: 0 of 8192 bytes delivered."},  // the piece that holds the byte
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
