@@ -22,7 +22,7 @@ class UserText {
   // A source text; made through Z64_TR, so that the tools find it.
   UserText(const char* context, const char* source);
   // A plain text, UTF-8.
-  UserText(std::string plain);  // NOLINT: plain texts join translated ones as QString's do
+  UserText(std::string plain);  // NOLINT: implicit, so that plain texts join with +
   UserText(const char* plain);  // NOLINT
 
   // The value of the last piece's next placeholder (%1 first).

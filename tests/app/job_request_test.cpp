@@ -41,7 +41,7 @@ TEST_F(JobRequestTest, DumpFromTheWindowWritesTheRomAndReportsProgress) {
   EXPECT_TRUE(since(before).contains(">Success!")) << since(before).join("\n").toStdString();
   EXPECT_GT(progress.count(), 2);  // moved by the transfers, then rested
   // The bar shows the bytes, the speed and the time left while it moves.
-  const QRegularExpression moving(R"(^\d+\.\d of 16\.0 MiB \(\d+%\), [\d.]+ [KM]iB/s, \d+:\d\d left$)");
+  const QRegularExpression moving(R"(^\d+\.\d of 16\.0 MiB \(\d+%\), [\d.]+ [KMG]?i?B/s, (\d+:\d\d|less than a second) left$)");
   EXPECT_GE(bar_texts.filter(moving).size(), 3) << bar_texts.join("\n").toStdString();
   EXPECT_EQ(page.findChild<QProgressBar*>()->value(), 0);
   EXPECT_EQ(page.findChild<QProgressBar*>()->text(), "0%");
@@ -228,6 +228,26 @@ TEST_F(JobRequestTest, ASizeSetByHandIsUsedAndSaidUntilTheNextInfo) {
   EXPECT_EQ(read(reply).size(), 16777216);
 }
 
+// The bar moves at least every tenth, on a small cartridge too (a 32 Mbit size set by hand).
+TEST_F(JobRequestTest, TheBarMovesAtLeastEveryTenthOfASmallCartridge) {
+  if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  page.push_info();
+  pick(1, 1);  // "32 Mbit"
+  reply = file("small.n64");
+  auto* bar = page.findChild<QProgressBar*>();
+  QVector<int> values;
+  QObject::connect(bar, &QProgressBar::valueChanged, [&] {
+    if (bar->maximum() == 4194304) values << bar->value();
+  });
+  click("Dump");
+  ASSERT_TRUE(finished());
+  ASSERT_FALSE(values.isEmpty());
+  EXPECT_EQ(values.last(), 4194304);
+  for (int i = 0; i < values.size(); ++i)
+    EXPECT_LE(values[i] - (i ? values[i - 1] : 0), 4194304 / 10) << i;
+  EXPECT_TRUE(read(reply) == bytes(z64test::demo_rom()).left(4194304));
+}
+
 // A cartridge the table does not know is never dumped at a size nobody chose.
 TEST_F(JobRequestTest, AnUnidentifiedCartridgeNeedsASizeSetByHand) {
   QByteArray rom(0x100000, 0);
@@ -398,8 +418,8 @@ TEST_F(FlashRamJobRequestTest, ReadsThatDependOnTheirSplitStopBothSaveJobs) {
   page.push_info();
   // Read page by page, byte 0xB1 is the chip's byte 0x131, one of the fixture's markers.
   const QString refusal =
-      "FlashRAM reads depend on how they are split: byte 0x000B1 read page by page is not the byte read in one "
-      "piece, so this chip's save cannot be read reliably. Nothing was written to the chip.";
+      "FlashRAM reads depend on how they are split: byte 0x000B1 read page by page is not the byte read in "
+      "pieces of 8192 bytes, so this chip's save cannot be read reliably. Nothing was written to the chip.";
   QString lines = job("Read RAM", "read.sav");
   EXPECT_TRUE(lines.contains(refusal)) << lines.toStdString();
   EXPECT_TRUE(lines.contains("\n>Operation failure."));

@@ -103,7 +103,7 @@ TEST_F(FlashRamJob, EveryFaultOfAWriteLeavesTheWholeOldSave) {
        "Writing the previous save back again (2 of 3)..."},
       {"the device fails during the read-back",
        {"--fail-once-after", std::to_string(kBeforeErase + kProgramming + kIdentify + 65536)},
-       "Device read: 0 of 131072 bytes delivered."},
+       "Device read: 0 of 8192 bytes delivered."},  // the piece that holds the byte
       {"the device fails while the read-back is read again page by page",
        {"--fail-once-after", std::to_string(kBeforeErase + kProgramming + kIdentify + kFlashSize + 300 * 1024)},
        "Device read: 0 of 128 bytes delivered."},
@@ -127,8 +127,8 @@ TEST_F(FlashRamJob, EveryFaultOfAWriteLeavesTheWholeOldSave) {
 // on it fails at the read-back's second read and leaves it erased.
 TEST_F(FlashRamJob, ReadsThatDependOnTheirSplitAreNeverTrusted) {
   const QString refusal =
-      "FlashRAM reads depend on how they are split: byte 0x00080 read page by page is not the byte read in one "
-      "piece, so this chip's save cannot be read reliably.";
+      "FlashRAM reads depend on how they are split: byte 0x00080 read page by page is not the byte read in "
+      "pieces of 8192 bytes, so this chip's save cannot be read reliably.";
   if (!mount({"--flash-addressing", "halved"})) return;
   EXPECT_EQ(run(kJobReadSave, file("read.sav")), 0);
   EXPECT_TRUE(logged(refusal + " Nothing was written to the chip.")) << logs.join('\n').toStdString();
