@@ -410,6 +410,31 @@ TEST_F(FlashRamJobRequestTest, SaveReadAndWrite) {
   EXPECT_TRUE(read(file("cart.sav")) == saves[1]);
 }
 
+// A chip whose array reads start at twice the offset asked: Read RAM and Write RAM read its save
+// a second time page by page, find the two differ and stop: no file, no erase, no program.
+TEST_F(FlashRamJobRequestTest, ReadsThatDependOnTheirSplitStopBothSaveJobs) {
+  if (!mount_flashram({"--flash-addressing", "halved", "--trace", file("trace").toStdString()}))
+    GTEST_SKIP() << z64test::SimVolume::unavailable();
+  page.push_info();
+  // Read page by page, byte 0xB1 is the chip's byte 0x131, one of the fixture's markers.
+  const QString refusal =
+      "FlashRAM reads depend on how they are split: byte 0x000B1 read page by page is not the byte read in "
+      "pieces of 8192 bytes, so this chip's save cannot be read reliably. Nothing was written to the chip.";
+  QString lines = job("Read RAM", "read.sav");
+  EXPECT_TRUE(lines.contains(refusal)) << lines.toStdString();
+  EXPECT_TRUE(lines.contains("\n>Operation failure."));
+  EXPECT_FALSE(QFile::exists(file("read.sav")));
+  lines = job("Write RAM", "1.sav");
+  EXPECT_TRUE(lines.contains(refusal)) << lines.toStdString();
+  EXPECT_FALSE(lines.contains("Start write save..."));
+  EXPECT_TRUE(backups().isEmpty());
+  sim.stop();
+  EXPECT_TRUE(read(file("cart.sav")) == saves[0]);
+  const QByteArray trace = read(file("trace"));
+  EXPECT_TRUE(trace.contains("read array mode"));
+  EXPECT_FALSE(trace.contains("sector erase") || trace.contains("program page")) << "the chip was changed";
+}
+
 // Cancel in the middle of the erasing and programming waits for the write and its check, then
 // puts the old save back.
 TEST_F(FlashRamJobRequestTest, CancelDuringAWriteLeavesTheOldSave) {

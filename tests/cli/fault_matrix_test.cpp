@@ -49,7 +49,7 @@ class FaultMatrix : public CliTest {
   QStringList stray_files() const {
     QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     for (const char* fixture : {"cart.sav", "new.sav", "out", "script.nut", "unknown.z64", "short.sav", "long.sav",
-                                "rom.z64", "data", "flash.z64"})
+                                "rom.z64", "data", "flash.z64", "trace"})
       names.removeAll(fixture);
     return names;
   }
@@ -429,6 +429,52 @@ TEST_F(FaultMatrix, AnInterruptionBeforeTheJobEndsTheRequest) {
   EXPECT_EQ(r.code, -1);
   EXPECT_FALSE(r.lines.contains("Start dump save..."));
   expect_promise(r, false, {}, "Interrupted by SIGHUP before the job started: nothing was written.");
+}
+
+// A FlashRAM whose reads start elsewhere than asked (here at twice the offset) reads the same
+// wrong save every time: the save is read a second time page by page, the two differ, and the job
+// fails before anything is written: no file, no erase, no program. An erased chip reads the same
+// either way: its read is right, and a write fails at its read-back and leaves it erased.
+TEST_F(FaultMatrix, FlashRamReadsThatDependOnTheirSplit) {
+  constexpr int kFlash = 131072;
+  ASSERT_TRUE(write_bytes(file("flash.z64"), make_rom(0x100000, kFlashRamCrc1, kFlashRamCrc2)));
+  const QByteArray varied = make_rom(kFlash, 0, 0, 5), erased(kFlash, char(0xFF));
+  new_save = make_rom(kFlash, 0, 0, 6);
+  const QString refusal =
+      "FlashRAM reads depend on how they are split: byte 0x00080 read page by page is not the byte read in "
+      "pieces of 8192 bytes, so this chip's save cannot be read reliably. Nothing was written to the chip.";
+  struct Case {
+    const char* name;
+    QByteArray chip;
+    QStringList args;
+    bool succeeds;
+    QString line;
+  } cases[] = {
+      {"read-save", varied, {"read-save", "out"}, false, refusal},
+      {"write-save", varied, {"write-save", "new.sav"}, false, refusal},
+      {"read-save of an erased chip", erased, {"read-save", "out"}, true, ">Success!"},
+      {"write-save on an erased chip", erased, {"write-save", "new.sav"}, false, "The cartridge keeps its previous save."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    old_save = c.chip;
+    ASSERT_TRUE(write_bytes(file("out"), kOldFile));
+    ASSERT_TRUE(write_bytes(file("cart.sav"), old_save) && write_bytes(file("new.sav"), new_save));
+    QFile::remove(file("trace"));
+    if (!mount({"--rom", file("flash.z64").toStdString(), "--flash-addressing", "halved", "--save",
+                file("cart.sav").toStdString(), "--trace", file("trace").toStdString()}))
+      return;
+    CliRun r = cli(c.args);
+    sim.stop();
+    expect_promise(r, c.succeeds, c.succeeds ? old_save : QByteArray(), c.line);
+    EXPECT_EQ(r.lines.join('\n').contains("FlashRAM reads depend on how they are split"), !c.succeeds);
+    EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save);
+    const QByteArray trace = read_bytes(file("trace"));
+    EXPECT_TRUE(trace.contains("read array mode"));
+    if (c.chip == varied) {
+      EXPECT_FALSE(trace.contains("sector erase") || trace.contains("program page")) << "the chip was changed";
+    }
+  }
 }
 
 // z64cli dump out | sed ...: the reader goes away while the dump runs; the job stops as on a hangup.
