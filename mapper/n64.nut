@@ -2,19 +2,31 @@
 // buffer, so the script only walks the cartridge addresses in order.
 
 // Bytes per read: a real dumper moves about 1 MB/s, so the progress moves about once a second.
+// A smaller transfer goes in at least PIECES pieces, so its progress moves every sixteenth too; a
+// piece is never under MIN_PIECE, the least the device moves in one read.
 PIECE <- 0x100000;
+PIECES <- 16;
+MIN_PIECE <- 0x400;
 ROM_START <- 0x10000000;
 // A read that starts exactly here moves the device to the start of save memory.
 SAVE_START <- 0x08000000;
 
+// The piece for a transfer of `size` bytes: whole device blocks, so reads continue without
+// addressing the device again.
+function piece_for(size) {
+  local n = size / PIECES;
+  n -= n % MIN_PIECE;
+  return n < MIN_PIECE ? MIN_PIECE : n > PIECE ? PIECE : n;
+}
+
+// Calls transfer(job, address, length) for the pieces of `size` bytes from `start` on.
+function in_pieces(job, start, size, transfer) {
+  local piece = piece_for(size);
+  for (local done = 0; done < size; done += piece) transfer(job, start + done, size - done < piece ? size - done : piece);
+}
+
 function read_range(job, start, size) {
-  local done = 0;
-  while (done < size) {
-    local n = size - done;
-    if (n > PIECE) n = PIECE;
-    cpu_read(job, start + done, n);
-    done += n;
-  }
+  in_pieces(job, start, size, cpu_read);
 }
 
 function cpu_dump(job, rom_size, buffer_size) {
@@ -26,7 +38,7 @@ function save_dump(job, save_size, buffer_size) {
 }
 
 function save_write(job, save_size, buffer_size) {
-  cpu_write(job, SAVE_START, save_size);
+  in_pieces(job, SAVE_START, save_size, cpu_write);
 }
 
 // FlashRAM (1 Mbit): a chip at SAVE_START, driven by 32-bit commands written to its command
@@ -52,6 +64,7 @@ FLASH_ERASED <- 0x08;
 // well under a second; a read takes a millisecond or more).
 FLASH_POLLS <- 5000;
 flash_id_logged <- false;
+flash_written <- false;  // whether this job's flashram_write has begun
 
 function hex(value, digits) {
   local text = "";
@@ -110,16 +123,37 @@ function flash_check_size(save_size) {
   if (save_size != FLASH_SIZE) throw "a FlashRAM save is " + FLASH_SIZE + " bytes, not " + save_size;
 }
 
+// Some FlashRAM chips are documented to start a read in read-array mode at twice the address
+// asked, and how the dumper splits a long read into bus bursts is not known. Such a chip reads a
+// wrong save, the same wrong save every time: a write would keep it as the old save, and its
+// read-back would pass. So the save, read in whole-block pieces from its first byte on, is read
+// again page by page, each page at its own address, and the two must agree. An erased or uniform chip reads the
+// same whatever its addressing, and then every byte read is the chip's own: nothing to lose (and
+// a write's read-back of a new, varied save shows the difference, so the uniform save goes back).
+function flash_check_split(job, save_size) {
+  for (local at = 0; at < save_size; at += FLASH_PAGE) {
+    local differs = cpu_compare(job, SAVE_START + at, FLASH_PAGE, at);
+    if (differs < 0) continue;
+    print("FlashRAM reads depend on how they are split: byte 0x" + hex(differs, 5) + " read page by page is not " +
+          "the byte read in pieces of " + piece_for(save_size) + " bytes, so this chip's save cannot be read " +
+          "reliably." +
+          (flash_written ? "" : " Nothing was written to the chip."));
+    throw "FlashRAM reads depend on how they are split";
+  }
+}
+
 function flashram_dump(job, save_size, buffer_size) {
   flash_check_size(save_size);
   flash_identify(job);
   flash_commands(job, [FLASH_READ_ARRAY]);
   read_range(job, SAVE_START, save_size);
+  flash_check_split(job, save_size);
 }
 
 function flashram_write(job, save_size, buffer_size) {
   flash_check_size(save_size);
   flash_identify(job);
+  flash_written = true;
   for (local sector = 0; sector < save_size; sector += FLASH_SECTOR) {
     local first = sector / FLASH_PAGE;
     flash_step(job, [FLASH_SECTOR_ERASE | first, FLASH_ERASE_START], FLASH_ERASED,

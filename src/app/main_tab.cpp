@@ -201,7 +201,7 @@ void MainTab::request_job(int32_t kind) {
 
   const FileQuestion& ask = request.kind->file == JobFile::kOutput ? m_ask_save : m_ask_open;
   // In the current directory, under the identified cartridge's title where there is one.
-  const QString proposed = file_name_for_title(request.identified ? request.cartridge.title : QString(),
+  const QString proposed = file_name_for_title(request.identified ? QString::fromStdString(request.cartridge.title) : QString(),
                                                QLatin1String(kind == kJobDumpRom ? "n64" : "sav"));
   const QString start = proposed.isEmpty() ? QStringLiteral(".") : QStringLiteral("./") + proposed;
   const QString filter = tr(request.kind->filter) + QStringLiteral(";;") + tr("All files (*)");

@@ -8,6 +8,7 @@
 #include "job_files.h"
 #include "n64_size_probe.h"
 #include "n64_verify.h"
+#include "translated.h"
 #include "usb.h"
 
 namespace {
@@ -35,9 +36,9 @@ int verify_image_file(const QByteArray& path, const QList<QByteArray>& dats, con
   N64DumpDatabase database;
   std::vector<std::string> extra;
   for (const QByteArray& dat : dats) extra.push_back(dat.toStdString());
-  QStringList lines = n64_dat_problem_lines(n64_add_user_dats(database, extra));
+  QStringList lines = translated(n64_dat_problem_lines(n64_add_user_dats(database, extra)));
   N64Verification v = n64_verify(bytes(*image), length, n64_image_hashes(bytes(*image), length), database);
-  lines << n64_verification_lines(v) << n64_verdict_line(v);
+  lines << translated(n64_verification_lines(v)) << translated(n64_verdict_line(v));
   for (const QString& line : lines) print(line);
   return v.good_dump() ? 0 : 1;
 }

@@ -27,7 +27,7 @@ const char kUsage[] =
     "       z64cli read-save FILE [--size SIZE] [--save-type sram|flashram] [--script PATH]\n"
     "       z64cli write-save FILE [--size SIZE] [--save-type sram|flashram] [--script PATH]\n"
     "       z64cli verify FILE [--dat FILE]...\n"
-    "       z64cli --help | --version\n";
+    "       z64cli --help | -h | --version\n";
 const char kHelp[] =
     "\n"
     "The jobs of the Z64 Aradad window without a window, on the dumper's volume as the desktop\n"
@@ -49,7 +49,7 @@ const char kHelp[] =
     "  --dat FILE   dump, verify: a No-Intro DAT (clrmamepro or XML) to look the image up in, besides\n"
     "               the built-in one and those in $XDG_DATA_HOME/z64aradad/dat/\n"
     "While a job transfers: a bar with bytes, speed and time left on a terminal (stderr), and a\n"
-    "\"Progress: \" line each tenth of the transfer when stdout is not a terminal.\n"
+    "\"Progress: \" line at least every tenth of a transfer when stdout is not a terminal.\n"
     "Ctrl-C, SIGTERM, SIGHUP, SIGQUIT or a closed stdout stop a dump or a save read at its next\n"
     "piece (no file is written); a save write is finished, checked and the previous save written\n"
     "back first. A line says what happened; a job it stopped ends z64cli by that signal.\n"
@@ -103,6 +103,7 @@ std::optional<int32_t> parse_size(const QString& text) {
 struct Parsed {
   std::optional<Options> options;
   QString error;
+  bool help = false;  // -h or --help among the arguments: the help answers them
 };
 
 Parsed parse(const std::vector<QByteArray>& words) {
@@ -110,8 +111,11 @@ Parsed parse(const std::vector<QByteArray>& words) {
   for (const QByteArray& word : words) args << QString::fromLocal8Bit(word);
   auto wrong = [](const QString& why) { return Parsed{std::nullopt, why}; };
   if (args.size() < 2) return wrong(QStringLiteral("no command given"));
+  for (const QString& a : args.mid(1))
+    if (a == "-h" || a == "--help") return Parsed{std::nullopt, {}, true};
   Options o;
   o.command = args[1];
+  QStringList seen;  // the options given so far: each once, --dat excepted
   const bool job = job_kind_named(o.command) != nullptr;
   if (!job && o.command != "info" && o.command != "verify")
     return wrong(QStringLiteral("unknown command '%1'").arg(o.command));
@@ -122,6 +126,9 @@ Parsed parse(const std::vector<QByteArray>& words) {
       if (!job && !(a == "--dat" && o.command == "verify"))
         return wrong(QStringLiteral("%1 is for the jobs (dump, read-save, write-save), not %2").arg(a, o.command));
       if (i + 1 == args.size()) return wrong(QStringLiteral("%1 needs a value").arg(a));
+      // Given twice, one of the two would be dropped without a word.
+      if (a != "--dat" && seen.contains(a)) return wrong(QStringLiteral("%1 is given twice").arg(a));
+      seen << a;
       const QString& value = args[++i];
       if (a == "--script") {
         o.script = words[size_t(i)];
@@ -340,6 +347,10 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const Parsed parsed = parse(words);
   const std::optional<Options>& o = parsed.options;
+  if (parsed.help) {
+    printf("%s%s", kUsage, kHelp);
+    return 0;
+  }
   if (!o) {
     fprintf(stderr, "z64cli: %s\n%s", parsed.error.toUtf8().constData(), kUsage);
     return kExitUsage;

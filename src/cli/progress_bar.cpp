@@ -13,14 +13,17 @@ ProgressBar::ProgressBar(FILE* bar_out, FILE* log_out)
 void ProgressBar::update(int64_t done, int64_t total) {
   // The job's closing report (1 of 1) is no transfer.
   if (total <= 1 || (!draws_ && !writes_lines_)) return;
-  if (total != total_) {
+  // Another total, or a transfer that starts again from the beginning (a save write reads, writes
+  // and reads back), is a new transfer.
+  if (total != total_ || done < last_) {
     total_ = total;
-    lines_at_ = 0;
+    line_at_ = last_ = 0;
   }
   const QByteArray text = meter_.text(done, total).toUtf8();
-  const int tenths = JobProgress::tenths(done, total);
-  if (writes_lines_ && tenths > lines_at_) {
-    lines_at_ = tenths;
+  const bool line = JobProgress::line_due(line_at_, last_, done, total);
+  last_ = done;
+  if (writes_lines_ && line) {
+    line_at_ = done;
     clear();
     fprintf(log_out_, "%s%s\n", QCoreApplication::translate("JobProgress", "Progress: ").toUtf8().constData(),
             text.constData());

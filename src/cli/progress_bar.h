@@ -1,5 +1,5 @@
 // z64cli's progress: a one-line bar redrawn in place on a terminal, and where the log is not a
-// terminal (a pipe, a file) a progress line at every tenth of the transfer.
+// terminal (a pipe, a file) a progress line at least every tenth of the transfer.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +23,7 @@ class ProgressBar {
   bool writes_lines_;
   bool drawn_ = false;
   int64_t total_ = -1;
-  int lines_at_ = 0;  // the tenth of the transfer last reported by a line
+  int64_t line_at_ = 0;  // where the transfer's last line was
+  int64_t last_ = 0;     // where its last report was
   JobProgress meter_;
 };

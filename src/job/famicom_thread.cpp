@@ -25,6 +25,7 @@
 #include "slots.h"
 #include "script.h"
 #include "sys_cmd.h"
+#include "translated.h"
 #include "usb.h"
 
 namespace {
@@ -130,7 +131,7 @@ void FamicomThread::write_report(const N64HeaderFields& header, const N64Verific
   static const char* const kOrders[] = {"z64", "v64", "n64"};
   r.byte_order = QLatin1String(kOrders[byte_order >= 0 && byte_order < 3 ? byte_order : 0]);
   r.header = header;
-  r.boot_chip = n64_boot_chip_text(v);
+  r.boot_chip = translated(n64_boot_chip_text(v));
   r.rom_size = data_size;
   r.size_line = size_line;
   r.check_lines = check_lines;
@@ -373,11 +374,11 @@ void FamicomThread::run() {
     N64DumpDatabase database;
     std::vector<std::string> extra;
     for (const QByteArray& path : dat_paths) extra.push_back(path.toStdString());
-    check_lines = n64_dat_problem_lines(n64_add_user_dats(database, extra));
+    check_lines = translated(n64_dat_problem_lines(n64_add_user_dats(database, extra)));
     verification = n64_verify(buffer, size_t(size), check_sums->hashes(), database);
-    check_lines += n64_verification_lines(*verification);
+    check_lines += translated(n64_verification_lines(*verification));
     level = verdict_level(verification->level());
-    verdict_line = n64_verdict_line(*verification);
+    verdict_line = translated(n64_verdict_line(*verification));
     // Reads that agree rule out a bad contact, though not a dump nobody lists.
     if (passes > 1 && level == kVerdictUnverified) verdict_line += tr(" Its %1 reads are the same.").arg(passes);
   };

@@ -21,7 +21,8 @@ struct N64Verification;
 // The job record is the data members here and those of ScriptJob (buffer, data_size, ram_size,
 // erase_param, position, hold_cancel, stopped). Who writes what:
 // - the front end, before start_job (start_job of job_request.h): file_path, script_path, type,
-//   ram_type, data_size (the ROM size), ram_size, check, byte_order, title, claim, dat_paths;
+//   ram_type, data_size (the ROM size), ram_size, check, byte_order, title, claim, dat_paths,
+//   passes, report_path, size_line, program;
 // - run(): cancel_flag, position, hold_cancel, stopped (reset at the start), buffer (its own,
 //   for the job), data_size (the bytes the job moves: the save size for save jobs, the file's
 //   for a flash), claim (taken over at the start, released before the result);

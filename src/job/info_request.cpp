@@ -7,6 +7,7 @@
 #include "discovery.h"
 #include "n64_bus.h"
 #include "slots.h"
+#include "translated.h"
 #include "usb.h"
 
 namespace {
@@ -77,6 +78,6 @@ InfoReport n64_info_request() {
   }
   report.closed = true;
   report.detected = n64_cartridge_info(buffer.data(), report.pcb) != 0;
-  report.lines << (report.detected ? n64_cartridge_lines(report.pcb) : n64_not_detected_lines());
+  report.lines << translated(report.detected ? n64_cartridge_lines(report.pcb) : n64_not_detected_lines());
   return report;
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <iterator>
 
 namespace {
 constexpr int64_t kKiB = 1024;
@@ -21,10 +22,19 @@ QString amounts(int64_t done, int64_t total) {
       .arg(double(total) / unit, 0, 'f', 1);
 }
 
+// Three significant digits in the unit that keeps the number under 1000 ("987 KiB/s", "1.89
+// MiB/s", "3.13 GiB/s"): more digits would claim a precision a millisecond clock does not give.
 QString speed(double bytes_per_second) {
-  // From 1000 KiB/s on in MiB/s, so the number never takes five digits.
-  if (bytes_per_second >= 1000.0 * double(kKiB)) return tr("%1 MiB/s").arg(bytes_per_second / double(kMiB), 0, 'f', 2);
-  return tr("%1 KiB/s").arg(bytes_per_second / double(kKiB), 0, 'f', 1);
+  static const char* const kUnits[] = {"%1 B/s", "%1 KiB/s", "%1 MiB/s", "%1 GiB/s"};
+  double value = bytes_per_second;
+  size_t unit = 0;
+  // 999.5 and up would round to 1000.
+  while (value >= 999.5 && unit + 1 < std::size(kUnits)) {
+    value /= double(kKiB);
+    ++unit;
+  }
+  const int decimals = value < 9.995 ? 2 : value < 99.95 ? 1 : 0;
+  return tr(kUnits[unit]).arg(value, 0, 'f', unit == 0 ? 0 : decimals);
 }
 
 QString duration(int64_t seconds) {
@@ -41,9 +51,11 @@ QString job_progress_text(int64_t done, int64_t total, int64_t moved, int64_t el
   QString text = amounts(done, total) + QStringLiteral(" (%1%)").arg(total > 0 ? done * 100 / total : 0);
   if (moved <= 0 || elapsed_ms <= 0) return text;
   const double rate = double(moved) * 1000.0 / double(elapsed_ms);
-  // Rounded up: "0:00 left" only when nothing is left.
-  const auto left = int64_t(double(total - done) / rate + 0.999);
-  return text + QStringLiteral(", ") + speed(rate) + QStringLiteral(", ") + tr("%1 left").arg(duration(left));
+  const double left = double(total - done) / rate;
+  // "0:00 left" only when nothing is left; a rest shorter than a second is no whole second.
+  const QString rest = done < total && left < 1.0 ? tr("less than a second left")
+                                                  : tr("%1 left").arg(duration(int64_t(left + 0.5)));
+  return text + QStringLiteral(", ") + speed(rate) + QStringLiteral(", ") + rest;
 }
 
 void JobProgress::start() {
@@ -64,6 +76,7 @@ QString JobProgress::text(int64_t done, int64_t total) {
   return job_progress_text(done, total, done - first_done_, clock_.elapsed());
 }
 
-int JobProgress::tenths(int64_t done, int64_t total) {
-  return total > 0 ? int(std::clamp<int64_t>(done, 0, total) * 10 / total) : 0;
+bool JobProgress::line_due(int64_t line_at, int64_t last, int64_t done, int64_t total) {
+  if (total <= 0 || done <= line_at) return false;
+  return done >= total || (done - line_at) + (done - last) > total / 10;
 }

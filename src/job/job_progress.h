@@ -17,8 +17,11 @@ class JobProgress {
   // The job starts now, with nothing moved: its first report already has a speed.
   void start();
   QString text(int64_t done, int64_t total);
-  // The share done in tenths (0 to 10), for front ends that report at steps.
-  static int tenths(int64_t done, int64_t total);
+  // For front ends that report in lines: whether a transfer at `done` of `total` bytes, whose
+  // last line was at `line_at` and last report at `last`, reports now, so that lines come at
+  // least every tenth of the transfer (a next step as long as the last would pass the tenth),
+  // and at its end.
+  static bool line_due(int64_t line_at, int64_t last, int64_t done, int64_t total);
 
  private:
   QElapsedTimer clock_;

@@ -57,7 +57,7 @@ SizeGap choose_sizes(JobRequest& request, const HandSizes& hand, QString& line) 
   }
   request.rom_size = rom.value_or(0);
   request.ram_size = ram.value_or(0);
-  // A save of a type nobody named is taken as SRAM, the one type this client transfers.
+  // The save of an unidentified cartridge whose type nobody named is taken as SRAM, the commonest.
   request.ram_type = hand.ram_type ? *hand.ram_type : table_save ? table.ram_type : 0;
   request.size_line = line;
   return SizeGap::kNone;
@@ -78,7 +78,7 @@ void start_job(FamicomThread& job, JobRequest& request) {
   job.ram_size = request.ram_size;
   job.check = request.check;
   job.byte_order = int32_t(request.byte_order);
-  job.title = request.cartridge.title;
+  job.title = QString::fromStdString(request.cartridge.title);
   job.claim = std::move(request.claim);
   job.dat_paths = request.dat_paths;
   job.passes = request.passes;

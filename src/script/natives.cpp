@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "script.h"
 #include "slots.h"
@@ -42,6 +43,26 @@ const BlockTransfer kGbaRamWrite{&p_gba_save_write, kAll, 0, kNoCap, kAll, false
 const BlockTransfer kSfcRead{&p_sfc_read, kAll, 0, kCap12M, kAll, true, false};
 const BlockTransfer kSfcRamWrite{&p_sfc_sram_write, kLow24, 0, kNoCap, kLow16, false, true};
 
+// One bus call of a block transfer: refused when the job was cancelled, and an error unless it
+// moved every byte.
+SQRESULT bus_transfer(HSQUIRRELVM v, ScriptJob* job, const BlockTransfer& t, int bus_address, unsigned char* data,
+                      int bus_length) {
+  if (!*t.slot) return sq_throwerror(v, "bus operation not available");
+  // A cancelled job stops at its next piece.
+  if (!job->hold_cancel && job->cancel_requested()) {
+    job->stopped = true;
+    return sq_throwerror(v, "cancelled");
+  }
+  int moved = (*t.slot)(bus_address, data, bus_length);
+  // A read must deliver every byte asked, or the buffer would hold a gap (or the next read land
+  // in the wrong place); a write slot answers 0 unless the device took all its commands.
+  bool complete = t.read ? moved == bus_length : (bus_length == 0 || moved > 0);
+  if (complete) return SQ_OK;
+  job->report(t.read ? "Device read: %1 of %2 bytes delivered." : "Device write: %1 of %2 bytes taken.",
+              {std::to_string(t.read ? std::max(moved, 0) : 0), std::to_string(bus_length)});
+  return sq_throwerror(v, t.read ? "device read error" : "device write error");
+}
+
 SQInteger block_transfer(HSQUIRRELVM v, const BlockTransfer& t) {
   if (sq_gettop(v) <= kAddressArg) return sq_throwerror(v, "argument number error");
   SQInteger address = 0, length = 0;
@@ -57,25 +78,28 @@ SQInteger block_transfer(HSQUIRRELVM v, const BlockTransfer& t) {
   // Nothing outside the job buffer is ever read or written.
   if (bus_length < 0 || !job->buffer || job->position < 0 || int64_t(job->position) + bus_length > job->data_size)
     return sq_throwerror(v, "transfer outside the job buffer");
-  if (!*t.slot) return sq_throwerror(v, "bus operation not available");
-  // A cancelled job stops at its next piece.
-  if (!job->hold_cancel && job->cancel_requested()) {
-    job->stopped = true;
-    return sq_throwerror(v, "cancelled");
-  }
-
-  int moved = (*t.slot)(bus_address, job->buffer + job->position, bus_length);
-  // A read must deliver every byte asked, or the buffer would hold a gap (or the next read land
-  // in the wrong place); a write slot answers 0 unless the device took all its commands.
-  bool complete = t.read ? moved == bus_length : (bus_length == 0 || moved > 0);
-  if (!complete) {
-    job->report(t.read ? "Device read: %1 of %2 bytes delivered." : "Device write: %1 of %2 bytes taken.",
-                {std::to_string(t.read ? std::max(moved, 0) : 0), std::to_string(bus_length)});
-    return sq_throwerror(v, t.read ? "device read error" : "device write error");
-  }
+  if (SQ_FAILED(bus_transfer(v, job, t, bus_address, job->buffer + job->position, bus_length))) return SQ_ERROR;
   job->position += bus_length;
   job->progress(job->position, t.ram_progress ? job->ram_size : job->data_size);
   return 0;
+}
+
+// (handle, address, length, offset): reads again bytes the job already read, into memory of its
+// own, and compares them with the buffer's from offset on.
+SQInteger read_compare(HSQUIRRELVM v, const BlockTransfer& t) {
+  SQInteger address = 0, length = 0, offset = 0;
+  if (SQ_FAILED(qr_argument_get(v, 3, &address, &length, &offset))) return SQ_ERROR;
+  SQUserPointer handle = nullptr;
+  if (SQ_FAILED(qr_userpointer_get(v, &handle))) return SQ_ERROR;
+  auto* job = static_cast<ScriptJob*>(handle);
+  if (length < 0 || length > t.length_cap || offset < 0 || !job->buffer || offset + length > job->position)
+    return sq_throwerror(v, "compare outside the bytes read");
+  std::vector<unsigned char> again(size_t(length), 0);
+  if (SQ_FAILED(bus_transfer(v, job, t, int(uint32_t(address) & t.address_and), again.data(), int(length))))
+    return SQ_ERROR;
+  const auto differs = std::mismatch(again.begin(), again.end(), job->buffer + offset).first;
+  sq_pushinteger(v, differs == again.end() ? -1 : offset + SQInteger(differs - again.begin()));
+  return 1;
 }
 
 // The device never reads less than this; a peek takes its first bytes.
@@ -125,6 +149,7 @@ SQInteger real_n64_cpu_read(HSQUIRRELVM v) { return block_transfer(v, kN64Read);
 SQInteger real_n64_cpu_buffer_write(HSQUIRRELVM v) { return block_transfer(v, kN64Write); }
 SQInteger real_n64_cpu_write(HSQUIRRELVM v) { return pair_write(v, &p_cpu_write); }
 SQInteger real_n64_cpu_peek(HSQUIRRELVM v) { return peek(v); }
+SQInteger real_n64_cpu_compare(HSQUIRRELVM v) { return read_compare(v, kN64Read); }
 SQInteger real_gb_cpu_read(HSQUIRRELVM v) { return block_transfer(v, kGbRead); }
 SQInteger real_gb_cpu_write(HSQUIRRELVM v) { return pair_write(v, &p_gb_cpu_write); }
 SQInteger real_gb_rom_write(HSQUIRRELVM v) { return block_transfer(v, kGbRomWrite); }

@@ -266,12 +266,15 @@ const ScriptNative kFlashNatives[] = {
 const char kScriptReadShort[] = "The script read %1 of %2 bytes.";
 const char kScriptWriteShort[] = "The script wrote %1 of %2 bytes.";
 
-// A FlashRAM save is read in read-array mode; its status and silicon ID are peeked and its command
-// register is written with word writes.
-const ScriptNative kFlashRamReadNatives[] = {
-    {"cpu_read", real_n64_cpu_read}, {"cpu_write_words", real_n64_cpu_write}, {"cpu_peek", real_n64_cpu_peek}};
+// A FlashRAM save is read in read-array mode and read again, split otherwise, to compare; its
+// status and silicon ID are peeked and its command register is written with word writes.
+const ScriptNative kFlashRamReadNatives[] = {{"cpu_read", real_n64_cpu_read},
+                                             {"cpu_compare", real_n64_cpu_compare},
+                                             {"cpu_write_words", real_n64_cpu_write},
+                                             {"cpu_peek", real_n64_cpu_peek}};
 const ScriptNative kFlashRamWriteNatives[] = {{"cpu_write", real_n64_cpu_buffer_write},
                                               {"cpu_read", real_n64_cpu_read},
+                                              {"cpu_compare", real_n64_cpu_compare},
                                               {"cpu_write_words", real_n64_cpu_write},
                                               {"cpu_peek", real_n64_cpu_peek}};
 
@@ -309,10 +312,10 @@ const ScriptKind kScriptFlashRom{
     kFlashNatives, 3, flash_rom_execute, "cpu_flash", "Start flash ROM...", "Flash ROM finish.",
     &ScriptJob::data_size, nullptr, nullptr};
 const ScriptKind kScriptFlashRamRead{
-    kFlashRamReadNatives, 3, run_flashram_read, "flashram_dump", "Start dump save...", "Dump save finish.",
+    kFlashRamReadNatives, 4, run_flashram_read, "flashram_dump", "Start dump save...", "Dump save finish.",
     &ScriptJob::ram_size, kScriptReadShort, nullptr};
 const ScriptKind kScriptFlashRamWrite{
-    kFlashRamWriteNatives, 4, run_flashram_write, "flashram_write", "Start write save...", "Write save finish.",
+    kFlashRamWriteNatives, 5, run_flashram_write, "flashram_write", "Start write save...", "Write save finish.",
     &ScriptJob::ram_size, kScriptWriteShort, &kScriptFlashRamRead};
 
 bool script_has_entry(HSQUIRRELVM v, ScriptJob* job, const char* entry) {

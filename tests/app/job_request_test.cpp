@@ -41,7 +41,7 @@ TEST_F(JobRequestTest, DumpFromTheWindowWritesTheRomAndReportsProgress) {
   EXPECT_TRUE(since(before).contains(">Success!")) << since(before).join("\n").toStdString();
   EXPECT_GT(progress.count(), 2);  // moved by the transfers, then rested
   // The bar shows the bytes, the speed and the time left while it moves.
-  const QRegularExpression moving(R"(^\d+\.\d of 16\.0 MiB \(\d+%\), [\d.]+ [KM]iB/s, \d+:\d\d left$)");
+  const QRegularExpression moving(R"(^\d+\.\d of 16\.0 MiB \(\d+%\), [\d.]+ [KMG]?i?B/s, (\d+:\d\d|less than a second) left$)");
   EXPECT_GE(bar_texts.filter(moving).size(), 3) << bar_texts.join("\n").toStdString();
   EXPECT_EQ(page.findChild<QProgressBar*>()->value(), 0);
   EXPECT_EQ(page.findChild<QProgressBar*>()->text(), "0%");
@@ -228,6 +228,26 @@ TEST_F(JobRequestTest, ASizeSetByHandIsUsedAndSaidUntilTheNextInfo) {
   EXPECT_EQ(read(reply).size(), 16777216);
 }
 
+// The bar moves at least every tenth, on a small cartridge too (a 32 Mbit size set by hand).
+TEST_F(JobRequestTest, TheBarMovesAtLeastEveryTenthOfASmallCartridge) {
+  if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  page.push_info();
+  pick(1, 1);  // "32 Mbit"
+  reply = file("small.n64");
+  auto* bar = page.findChild<QProgressBar*>();
+  QVector<int> values;
+  QObject::connect(bar, &QProgressBar::valueChanged, [&] {
+    if (bar->maximum() == 4194304) values << bar->value();
+  });
+  click("Dump");
+  ASSERT_TRUE(finished());
+  ASSERT_FALSE(values.isEmpty());
+  EXPECT_EQ(values.last(), 4194304);
+  for (int i = 0; i < values.size(); ++i)
+    EXPECT_LE(values[i] - (i ? values[i - 1] : 0), 4194304 / 10) << i;
+  EXPECT_TRUE(read(reply) == bytes(z64test::demo_rom()).left(4194304));
+}
+
 // A cartridge the table does not know is never dumped at a size nobody chose.
 TEST_F(JobRequestTest, AnUnidentifiedCartridgeNeedsASizeSetByHand) {
   QByteArray rom(0x100000, 0);
@@ -303,6 +323,22 @@ TEST_F(JobRequestTest, WriteRamWritesNothingWhenTheOldSaveCannotBeKept) {
   EXPECT_TRUE(read(file("cart.sav")) == old_save);
 }
 
+// A cartridge whose table row has no save memory: a save job needs a save size picked by hand.
+TEST_F(JobRequestTest, ACartridgeWithoutSaveMemoryNeedsASaveSizeSetByHand) {
+  FakeDevice no_save(n64_header(0x85C18B16, 0xDF9622AF));
+  for (const char* job : {"Read RAM", "Write RAM"}) {
+    click(job);
+    EXPECT_EQ(log_lines(&page).last(), "The cartridge has no save memory; choose a save size under Settings.") << job;
+  }
+  EXPECT_TRUE(save_asked.isEmpty());
+  EXPECT_TRUE(open_asked.isEmpty());
+  pick(3, 4);  // "32 K"
+  const int before = log_lines(&page).size();
+  click("Read RAM");
+  EXPECT_EQ(save_asked.size(), 1);
+  EXPECT_TRUE(since(before).contains("Save size: 32768 bytes (set by hand)."));
+}
+
 TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilAnotherTypeIsPicked) {
   FakeDevice eeprom(n64_header(0xC9176D39, 0xEA4779D1));  // 16 Kbit EEPROM
   page.push_info();
@@ -372,6 +408,31 @@ TEST_F(FlashRamJobRequestTest, SaveReadAndWrite) {
   EXPECT_TRUE(lines.contains("The cartridge keeps its previous save.")) << lines.toStdString();
   EXPECT_TRUE(lines.contains("\n>Operation failure."));
   EXPECT_TRUE(read(file("cart.sav")) == saves[1]);
+}
+
+// A chip whose array reads start at twice the offset asked: Read RAM and Write RAM read its save
+// a second time page by page, find the two differ and stop: no file, no erase, no program.
+TEST_F(FlashRamJobRequestTest, ReadsThatDependOnTheirSplitStopBothSaveJobs) {
+  if (!mount_flashram({"--flash-addressing", "halved", "--trace", file("trace").toStdString()}))
+    GTEST_SKIP() << z64test::SimVolume::unavailable();
+  page.push_info();
+  // Read page by page, byte 0xB1 is the chip's byte 0x131, one of the fixture's markers.
+  const QString refusal =
+      "FlashRAM reads depend on how they are split: byte 0x000B1 read page by page is not the byte read in "
+      "pieces of 8192 bytes, so this chip's save cannot be read reliably. Nothing was written to the chip.";
+  QString lines = job("Read RAM", "read.sav");
+  EXPECT_TRUE(lines.contains(refusal)) << lines.toStdString();
+  EXPECT_TRUE(lines.contains("\n>Operation failure."));
+  EXPECT_FALSE(QFile::exists(file("read.sav")));
+  lines = job("Write RAM", "1.sav");
+  EXPECT_TRUE(lines.contains(refusal)) << lines.toStdString();
+  EXPECT_FALSE(lines.contains("Start write save..."));
+  EXPECT_TRUE(backups().isEmpty());
+  sim.stop();
+  EXPECT_TRUE(read(file("cart.sav")) == saves[0]);
+  const QByteArray trace = read(file("trace"));
+  EXPECT_TRUE(trace.contains("read array mode"));
+  EXPECT_FALSE(trace.contains("sector erase") || trace.contains("program page")) << "the chip was changed";
 }
 
 // Cancel in the middle of the erasing and programming waits for the write and its check, then

@@ -61,8 +61,8 @@ TEST(N64Table, EveryKeyIdentifiesItsFirstRow) {
     EXPECT_EQ(pcb.title, want.title);
     EXPECT_EQ(pcb.ram_type, first->ram_type);
     EXPECT_EQ(pcb.ram_size, first->ram_size);
-    for (const QString* text : {&pcb.title, &pcb.year, &pcb.publisher, &pcb.alt_name, &pcb.serial})
-      EXPECT_FALSE(text->contains(QChar::ReplacementCharacter)) << text->toStdString();
+    for (const std::string* text : {&pcb.title, &pcb.year, &pcb.publisher, &pcb.alt_name, &pcb.serial})
+      EXPECT_EQ(text->find("\uFFFD"), std::string::npos) << *text;
   }
 }
 
@@ -153,7 +153,7 @@ TEST(N64Table, WellKnownCartridges) {
     ASSERT_NE(row, nullptr);
     n64_pcb pcb;
     n64_pcb_from_entry(*row, pcb);
-    EXPECT_EQ(pcb.title, QString::fromUtf8(c.title));
+    EXPECT_EQ(pcb.title, c.title);
     EXPECT_EQ(pcb.rom_size, c.rom_size);
     EXPECT_EQ(pcb.ram_type, c.ram_type);
     EXPECT_EQ(pcb.ram_size, c.ram_size);

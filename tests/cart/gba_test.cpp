@@ -52,8 +52,8 @@ TEST(GbaHeader, EmptyGameCodeFindsTheFirstRow) {
   memcpy(rom.data() + kGbaGameCodeOffset + 1, "WRP", 3);
   gba_pcb pcb{};
   ASSERT_EQ(gba_cartridge_info(rom.data(), &pcb), 0);
-  EXPECT_EQ(pcb.title, QString::fromUtf8(gba_cart_table[0].title));
-  EXPECT_EQ(pcb.serials, QString::fromUtf8(gba_cart_table[0].serials));
+  EXPECT_EQ(pcb.title, gba_cart_table[0].title);
+  EXPECT_EQ(pcb.serials, gba_cart_table[0].serials);
 }
 
 TEST(GbaHeader, WrongLogoOrUnknownCodeLeavesRecordUntouched) {

@@ -1,9 +1,11 @@
 // N64 identification: header key, byte order, table lookup and the lines of the information request.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "n64_header.h"
+#include "rendered.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ struct TellingRow {
   uint32_t crc1, crc2;
   int rom_size, ram_type, ram_size;
   const char* title;
-  QStringList lines;
+  std::vector<std::string> lines;
 };
 
 const TellingRow kTellingRows[] = {
@@ -67,11 +69,11 @@ TEST(N64Identify, TellingRowsInBothByteOrders) {
       const std::vector<unsigned char> before = block;
       n64_pcb pcb;
       EXPECT_EQ(n64_cartridge_info(block.data(), pcb), row.rom_size);
-      EXPECT_EQ(pcb.title, QString::fromUtf8(row.title));
+      EXPECT_EQ(pcb.title, row.title);
       EXPECT_EQ(pcb.rom_size, row.rom_size);
       EXPECT_EQ(pcb.ram_type, row.ram_type);
       EXPECT_EQ(pcb.ram_size, row.ram_size);
-      EXPECT_EQ(n64_cartridge_lines(pcb), row.lines);
+      EXPECT_EQ(rendered(n64_cartridge_lines(pcb)), row.lines);
       // Only the first 256 bytes are put in order; the rest of the caller's buffer stays as read.
       EXPECT_TRUE(std::equal(block.begin(), block.begin() + kN64HeaderSwapped, ordered.begin()));
       EXPECT_TRUE(std::equal(block.begin() + kN64HeaderSwapped, block.end(),
@@ -121,8 +123,8 @@ TEST(N64Identify, TextsAreDecodedFromGbk) {
                               "\xA5\xB4\xA9\x60\xA5\xEB\xA5\xC7\xA5\xF3\xA5\xA2\xA5\xA4 007", ""};
   n64_pcb pcb;
   n64_pcb_from_entry(row, pcb);
-  EXPECT_EQ(pcb.title, QString::fromUtf8("1080\u00b0 Pok\u00e9mon"));
-  EXPECT_EQ(pcb.alt_name, QString::fromUtf8("\u30b4\u30fc\u30eb\u30c7\u30f3\u30a2\u30a4 007"));
+  EXPECT_EQ(pcb.title, "1080\u00b0 Pok\u00e9mon");
+  EXPECT_EQ(pcb.alt_name, "\u30b4\u30fc\u30eb\u30c7\u30f3\u30a2\u30a4 007");
 }
 
 TEST(N64Identify, OptionalLinesAndUnits) {
@@ -130,8 +132,8 @@ TEST(N64Identify, OptionalLinesAndUnits) {
   pcb.rom_size = 9448848;
   pcb.ram_type = 3;  // no save type text for an unknown type, but the size line stays
   pcb.ram_size = 4096;
-  EXPECT_EQ(n64_cartridge_lines(pcb),
-            QStringList({"--N64 Cartridge information--", "Title: ", "ROM Size: 9227KB",
+  EXPECT_EQ(rendered(n64_cartridge_lines(pcb)),
+            std::vector<std::string>({"--N64 Cartridge information--", "Title: ", "ROM Size: 9227KB",
                          "RAM Size: 4096B"}));
 }
 
@@ -152,8 +154,8 @@ TEST(N64Identify, SettingsToApply) {
 }
 
 TEST(N64Identify, NotDetectedHint) {
-  EXPECT_EQ(n64_not_detected_lines(),
-            QStringList({"Can not auto detect cartridge information.", "Make sure:",
+  EXPECT_EQ(rendered(n64_not_detected_lines()),
+            std::vector<std::string>({"Can not auto detect cartridge information.", "Make sure:",
                          " 1.Insert a n64 cartridge.", " 2.Turn off anti-virus software.",
                          " 3.Cartrodge damaged or dirty.",
                          " 4.Unknow cartridge(Try to set by yourself).",

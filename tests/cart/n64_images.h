@@ -1,6 +1,8 @@
 // Synthetic N64 images for the dump checks: boot code steered to a chosen CRC-32 by its last four
 // bytes, header checksum words computed by the boot chip variant's rule.
 #pragma once
+#include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -90,10 +92,19 @@ inline N64Verification verification_of(const uint8_t* image, size_t length) {
   const N64DumpDatabase database;
   return n64_verify(image, length, n64_image_hashes(image, length), database);
 }
-inline QStringList check_lines(const uint8_t* image, size_t length) {
-  return n64_verification_lines(verification_of(image, length));
+// The lines as a job shows them when no translation is loaded (as in the tests).
+inline QString text(const UserText& line) { return QString::fromStdString(line.render()); }
+inline QStringList texts(const std::vector<UserText>& lines) {
+  QStringList out;
+  for (const UserText& line : lines) out << text(line);
+  return out;
 }
-inline QString verdict_line(const uint8_t* image, size_t length) { return n64_verdict_line(verification_of(image, length)); }
+inline QStringList check_lines(const uint8_t* image, size_t length) {
+  return texts(n64_verification_lines(verification_of(image, length)));
+}
+inline QString verdict_line(const uint8_t* image, size_t length) {
+  return text(n64_verdict_line(verification_of(image, length)));
+}
 
 // A one-rom No-Intro DAT (clrmamepro form) that lists the image, stored in `order`, as `name`.
 inline std::string dat_listing(const Bytes& big_endian, const std::string& name, N64ByteOrder order = N64ByteOrder::kBigEndian) {

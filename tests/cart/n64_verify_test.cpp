@@ -53,7 +53,7 @@ TEST(N64Verify, HashesMatchTheirCheckValues) {
   EXPECT_EQ(h.crc32, 0xCBF43926u);
   N64Verification v;
   v.hashes = h;
-  QStringList lines = n64_verification_lines(v);
+  QStringList lines = texts(n64_verification_lines(v));
   EXPECT_EQ(lines.mid(0, 3), (QStringList{"CRC-32: CBF43926", "MD5: 25F9E794323B453885F5181F1B624D0B",
                                           "SHA-1: F7C3BC1D808E04732ADF679965CCC34CA7AE3441"}));
 }
@@ -87,7 +87,7 @@ TEST(N64Verify, EveryVariantIsToldByItsBootCodeAndItsHeaderWordsHold) {
     EXPECT_EQ(n64_find_cic(data(image), image.size()), &c);
     N64Verification v = verify(image);
     EXPECT_EQ(v.boot, N64BootVerdict::kOk);
-    EXPECT_EQ(n64_verification_lines(v)[3], QString("Boot checksum: OK (CIC ") + c.name + "; " + kMiBNote + ")");
+    EXPECT_EQ(texts(n64_verification_lines(v))[3], QString("Boot checksum: OK (CIC ") + c.name + "; " + kMiBNote + ")");
   }
 }
 
@@ -210,13 +210,13 @@ TEST(N64Verify, VerdictsOfEveryKindOfImage) {
     SCOPED_TRACE(c.name);
     N64Verification v = verify(c.image, *c.db);
     EXPECT_EQ(v.boot, c.boot);
-    QStringList lines = n64_verification_lines(v);
+    QStringList lines = texts(n64_verification_lines(v));
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[3].startsWith(c.boot_line)) << lines[3].toStdString();
     EXPECT_EQ(lines[4], c.good_line);
     EXPECT_EQ(v.level(), c.level);
     EXPECT_EQ(v.good_dump(), c.level == N64DumpLevel::kGood);
-    const QString verdict = n64_verdict_line(v);
+    const QString verdict = text(n64_verdict_line(v));
     EXPECT_TRUE(verdict.startsWith(c.verdict)) << verdict.toStdString();
     // Cleaning advice only where a known chip's checksum fails or a known title's dump differs.
     const bool advice = (lines + QStringList{verdict}).join('\n').contains("clean");
@@ -230,7 +230,7 @@ TEST(N64Verify, AnEntryHashedByteSwappedNamesTheImageInCartridgeOrder) {
   const N64DumpDatabase database(&swapped, 1);
   N64Verification v = verify(image, database);
   EXPECT_EQ(v.good, &swapped);
-  EXPECT_EQ(n64_verification_lines(v)[4], "Known good dump: Swapped (Europe)");
+  EXPECT_EQ(texts(n64_verification_lines(v))[4], "Known good dump: Swapped (Europe)");
   // Another size, or another image of that size, is not it.
   EXPECT_EQ(verify(Bytes(image.begin(), image.end() - 4), database).good, nullptr);
   EXPECT_EQ(verify(make_image(cic("6103"), kImageSize, 12), database).good, nullptr);

@@ -39,7 +39,7 @@ TEST(SfcHeader, TableRowsByKey) {
   sfc_pcb pcb{};
   ASSERT_EQ(sfc_cartridge_info(block.data(), pcb), 1);
   EXPECT_EQ(pcb.title, "Daikaijuu Monogatari II (Jpn)");
-  EXPECT_EQ(pcb.alt_name, QString::fromUtf8("大貝獣物語II"));
+  EXPECT_EQ(pcb.alt_name, "大貝獣物語II");
   EXPECT_EQ(pcb.rom_size, 5242880);
   EXPECT_EQ(pcb.sram_size, 8192);
   EXPECT_EQ(pcb.map_kind, 3);
@@ -63,7 +63,7 @@ TEST(SfcHeader, FallsBackToTheInternalHeader) {
     EXPECT_EQ(pcb.title, "TEST TITLE");
     EXPECT_EQ(pcb.year, "unknow");
     EXPECT_EQ(pcb.publisher, "unknow");
-    EXPECT_TRUE(pcb.alt_name.isEmpty());
+    EXPECT_TRUE(pcb.alt_name.empty());
     EXPECT_EQ(pcb.rom_size, c.rom_size);
     EXPECT_EQ(pcb.map_kind, c.map_kind);
     EXPECT_EQ(pcb.sram_size, 0);

@@ -246,7 +246,10 @@ TEST_F(CliTest, PassesMustAgreeBeforeAnythingIsWritten) {
 
   ASSERT_TRUE(QFile::remove(file("out.n64")) && QFile::remove(file("out.txt")));
   if (!mount({"--rom", file("image.z64").toStdString(), "--flaky"})) return;
-  r = cli(args);
+  // About one flipped bit a MiB: over 16 MiB a pass that reads clean is all but impossible.
+  QStringList flaky_args = args;
+  flaky_args[3] = "16M";
+  r = cli(flaky_args);
   EXPECT_EQ(r.code, 1);
   const QStringList differ = r.lines.filter(QRegularExpression(
       R"(^Pass 2 of 3 differs from pass 1 in \d+ bytes, first at 0x[0-9A-F]{8}(, 0x[0-9A-F]{8})*\.$)"));
@@ -494,6 +497,11 @@ TEST(CliUsage, EachMistakeIsNamedOnALineBeforeTheUsage) {
       {{"dump", "a", "--size", "2048M"}, "--size 2048M" + kSizeForms},  // beyond what a job holds
       {{"read-save", "a", "--dat", "x.dat"}, "--dat is for dump and verify only"},
       {{"verify", "a", "--dat"}, "--dat needs a value"},
+      // An option given twice would lose one of its values without a word.
+      {{"dump", "a", "--size", "8M", "--size", "4M"}, "--size is given twice"},
+      {{"dump", "a", "--size", "auto", "--size", "4M"}, "--size is given twice"},
+      {{"dump", "a", "--byte-order", "v64", "--byte-order", "n64"}, "--byte-order is given twice"},
+      {{"read-save", "a", "--save-type", "sram", "--save-type", "flashram"}, "--save-type is given twice"},
   };
   QTemporaryDir dir;
   for (const auto& c : cases) {
@@ -508,6 +516,48 @@ TEST(CliUsage, EachMistakeIsNamedOnALineBeforeTheUsage) {
     EXPECT_TRUE(err[1].startsWith("usage: z64cli info"));
     EXPECT_TRUE(r.lines.isEmpty());
   }
+}
+
+// Through a pipe, progress lines come at least every tenth of each transfer: a small cartridge's
+// dump, and each of a save write's three transfers (the old save, the write, the read-back).
+TEST_F(CliTest, ProgressLinesComeAtLeastEveryTenth) {
+  ASSERT_TRUE(write_bytes(file("image.z64"), make_rom(0x400000, kUnknownCrc1, kUnknownCrc2, 3)));
+  ASSERT_TRUE(write_bytes(file("in.sav"), make_rom(32768, 0, 0, 9)));
+  if (!mount({"--rom", file("image.z64").toStdString(), "--save", file("cart.sav").toStdString()})) return;
+  const QRegularExpression percent(R"(^Progress: .* \((\d+)%\))");
+  for (const auto& [args, transfers] : {std::pair{QStringList{"dump", "out.n64", "--size", "4M"}, 1},
+                                        std::pair{QStringList{"write-save", "in.sav", "--size", "32K"}, 3}}) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const CliRun r = cli(args);
+    EXPECT_EQ(r.code, 0);
+    int at = 0, ends = 0;
+    for (const QString& line : r.lines.filter(percent)) {
+      const int now = percent.match(line).captured(1).toInt();
+      if (now < at) at = 0;  // the next transfer
+      EXPECT_LE(now - at, 10) << line.toStdString();
+      at = now;
+      ends += now == 100;
+    }
+    EXPECT_EQ(ends, transfers) << r.lines.join('\n').toStdString();
+  }
+}
+
+// Asking for help is no mistake, wherever it is asked.
+TEST(CliUsage, HelpIsAnsweredWhereverItIsAsked) {
+  QTemporaryDir dir;
+  for (const QStringList& args : {QStringList{"--help"}, QStringList{"-h"}, QStringList{"dump", "a", "--help"},
+                                  QStringList{"write-save", "-h"}}) {
+    QProcess p;
+    start_cli(p, dir.path(), args);
+    const CliRun r = finish_cli(p);
+    SCOPED_TRACE(args.join(' ').toStdString());
+    EXPECT_EQ(r.code, 0);
+    ASSERT_FALSE(r.lines.isEmpty());
+    EXPECT_TRUE(r.lines[0].startsWith("usage: z64cli info"));
+    EXPECT_TRUE(r.lines.contains("While a job transfers: a bar with bytes, speed and time left on a terminal (stderr), and a"));
+    EXPECT_TRUE(r.err.isEmpty());
+  }
+  EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 TEST_F(CliTest, SizeTakesBytesHexAndUnits) {

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -49,7 +50,7 @@ class FaultMatrix : public CliTest {
   QStringList stray_files() const {
     QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     for (const char* fixture : {"cart.sav", "new.sav", "out", "script.nut", "unknown.z64", "short.sav", "long.sav",
-                                "rom.z64", "data", "flash.z64"})
+                                "rom.z64", "data", "flash.z64", "trace"})
       names.removeAll(fixture);
     return names;
   }
@@ -431,6 +432,52 @@ TEST_F(FaultMatrix, AnInterruptionBeforeTheJobEndsTheRequest) {
   expect_promise(r, false, {}, "Interrupted by SIGHUP before the job started: nothing was written.");
 }
 
+// A FlashRAM whose reads start elsewhere than asked (here at twice the offset) reads the same
+// wrong save every time: the save is read a second time page by page, the two differ, and the job
+// fails before anything is written: no file, no erase, no program. An erased chip reads the same
+// either way: its read is right, and a write fails at its read-back and leaves it erased.
+TEST_F(FaultMatrix, FlashRamReadsThatDependOnTheirSplit) {
+  constexpr int kFlash = 131072;
+  ASSERT_TRUE(write_bytes(file("flash.z64"), make_rom(0x100000, kFlashRamCrc1, kFlashRamCrc2)));
+  const QByteArray varied = make_rom(kFlash, 0, 0, 5), erased(kFlash, char(0xFF));
+  new_save = make_rom(kFlash, 0, 0, 6);
+  const QString refusal =
+      "FlashRAM reads depend on how they are split: byte 0x00080 read page by page is not the byte read in "
+      "pieces of 8192 bytes, so this chip's save cannot be read reliably. Nothing was written to the chip.";
+  struct Case {
+    const char* name;
+    QByteArray chip;
+    QStringList args;
+    bool succeeds;
+    QString line;
+  } cases[] = {
+      {"read-save", varied, {"read-save", "out"}, false, refusal},
+      {"write-save", varied, {"write-save", "new.sav"}, false, refusal},
+      {"read-save of an erased chip", erased, {"read-save", "out"}, true, ">Success!"},
+      {"write-save on an erased chip", erased, {"write-save", "new.sav"}, false, "The cartridge keeps its previous save."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    old_save = c.chip;
+    ASSERT_TRUE(write_bytes(file("out"), kOldFile));
+    ASSERT_TRUE(write_bytes(file("cart.sav"), old_save) && write_bytes(file("new.sav"), new_save));
+    QFile::remove(file("trace"));
+    if (!mount({"--rom", file("flash.z64").toStdString(), "--flash-addressing", "halved", "--save",
+                file("cart.sav").toStdString(), "--trace", file("trace").toStdString()}))
+      return;
+    CliRun r = cli(c.args);
+    sim.stop();
+    expect_promise(r, c.succeeds, c.succeeds ? old_save : QByteArray(), c.line);
+    EXPECT_EQ(r.lines.join('\n').contains("FlashRAM reads depend on how they are split"), !c.succeeds);
+    EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save);
+    const QByteArray trace = read_bytes(file("trace"));
+    EXPECT_TRUE(trace.contains("read array mode"));
+    if (c.chip == varied) {
+      EXPECT_FALSE(trace.contains("sector erase") || trace.contains("program page")) << "the chip was changed";
+    }
+  }
+}
+
 // z64cli dump out | sed ...: the reader goes away while the dump runs; the job stops as on a hangup.
 TEST_F(FaultMatrix, ClosedOutputLeavesNoFile) {
   ASSERT_TRUE(write_bytes(file("out"), kOldFile));
@@ -519,6 +566,22 @@ TEST_F(FaultMatrix, LongTargetNames) {
       QFile::remove(file(name.toUtf8().constData()));
     }
     EXPECT_EQ(stray_files(), QStringList());
+  }
+}
+
+// A pipe or a device under the target name is refused before the transfer and left as it is
+// (a dump into /dev/null would otherwise replace the device with a plain file).
+TEST_F(FaultMatrix, APipeOrADeviceIsNeverReplaced) {
+  if (!mount_with({})) return;
+  ASSERT_EQ(mkfifo(QFile::encodeName(file("fifo")).constData(), 0600), 0);
+  for (const char* job : {"dump", "read-save"}) {
+    SCOPED_TRACE(job);
+    CliRun r = cli({job, "fifo"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.lines.contains("Save file error.fifo (not a regular file)")) << r.lines.join('\n').toStdString();
+    EXPECT_FALSE(r.lines.contains("Start dump rom...") || r.lines.contains("Start dump save..."));
+    struct stat st;
+    EXPECT_TRUE(stat(QFile::encodeName(file("fifo")).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
   }
 }
 

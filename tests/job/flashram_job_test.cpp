@@ -18,10 +18,12 @@ namespace {
 constexpr int kFlashSize = 131072;
 
 // DUMP.ROM bytes the job reads: its slot check; each entry function first waits for the chip and
-// reads the silicon ID; then the save read reads the array, the write erases and programs (status
-// reads of one sector erase and of one page program: the chip is busy for 4 and 2 reads).
-constexpr int kIdentify = 2048, kEraseReads = 5 * 1024, kProgramReads = 3 * 1024;
-constexpr int kBeforeErase = 1024 + (kIdentify + kFlashSize) + kIdentify;
+// reads the silicon ID; then the save read reads the array and again page by page (each page one
+// 1024-byte device read), the write erases and programs (status reads of one sector erase and of
+// one page program: the chip is busy for 4 and 2 reads).
+constexpr int kIdentify = 2048, kEraseReads = 5 * 1024, kProgramReads = 3 * 1024, kPageCheck = 1024 * 1024;
+constexpr int kSaveRead = kIdentify + kFlashSize + kPageCheck;
+constexpr int kBeforeErase = 1024 + kSaveRead + kIdentify;
 constexpr int kProgramming = 8 * (kEraseReads + 128 * kProgramReads);
 
 class FlashRamJob : public JobTest {
@@ -101,7 +103,10 @@ TEST_F(FlashRamJob, EveryFaultOfAWriteLeavesTheWholeOldSave) {
        "Writing the previous save back again (2 of 3)..."},
       {"the device fails during the read-back",
        {"--fail-once-after", std::to_string(kBeforeErase + kProgramming + kIdentify + 65536)},
-       "Device read: 0 of 131072 bytes delivered."},
+       "Device read: 0 of 8192 bytes delivered."},  // the piece that holds the byte
+      {"the device fails while the read-back is read again page by page",
+       {"--fail-once-after", std::to_string(kBeforeErase + kProgramming + kIdentify + kFlashSize + 300 * 1024)},
+       "Device read: 0 of 128 bytes delivered."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,6 +119,38 @@ TEST_F(FlashRamJob, EveryFaultOfAWriteLeavesTheWholeOldSave) {
     EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save);
     sim.stop();
   }
+}
+
+// A chip whose array reads start at twice the offset asked reads a wrong save, the same one every
+// time. Its save read is read again page by page and the two differ: the read writes no file, the
+// write stops before its first erase. An erased chip reads right whatever the addressing; a write
+// on it fails at the read-back's second read and leaves it erased.
+TEST_F(FlashRamJob, ReadsThatDependOnTheirSplitAreNeverTrusted) {
+  const QString refusal =
+      "FlashRAM reads depend on how they are split: byte 0x00080 read page by page is not the byte read in "
+      "pieces of 8192 bytes, so this chip's save cannot be read reliably.";
+  if (!mount({"--flash-addressing", "halved"})) return;
+  EXPECT_EQ(run(kJobReadSave, file("read.sav")), 0);
+  EXPECT_TRUE(logged(refusal + " Nothing was written to the chip.")) << logs.join('\n').toStdString();
+  EXPECT_FALSE(QFile::exists(file("read.sav")));
+  EXPECT_EQ(run(kJobWriteSave, file("new.sav")), 0);
+  EXPECT_TRUE(logged(refusal + " Nothing was written to the chip.")) << logs.join('\n').toStdString();
+  EXPECT_FALSE(logged("Start write save..."));
+  EXPECT_EQ(job.save_state, ScriptJob::SaveState::kUntouched);
+  sim.stop();
+  EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save);
+  const QByteArray trace = read_bytes(file("trace"));
+  EXPECT_FALSE(trace.contains("sector erase") || trace.contains("program page")) << "the chip was changed";
+
+  old_save = QByteArray(kFlashSize, char(0xFF));
+  if (!mount({"--flash-addressing", "halved"})) return;
+  EXPECT_EQ(run(kJobReadSave, file("erased.sav")), 1);
+  EXPECT_TRUE(read_bytes(file("erased.sav")) == old_save);
+  EXPECT_EQ(run(kJobWriteSave, file("new.sav")), 0);
+  EXPECT_TRUE(logged(refusal)) << logs.join('\n').toStdString();
+  EXPECT_EQ(logs.last(), "The cartridge keeps its previous save.");
+  sim.stop();
+  EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save);
 }
 
 // Refused before anything is erased: commands that never reach the chip, a script for SRAM alone,

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVector>
+#include <algorithm>
 #include <cstdlib>
 
 #include "famicom_thread.h"
@@ -15,6 +16,7 @@
 #include "job_verdict.h"
 #include "n64_images.h"
 #include "n64_verify.h"
+#include "selection.h"
 #include "sim_fixture.h"
 #include "text_print.h"
 
@@ -43,9 +45,45 @@ TEST_F(JobTest, RomDumpIsTheImage) {
     // Its verdict comes once, before the result: no database lists the image, its boot code is no chip's.
     EXPECT_EQ(verdicts, (QVector<QPair<int, QString>>{{kVerdictUnverified, n64test::verdict_line(image, size_t(rom.size()))}}));
     EXPECT_TRUE(read_bytes(file("out.n64")) == rom);
-    EXPECT_EQ(progress.size(), (c.size + 0xFFFFF) / 0x100000 + 1);  // 1 MiB pieces, then the end
     sim.stop();
   }
+}
+
+// The largest step between two progress reports of a transfer of `total` bytes, from 0 on.
+int largest_step(const QVector<QPair<int, int>>& progress, int total) {
+  int at = 0, largest = 0;
+  for (const auto& [done, max] : progress) {
+    if (max != total) continue;
+    largest = std::max(largest, done - at);
+    at = done;
+  }
+  return at == total ? largest : total;  // a transfer that never reported its end has one step
+}
+
+// Progress moves at least every tenth for every size the settings box offers (the saves from
+// 16 K on: smaller ones are less than the device's least read ten times).
+TEST_F(JobTest, ProgressMovesAtLeastEveryTenthAtEverySize) {
+  ASSERT_TRUE(write_bytes(file("image"), make_rom(0x4000000, kUnknownCrc1, kUnknownCrc2, 7)));
+  if (!mount({"--rom", file("image").toStdString()})) return;
+  for (const sel_entry& row : sel_rom_size) {
+    SCOPED_TRACE(row.name);
+    run(kJobDumpRom, file("out.n64"), row.value);
+    expect_end(1);
+    EXPECT_LE(largest_step(progress, row.value), row.value / 10);
+  }
+  for (const sel_entry& row : sel_ram_size) {
+    if (row.value < 0x4000) continue;
+    SCOPED_TRACE(row.name);
+    run(kJobReadSave, file("out.sav"), row.value);
+    expect_end(1);
+    EXPECT_LE(largest_step(progress, row.value), row.value / 10);
+  }
+  // A save write too (its reads of the old save and the read-back report alike).
+  ASSERT_TRUE(write_bytes(file("in.sav"), QByteArray(kSaveSize, '\x5A')));
+  run(kJobWriteSave, file("in.sav"), kSaveSize);
+  expect_end(1);
+  EXPECT_LE(largest_step(progress, kSaveSize), kSaveSize / 10);
+  sim.stop();
 }
 
 TEST_F(JobTest, SaveReadAndWriteRoundTripThroughTheCartridge) {

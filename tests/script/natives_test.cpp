@@ -76,12 +76,12 @@ class NativeTest : public ScriptTest {
   static constexpr int kGuard = 64;
   std::vector<unsigned char> storage;
   QVector<QPair<int, int>> progress;
-  const std::pair<const char*, SQFUNCTION> natives[9] = {
+  const std::pair<const char*, SQFUNCTION> natives[10] = {
       {"cpu_read", real_n64_cpu_read},   {"cpu_write", real_n64_cpu_buffer_write},
       {"word_write", real_n64_cpu_write}, {"gb_read", real_gb_cpu_read},
       {"gb_ram_write", real_gb_ram_write}, {"sfc_ram_write", real_sfc_ram_write},
       {"sfc_write", real_sfc_cpu_write},  {"gba_read", real_gba_cpu_read},
-      {"cpu_peek", real_n64_cpu_peek},
+      {"cpu_peek", real_n64_cpu_peek},   {"cpu_compare", real_n64_cpu_compare},
   };
 };
 
@@ -228,6 +228,46 @@ TEST_F(NativeTest, PeekReturnsTheFirstBytesOfOneDeviceRead) {
   g_answer = 512;
   EXPECT_EQ(attempt("cpu_peek(job, 0x08000000, 4)"), "device read error");
   EXPECT_EQ(logs.value(0), "Device read: 512 of 1024 bytes delivered.");
+}
+
+// A compare reads again bytes already read, into memory of its own: the buffer, the position and
+// the progress stay; the answer is the buffer offset of the first byte that differs, or -1.
+TEST_F(NativeTest, CompareReadsAgainWithoutTouchingTheBuffer) {
+  g_fill = 10;  // the fake bus answers g_fill + i at the i-th byte of each read
+  EXPECT_EQ(attempt("cpu_read(job, 0x08000000, 4096)"), "");
+  storage[300] = 0;  // no longer what the bus answers there
+  progress.clear();
+  g_fill = 10 + 128;
+  EXPECT_EQ(attempt("print(cpu_compare(job, 0x08000080, 128, 128))"), "");
+  EXPECT_EQ(logs.value(0), "-1");
+  g_fill = uint8_t(10 + 256);
+  EXPECT_EQ(attempt("print(cpu_compare(job, 0x08000100, 128, 256))"), "");
+  EXPECT_EQ(logs.value(0), "300");
+  EXPECT_EQ(g_calls.back().address, 0x08000100);
+  EXPECT_EQ(g_calls.back().length, 128);
+  EXPECT_EQ(attempt("print(cpu_compare(job, 0x08000000, 0, 4096))"), "");
+  EXPECT_EQ(logs.value(0), "-1");
+  EXPECT_EQ(job.position, 4096);
+  EXPECT_EQ(storage[300], 0);
+  EXPECT_EQ(storage[4096], 0xEE);
+  EXPECT_TRUE(progress.isEmpty());
+
+  struct Refusal {
+    const char* call;
+    const char* error;
+  } refusals[] = {
+      {"cpu_compare(job, 0x08000000, 128, 4000)", "compare outside the bytes read"},  // not read yet
+      {"cpu_compare(job, 0x08000000, -1, 0)", "compare outside the bytes read"},
+      {"cpu_compare(job, 0x08000000, 128, -128)", "compare outside the bytes read"},
+      {"cpu_compare(job, 0x08000000, 128)", "argument number error"},
+      {"cpu_compare(1, 0x08000000, 128, 0)", "1st argument must be d (userpointer)"},
+  };
+  const size_t calls = g_calls.size();
+  for (const Refusal& r : refusals) EXPECT_EQ(attempt(r.call), r.error) << r.call;
+  EXPECT_EQ(g_calls.size(), calls) << "a refused compare reads nothing";
+  g_answer = 100;
+  EXPECT_EQ(attempt("cpu_compare(job, 0x08000000, 128, 0)"), "device read error");
+  EXPECT_EQ(logs.value(0), "Device read: 100 of 128 bytes delivered.");
 }
 
 TEST_F(NativeTest, AnEmptySlotIsAnErrorNotACall) {

@@ -476,9 +476,10 @@ Bytes pattern(size_t n, uint8_t salt) {
 
 class Chip : public ::testing::Test {
  protected:
-  void make(FlashFaults faults = {}, uint64_t id = kFlashId29L1100) {
+  void make(FlashFaults faults = {}, uint64_t id = kFlashId29L1100,
+            FlashAddressing addressing = FlashAddressing::kLinear) {
     array.fill(start);
-    chip = std::make_unique<FlashRam>(array, id, faults);
+    chip = std::make_unique<FlashRam>(array, id, faults, addressing);
     ASSERT_TRUE(trace.open(log.path));
   }
   // A 32-bit command as the host sends it: two 16-bit words, each low byte first.
@@ -527,6 +528,32 @@ TEST_F(Chip, ModesAnswerTheArrayTheStatusAndTheSiliconId) {
     EXPECT_EQ(read(0, 8), Bytes(8, 0));  // nothing done yet
     EXPECT_EQ(contents(), start);
   }
+}
+
+// A halved-address chip: a read in read-array mode starts at twice its offset and runs on
+// linearly, wrapping at the array's end; one read from offset 0 is the whole array in order.
+// Programming (by page number), the status and the ID do not depend on it.
+TEST_F(Chip, HalvedAddressingStartsEachArrayReadAtTwiceItsOffset) {
+  make({}, kFlashId29L1100, FlashAddressing::kHalved);
+  EXPECT_EQ(read(0, kFlashSize), start);
+  EXPECT_EQ(read(0x80, 0x100), Bytes(start.begin() + 0x100, start.begin() + 0x200));
+  Bytes wrapped(start.begin() + kFlashSize - 0x40, start.end());
+  wrapped.insert(wrapped.end(), start.begin(), start.begin() + 0x40);
+  EXPECT_EQ(read(uint32_t(kFlashSize / 2 - 0x20), 0x80), wrapped);
+  EXPECT_EQ(read(uint32_t(kFlashSize / 2 + 0x80), 0x80), Bytes(start.begin() + 0x100, start.begin() + 0x180));
+
+  command(uint32_t(kFlashIdMode) << 24);
+  EXPECT_EQ(read(0x80, 8), (Bytes{0x11, 0x11, 0x80, 0x01, 0x00, 0xC2, 0x00, 0x1E}));
+  command(uint32_t(kFlashSectorErase) << 24);
+  command(uint32_t(kFlashEraseStart) << 24);
+  wait();
+  const Bytes page = pattern(kFlashPageSize, 99);
+  program(3, page);
+  wait();
+  EXPECT_EQ(chip->status(), kFlashProgrammed);
+  Bytes got = contents();
+  EXPECT_EQ(Bytes(got.begin() + 3 * 128, got.begin() + 4 * 128), page);
+  EXPECT_EQ(read(3 * 64, 128), page);  // where this chip answers page 3
 }
 
 TEST_F(Chip, EraseClearsExactlyItsSectorOrTheChip) {
@@ -773,6 +800,11 @@ TEST(FlashOptions, ChipFaultsAndTheOneFailingRead) {
   Options plain;
   ASSERT_TRUE(parse_options({"m", "--flashram"}, plain, error)) << error;
   EXPECT_EQ(plain.device.flash_id, kFlashId29L1100);
+  EXPECT_EQ(plain.device.flash_addressing, FlashAddressing::kLinear);
+  Options halved;
+  ASSERT_TRUE(parse_options({"m", "--flash-addressing", "halved"}, halved, error)) << error;
+  EXPECT_TRUE(halved.device.flashram);
+  EXPECT_EQ(halved.device.flash_addressing, FlashAddressing::kHalved);
 
   const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
       {{"--flash-chip", "29F010", "m"}, "--flash-chip wants 29L1100 or MN63F81, not 29F010"},
@@ -780,6 +812,7 @@ TEST(FlashOptions, ChipFaultsAndTheOneFailingRead) {
       {{"--flash-fault", "erase:0", "m"}, "--flash-fault wants erase:N, program:N or lose-program:N, not erase:0"},
       {{"--flash-fault", "burn:3", "m"}, "--flash-fault wants erase:N, program:N or lose-program:N, not burn:3"},
       {{"--fail-once-after", "0", "m"}, "--fail-once-after wants a positive number, not 0"},
+      {{"--flash-addressing", "doubled", "m"}, "--flash-addressing wants linear or halved, not doubled"},
   };
   for (const auto& [args, message] : bad) {
     Options rejected;

@@ -55,7 +55,8 @@ bool Device::start(const DeviceConfig& config, std::string& error) {
   contact_.seed(std::random_device{}());
   short_writes_ = config.short_writes;
 
-  if (config.flashram) flash_ = std::make_unique<FlashRam>(save_, config.flash_id, config.flash_faults);
+  if (config.flashram)
+    flash_ = std::make_unique<FlashRam>(save_, config.flash_id, config.flash_faults, config.flash_addressing);
   auto n64 = std::make_unique<N64Unit>(rom_, save_, config.inserted, config.mirror, flash_.get());
   // The dumper powers up serving the N64 system, its read position at the first ROM byte.
   active_ = n64.get();

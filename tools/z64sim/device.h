@@ -53,6 +53,7 @@ struct DeviceConfig {
   bool flashram = false;          // the save is a 128 KiB FlashRAM chip instead of 32 KiB SRAM
   uint64_t flash_id = kFlashId29L1100;
   FlashFaults flash_faults;
+  FlashAddressing flash_addressing = FlashAddressing::kLinear;
   std::string label = "Z64SIM 3.03";
   std::string version_label = "KRM_PCB02_FW303";
   Serial serial = {0x5A, 0x36, 0x34, 0x53, 0x49, 0x4D, 0x00, 0x01};

@@ -30,8 +30,8 @@ const char* command_name(uint8_t op) {
 bool taken_while_busy(uint8_t op) { return op == kFlashStatusMode || op == kFlashIdMode || op == kFlashReadArray; }
 }  // namespace
 
-FlashRam::FlashRam(SaveMemory& array, uint64_t silicon_id, FlashFaults faults)
-    : array_(array), id_(silicon_id), faults_(faults) {}
+FlashRam::FlashRam(SaveMemory& array, uint64_t silicon_id, FlashFaults faults, FlashAddressing addressing)
+    : array_(array), id_(silicon_id), faults_(faults), addressing_(addressing) {}
 
 void FlashRam::write(uint32_t offset, const uint8_t* data, size_t n, Trace& trace) {
   if (n == kWordBytes && (offset == kFlashCommandHigh || offset == kFlashCommandLow)) {
@@ -143,6 +143,10 @@ void FlashRam::finish(uint8_t done, unsigned busy_reads) {
 void FlashRam::read(uint32_t offset, uint8_t* out, size_t n) {
   const uint8_t now = status();
   if (busy_reads_) --busy_reads_;
+  if (mode_ == Mode::kReadArray && !(now & kFlashBusy) && addressing_ == FlashAddressing::kHalved) {
+    for (size_t i = 0; i < n; ++i) out[i] = array_.data()[(2 * size_t(offset) + i) % array_.size()];
+    return;
+  }
   if (mode_ == Mode::kReadArray && !(now & kFlashBusy)) {
     std::copy_n(array_.data() + offset, std::min(n, array_.size() - std::min<size_t>(offset, array_.size())), out);
     return;

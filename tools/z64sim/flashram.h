@@ -48,19 +48,25 @@ struct FlashFaults {
   unsigned lose_program = 0;   // that program reports success and changes nothing
 };
 
+// Where a bus read in read-array mode starts in the array: at the offset it is given, or (as
+// emulators document for some older chips) at twice that offset, from there on linearly and
+// wrapping at the array's end (the chip decodes only its own address bits).
+enum class FlashAddressing { kLinear, kHalved };
+
 class FlashRam {
  public:
   enum class Mode { kReadArray, kStatus, kId, kLoadBuffer };
 
   // array is the save memory, kFlashSize bytes.
-  FlashRam(SaveMemory& array, uint64_t silicon_id, FlashFaults faults = {});
+  FlashRam(SaveMemory& array, uint64_t silicon_id, FlashFaults faults = {},
+           FlashAddressing addressing = FlashAddressing::kLinear);
 
   // A bus write of n bytes at offset from the save base: a 16-bit word at the command register
   // is half a command (its value as the host sends it, low byte first); in load mode anything
   // else fills the page buffer. Everything else is ignored, with a trace line.
   void write(uint32_t offset, const uint8_t* data, size_t n, Trace& trace);
-  // One bus read of n bytes at offset: the array in read-array mode, else the mode's pattern;
-  // while busy the status. Each read counts down the busy time.
+  // One bus read of n bytes at offset: the array in read-array mode (where the addressing says),
+  // else the mode's pattern; while busy the status. Each read counts down the busy time.
   void read(uint32_t offset, uint8_t* out, size_t n);
 
   Mode mode() const { return mode_; }
@@ -76,6 +82,7 @@ class FlashRam {
   SaveMemory& array_;
   uint64_t id_;
   FlashFaults faults_;
+  FlashAddressing addressing_;
   Mode mode_ = Mode::kReadArray;
   uint8_t status_ = 0;
   unsigned busy_reads_ = 0;

@@ -18,6 +18,9 @@ const char kUsage[] =
     "                      filled with 0xFF when missing)\n"
     "  --flashram          the save is a 1 Mbit FlashRAM chip (silicon ID of a 29L1100) instead of SRAM\n"
     "  --flash-chip NAME   --flashram with the silicon ID of NAME: 29L1100 or MN63F81\n"
+    "  --flash-addressing A   --flashram whose reads in read-array mode start at the offset asked\n"
+    "                      (linear, the default) or at twice that offset (halved, as some older\n"
+    "                      chips are documented to answer)\n"
     "  --flash-fault KIND:N   the Nth FlashRAM erase (erase:N) or page program (program:N) stops\n"
     "                      halfway and reports failure, or that program reports success and changes\n"
     "                      nothing (lose-program:N); repeatable\n"
@@ -61,6 +64,13 @@ bool parse_count(const std::string& text, uint64_t& value) {
 bool parse_flash_chip(const std::string& name, uint64_t& id) {
   if (name == "29L1100") id = kFlashId29L1100;
   else if (name == "MN63F81") id = kFlashIdMN63F81;
+  else return false;
+  return true;
+}
+
+bool parse_flash_addressing(const std::string& name, FlashAddressing& addressing) {
+  if (name == "linear") addressing = FlashAddressing::kLinear;
+  else if (name == "halved") addressing = FlashAddressing::kHalved;
   else return false;
   return true;
 }
@@ -170,6 +180,11 @@ const OptionRow kOptionRows[] = {
      [](Parsed& p) {
        p.options.device.flashram = true;
        return parse_flash_chip(p.value, p.options.device.flash_id) || p.complain("29L1100 or MN63F81");
+     }},
+    {0, "flash-addressing", true,
+     [](Parsed& p) {
+       p.options.device.flashram = true;
+       return parse_flash_addressing(p.value, p.options.device.flash_addressing) || p.complain("linear or halved");
      }},
     {0, "flash-fault", true,
      [](Parsed& p) {

@@ -1,6 +1,9 @@
 #include "gb_header.h"
 
 #include <cstring>
+#include <string>
+
+#include "text_utf8.h"
 
 const unsigned char kGbLogo[kGbLogoSize] = {
     0xCE, 0xED, 0x66, 0x66, 0xCC, 0x0D, 0x00, 0x0B, 0x03, 0x73, 0x00, 0x83, 0x00, 0x0C, 0x00, 0x0D,
@@ -73,14 +76,13 @@ int ram_size_of(unsigned char code) {
 
 int gb_cartridge_info(unsigned char* rom, gb_pcb* pcb) {
   if (memcmp(rom + kGbLogoOffset, kGbLogo, kGbLogoSize) != 0) return -1;
-  const char* title = reinterpret_cast<const char*>(rom + kGbTitleOffset);
-  pcb->title = QString::fromUtf8(title, int(strnlen(title, kGbTitleSize)));
+  pcb->title = text_to_utf8("UTF-8", reinterpret_cast<const char*>(rom + kGbTitleOffset), kGbTitleSize);
   unsigned char code = rom[kGbTypeOffset];
-  pcb->type_name = QStringLiteral("Unknow Cartridge Type") + QString::number(code);
+  pcb->type_name = "Unknow Cartridge Type" + std::to_string(code);
   pcb->mapper_kind = kOtherMapper;
   for (const CartType& t : kTypes) {
     if (t.code != code) continue;
-    pcb->type_name = QString::fromLatin1(t.name);
+    pcb->type_name = t.name;
     pcb->mapper_kind = t.mapper_kind;
     break;
   }

@@ -1,10 +1,10 @@
 // Game Boy and Game Boy Color cartridge header: logo check, title, type, ROM and RAM sizes.
 #pragma once
-#include <QString>
+#include <string>
 
 struct gb_pcb {
-  QString title;
-  QString type_name;
+  std::string title;  // UTF-8, as every text of the records
+  std::string type_name;
   int rom_size;
   int ram_size;     // 0 = none
   int mapper_kind;  // 0 none, 1 MBC1, 3 MBC3, 5 every other type

@@ -1,6 +1,8 @@
 #include "gba_header.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "gba_table.h"
@@ -38,14 +40,12 @@ std::string_view field(const char (&f)[N]) {
   return std::string_view(f, strnlen(f, N));
 }
 
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), int(s.size())); }
-
 void fill_from_row(const gba_cart_entry& row, gba_pcb* pcb) {
-  pcb->title = text(field(row.title));
-  pcb->year = text(field(row.year));
-  pcb->publisher = text(field(row.publisher));
-  pcb->serials = text(field(row.serials));
-  pcb->rom_size = text(field(row.rom_size_text)).toInt();
+  pcb->title = field(row.title);
+  pcb->year = field(row.year);
+  pcb->publisher = field(row.publisher);
+  pcb->serials = field(row.serials);
+  pcb->rom_size = int(std::strtol(std::string(field(row.rom_size_text)).c_str(), nullptr, 10));
   pcb->save_size = 0;
   pcb->save_kind = 0;
   for (const SaveKeyword& k : kSaveKeywords) {

@@ -1,12 +1,12 @@
 // Game Boy Advance identification: logo check, then the table row whose serials hold the game code.
 #pragma once
-#include <QString>
+#include <string>
 
 struct gba_pcb {
-  QString title;
-  QString year;
-  QString publisher;
-  QString serials;  // e.g. "AGB-BQJE-USA, AGB-BQJP"
+  std::string title;  // UTF-8, as every text of the records
+  std::string year;
+  std::string publisher;
+  std::string serials;  // e.g. "AGB-BQJE-USA, AGB-BQJP"
   int rom_size;
   int save_size;  // 0 = none
   int save_kind;  // 0 SRAM (or none), 1 flash, 2 EEPROM

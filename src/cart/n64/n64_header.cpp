@@ -1,11 +1,11 @@
 #include "n64_header.h"
 
-#include <QCoreApplication>
-#include <QTextCodec>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
 #include "byte_order.h"
+#include "text_utf8.h"
 
 namespace {
 
@@ -21,12 +21,7 @@ void unswap_header(unsigned char* header) {
 }
 
 // The table's texts are GBK whatever the user's locale is.
-QString from_gbk(const char* text) {
-  static QTextCodec* const gbk = QTextCodec::codecForName("GBK");
-  return gbk ? gbk->toUnicode(text) : QString::fromLocal8Bit(text);
-}
-
-QString tr(const char* text) { return QCoreApplication::translate("MainTab", text); }
+std::string from_gbk(const char* text) { return text_to_utf8("GBK", text, std::strlen(text)); }
 
 }  // namespace
 
@@ -58,36 +53,36 @@ int n64_cartridge_info(unsigned char* header, n64_pcb& pcb) {
   return int(row->rom_size);
 }
 
-QStringList n64_cartridge_lines(const n64_pcb& pcb) {
-  QStringList lines;
-  lines << tr("--N64 Cartridge information--");
-  lines << tr("Title: ") + pcb.title;
-  const std::pair<const char*, const QString*> optional[] = {
-      {QT_TRANSLATE_NOOP("MainTab", "Year: "), &pcb.year},
-      {QT_TRANSLATE_NOOP("MainTab", "Publisher: "), &pcb.publisher},
-      {QT_TRANSLATE_NOOP("MainTab", "Alt Name: "), &pcb.alt_name},
-      {QT_TRANSLATE_NOOP("MainTab", "Serial: "), &pcb.serial},
+std::vector<UserText> n64_cartridge_lines(const n64_pcb& pcb) {
+  std::vector<UserText> lines;
+  lines.push_back(Z64_TR("MainTab", "--N64 Cartridge information--"));
+  lines.push_back(Z64_TR("MainTab", "Title: ") + pcb.title);
+  const std::pair<UserText, const std::string*> optional[] = {
+      {Z64_TR("MainTab", "Year: "), &pcb.year},
+      {Z64_TR("MainTab", "Publisher: "), &pcb.publisher},
+      {Z64_TR("MainTab", "Alt Name: "), &pcb.alt_name},
+      {Z64_TR("MainTab", "Serial: "), &pcb.serial},
   };
   for (const auto& [prefix, text] : optional)
-    if (!text->isEmpty()) lines << tr(prefix) + *text;
-  lines << tr("ROM Size: ") + QString::number(pcb.rom_size / 1024) + tr("KB");
+    if (!text->empty()) lines.push_back(prefix + *text);
+  lines.push_back(Z64_TR("MainTab", "ROM Size: ") + std::to_string(pcb.rom_size / 1024) + Z64_TR("MainTab", "KB"));
   if (pcb.ram_size != 0) {
     if (pcb.ram_type >= 0 && pcb.ram_type < int(std::size(kSaveTypeNames)))
-      lines << tr("RAM Type: ") + kSaveTypeNames[pcb.ram_type];
-    lines << tr("RAM Size: ") + QString::number(pcb.ram_size) + tr("B");
+      lines.push_back(Z64_TR("MainTab", "RAM Type: ") + kSaveTypeNames[pcb.ram_type]);
+    lines.push_back(Z64_TR("MainTab", "RAM Size: ") + std::to_string(pcb.ram_size) + Z64_TR("MainTab", "B"));
   }
   return lines;
 }
 
-QStringList n64_not_detected_lines() {
+std::vector<UserText> n64_not_detected_lines() {
   return {
-      tr("Can not auto detect cartridge information."),
-      tr("Make sure:"),
-      tr(" 1.Insert a n64 cartridge."),
-      tr(" 2.Turn off anti-virus software."),
-      tr(" 3.Cartrodge damaged or dirty."),
-      tr(" 4.Unknow cartridge(Try to set by yourself)."),
-      tr(" 5.Click <info> again to retry."),
+      Z64_TR("MainTab", "Can not auto detect cartridge information."),
+      Z64_TR("MainTab", "Make sure:"),
+      Z64_TR("MainTab", " 1.Insert a n64 cartridge."),
+      Z64_TR("MainTab", " 2.Turn off anti-virus software."),
+      Z64_TR("MainTab", " 3.Cartrodge damaged or dirty."),
+      Z64_TR("MainTab", " 4.Unknow cartridge(Try to set by yourself)."),
+      Z64_TR("MainTab", " 5.Click <info> again to retry."),
   };
 }
 

@@ -2,22 +2,23 @@
 // and the lines and settings values the information request derives from the result.
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "n64_table.h"
+#include "user_text.h"
 
 constexpr int kN64HeaderBlock = 8192;   // bytes the information request reads from the ROM start
 constexpr int kN64HeaderSwapped = 256;  // bytes put back in order when the header is byte-swapped
 
 struct n64_pcb {
-  QString title;
-  QString year;
-  QString publisher;
-  QString alt_name;
-  QString serial;
+  std::string title;  // UTF-8, as every text of the record
+  std::string year;
+  std::string publisher;
+  std::string alt_name;
+  std::string serial;
   int32_t rom_size = 0;
   int32_t ram_size = 0;
   int32_t ram_type = 0;
@@ -36,10 +37,10 @@ void n64_pcb_from_entry(const n64_cart_entry& entry, n64_pcb& pcb);
 int n64_cartridge_info(unsigned char* header, n64_pcb& pcb);
 
 // The lines printed for a recognised cartridge, before the separator.
-QStringList n64_cartridge_lines(const n64_pcb& pcb);
+std::vector<UserText> n64_cartridge_lines(const n64_pcb& pcb);
 
 // The lines printed when the cartridge was not recognised, before the separator.
-QStringList n64_not_detected_lines();
+std::vector<UserText> n64_not_detected_lines();
 
 // What a recognised cartridge selects in the settings, each by value: the save type and save size
 // only when the cartridge has save memory, the ROM size always.

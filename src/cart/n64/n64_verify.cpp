@@ -1,8 +1,7 @@
 #include "n64_verify.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "digest.h"
 #include "n64_byte_order.h"
 #include "n64_image_check.h"
+#include "text_utf8.h"
 
 // The CRC-32 values of the boot code are those the emulators and flash carts identify the chips by;
 // each seed is the chip's seed byte times 0x5D588B65, plus 1.
@@ -36,51 +36,63 @@ uint32_t rotl(uint32_t v, uint32_t n) {
   return n ? (v << n) | (v >> (32 - n)) : v;
 }
 
-QString tr(const char* text) { return QCoreApplication::translate("MainTab", text); }
-
-QString hex(const uint8_t* bytes, size_t length) {
-  return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), int(length)).toHex().toUpper());
+std::string hex(const uint8_t* bytes, size_t length) {
+  std::string out;
+  for (size_t i = 0; i < length; ++i) {
+    char text[3];
+    std::snprintf(text, sizeof text, "%02X", bytes[i]);
+    out += text;
+  }
+  return out;
 }
 
-QString hex32(uint32_t value) { return QString("%1").arg(value, 8, 16, QChar('0')).toUpper(); }
+std::string hex32(uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08X", value);
+  return text;
+}
 
-QString mib_note() { return tr("it covers only the first megabyte after the boot code"); }
+UserText mib_note() { return Z64_TR("MainTab", "it covers only the first megabyte after the boot code"); }
 
-QString padding_note(const N64Verification& v) {
-  return v.padded ? tr("the image is %1 bytes, checked padded with zeros; ").arg(v.length) : QString();
+UserText padding_note(const N64Verification& v) {
+  return v.padded ? Z64_TR("MainTab", "the image is %1 bytes, checked padded with zeros; ").arg(v.length) : UserText();
 }
 
 // The chips that share a variant's rule, "6101/6102".
-QString rule_names(const N64CicVariant& cic) {
-  QStringList names;
+std::string rule_names(const N64CicVariant& cic) {
+  std::string names;
   for (size_t i = 0; i < n64_cic_variant_count; ++i) {
     const N64CicVariant& other = n64_cic_variants[i];
-    if (other.seed == cic.seed && other.fold == cic.fold && other.boot_code_key == cic.boot_code_key) names << other.name;
+    if (other.seed == cic.seed && other.fold == cic.fold && other.boot_code_key == cic.boot_code_key)
+      names += (names.empty() ? "" : "/") + std::string(other.name);
   }
-  return names.join('/');
+  return names;
 }
 
-QString boot_line(const N64Verification& v) {
+UserText boot_line(const N64Verification& v) {
   switch (v.boot) {
     case N64BootVerdict::kOk:
-      return tr("Boot checksum: OK (CIC ") + v.cic->name + "; " + padding_note(v) + mib_note() + ")";
+      return Z64_TR("MainTab", "Boot checksum: OK (CIC ") + v.cic->name + "; " + padding_note(v) + mib_note() + ")";
     case N64BootVerdict::kMismatch:
-      return tr("Boot checksum: MISMATCH (CIC ") + v.cic->name + tr(": header ") + hex32(v.header[0]) + " " +
-             hex32(v.header[1]) + tr(", computed ") + hex32(v.computed[0]) + " " + hex32(v.computed[1]) + "; " +
+      return Z64_TR("MainTab", "Boot checksum: MISMATCH (CIC ") + v.cic->name + Z64_TR("MainTab", ": header ") + hex32(v.header[0]) + " " +
+             hex32(v.header[1]) + Z64_TR("MainTab", ", computed ") + hex32(v.computed[0]) + " " + hex32(v.computed[1]) + "; " +
              padding_note(v) + mib_note() + ")";
     case N64BootVerdict::kNotNintendo:
       if (v.cic)
-        return tr("Boot checksum: boot code not made by Nintendo (homebrew?), but the header fits the CIC %1 rule (")
+        return Z64_TR("MainTab", "Boot checksum: boot code not made by Nintendo (homebrew?), but the header fits the CIC %1 rule (")
                    .arg(rule_names(*v.cic)) +
                padding_note(v) + mib_note() + ")";
-      return tr("Boot checksum: boot code not made by Nintendo (homebrew?): the header checksum cannot be checked");
+      return Z64_TR("MainTab", "Boot checksum: boot code not made by Nintendo (homebrew?): the header checksum cannot be checked");
     case N64BootVerdict::kNoBootCode:
       break;
   }
-  return tr("Boot checksum: the image ends before its boot code does");
+  return Z64_TR("MainTab", "Boot checksum: the image ends before its boot code does");
 }
 
-QString name(const N64GoodDump* entry) { return QString::fromUtf8(entry->name); }
+std::string name(const N64GoodDump* entry) { return entry->name; }
+
+// A DAT's path is bytes, as file names are; shown as UTF-8 (the encoding of the system's file names).
+std::string file_name_text(const std::string& path) { return text_to_utf8("UTF-8", path.data(), path.size()); }
 
 // The title's known dumps are longer than the image: it was cut short.
 bool cut_short(const N64Verification& v) { return v.title && v.title->size > v.length; }
@@ -89,27 +101,27 @@ bool cut_short(const N64Verification& v) { return v.title && v.title->size > v.l
 // one is no read of them, good or bad.
 bool differs_from_title(const N64Verification& v) { return v.title && v.boot != N64BootVerdict::kNotNintendo; }
 
-QString good_dump_line(const N64Verification& v) {
+UserText good_dump_line(const N64Verification& v) {
   if (v.good && v.good->source == N64DumpSource::kEmulatorDatabase)
-    return tr("Known good dump of the emulator database only: ") + name(v.good) + tr(" (No-Intro does not list it)");
-  if (v.good) return tr("Known good dump: ") + name(v.good);
+    return Z64_TR("MainTab", "Known good dump of the emulator database only: ") + name(v.good) + Z64_TR("MainTab", " (No-Intro does not list it)");
+  if (v.good) return Z64_TR("MainTab", "Known good dump: ") + name(v.good);
   if (cut_short(v))
-    return tr("Not a known good dump: it is %1 bytes, the known dumps of %2 are %3 bytes: it was cut short")
+    return Z64_TR("MainTab", "Not a known good dump: it is %1 bytes, the known dumps of %2 are %3 bytes: it was cut short")
         .arg(v.length)
         .arg(name(v.title))
         .arg(v.title->size);
   if (differs_from_title(v))
-    return tr("Not a known good dump: it differs from every known dump of %1 (a bad read, most likely)").arg(name(v.title));
+    return Z64_TR("MainTab", "Not a known good dump: it differs from every known dump of %1 (a bad read, most likely)").arg(name(v.title));
   if (v.title)
-    return tr("Not a known good dump: its header names %1, but its boot code is not Nintendo's, so it is none of "
+    return Z64_TR("MainTab", "Not a known good dump: its header names %1, but its boot code is not Nintendo's, so it is none of "
               "that title's known dumps")
         .arg(name(v.title));
   if (v.boot == N64BootVerdict::kMismatch)
-    return tr("Not a known good dump: probably a bad read; clean the contacts and dump again");
+    return Z64_TR("MainTab", "Not a known good dump: probably a bad read; clean the contacts and dump again");
   if (v.boot == N64BootVerdict::kOk)
-    return tr("Not a known good dump: the boot checksum is fine, so this may be a revision or region "
+    return Z64_TR("MainTab", "Not a known good dump: the boot checksum is fine, so this may be a revision or region "
               "the database does not list");
-  return tr("Not a known good dump: no database lists this image");
+  return Z64_TR("MainTab", "Not a known good dump: no database lists this image");
 }
 
 uint32_t be32_or_zero(const uint8_t* image, size_t length, size_t at) {
@@ -228,72 +240,72 @@ N64Verification n64_verify(const uint8_t* image, size_t length, const N64ImageHa
   return v;
 }
 
-QStringList n64_verification_lines(const N64Verification& v) {
+std::vector<UserText> n64_verification_lines(const N64Verification& v) {
   return {
-      tr("CRC-32: ") + hex32(v.hashes.crc32),
-      tr("MD5: ") + hex(v.hashes.md5, sizeof v.hashes.md5),
-      tr("SHA-1: ") + hex(v.hashes.sha1, sizeof v.hashes.sha1),
+      Z64_TR("MainTab", "CRC-32: ") + hex32(v.hashes.crc32),
+      Z64_TR("MainTab", "MD5: ") + hex(v.hashes.md5, sizeof v.hashes.md5),
+      Z64_TR("MainTab", "SHA-1: ") + hex(v.hashes.sha1, sizeof v.hashes.sha1),
       boot_line(v),
       good_dump_line(v),
   };
 }
 
-QString n64_boot_chip_text(const N64Verification& v) {
+UserText n64_boot_chip_text(const N64Verification& v) {
   switch (v.boot) {
     case N64BootVerdict::kOk:
     case N64BootVerdict::kMismatch:
-      return tr("CIC ") + v.cic->name;
+      return Z64_TR("MainTab", "CIC ") + v.cic->name;
     case N64BootVerdict::kNotNintendo:
-      return v.cic ? tr("not made by Nintendo; the header fits the CIC %1 rule").arg(rule_names(*v.cic))
-                   : tr("not made by Nintendo");
+      return v.cic ? Z64_TR("MainTab", "not made by Nintendo; the header fits the CIC %1 rule").arg(rule_names(*v.cic))
+                   : Z64_TR("MainTab", "not made by Nintendo");
     case N64BootVerdict::kNoBootCode:
       break;
   }
-  return tr("none: the image ends before its boot code does");
+  return Z64_TR("MainTab", "none: the image ends before its boot code does");
 }
 
-QString n64_verdict_line(const N64Verification& v) {
+UserText n64_verdict_line(const N64Verification& v) {
   switch (v.level()) {
     case N64DumpLevel::kGood:
       if (!v.good_origin.empty())
-        return tr("Verdict: good dump: it is \"%1\" of the DAT %2.")
-            .arg(name(v.good), QFile::decodeName(QByteArray::fromStdString(v.good_origin)));
-      return tr("Verdict: good dump: it is No-Intro's \"%1\".").arg(name(v.good));
+        return Z64_TR("MainTab", "Verdict: good dump: it is \"%1\" of the DAT %2.")
+            .arg(name(v.good), file_name_text(v.good_origin));
+      return Z64_TR("MainTab", "Verdict: good dump: it is No-Intro's \"%1\".").arg(name(v.good));
     case N64DumpLevel::kBad:
       if (v.boot == N64BootVerdict::kNoBootCode || cut_short(v))
-        return tr("Verdict: bad dump: the image is shorter than the cartridge's ROM; dump again at its full size.");
+        return Z64_TR("MainTab", "Verdict: bad dump: the image is shorter than the cartridge's ROM; dump again at its full size.");
       if (differs_from_title(v))
-        return tr("Verdict: bad dump: it differs from every known dump of %1; clean the cartridge's contacts and dump "
+        return Z64_TR("MainTab", "Verdict: bad dump: it differs from every known dump of %1; clean the cartridge's contacts and dump "
                   "again.")
             .arg(name(v.title));
-      return tr("Verdict: bad dump: the boot checksum fails; clean the cartridge's contacts and dump again.");
+      return Z64_TR("MainTab", "Verdict: bad dump: the boot checksum fails; clean the cartridge's contacts and dump again.");
     case N64DumpLevel::kUnverified:
       break;
   }
   if (v.good)
-    return tr("Verdict: unverified: only the emulator database lists this image (%1), No-Intro does not, so no "
+    return Z64_TR("MainTab", "Verdict: unverified: only the emulator database lists this image (%1), No-Intro does not, so no "
               "verified dump could be compared with it.")
         .arg(name(v.good));
   if (v.boot == N64BootVerdict::kOk)
-    return tr("Verdict: unverified: no database lists this image, so only the boot checksum could be checked; it "
+    return Z64_TR("MainTab", "Verdict: unverified: no database lists this image, so only the boot checksum could be checked; it "
               "holds over the first megabyte, but the rest of the image is unchecked.");
   if (v.title)
-    return tr("Verdict: unverified: its header names %1, but the boot code is not Nintendo's and no database lists "
+    return Z64_TR("MainTab", "Verdict: unverified: its header names %1, but the boot code is not Nintendo's and no database lists "
               "this image, so the dump could not be checked.")
         .arg(name(v.title));
-  return tr("Verdict: unverified: the boot code is not Nintendo's and no database lists this image, so the dump "
+  return Z64_TR("MainTab", "Verdict: unverified: the boot code is not Nintendo's and no database lists this image, so the dump "
             "could not be checked at all.");
 }
 
-QStringList n64_dat_problem_lines(const std::vector<N64DatProblem>& problems) {
-  QStringList lines;
+std::vector<UserText> n64_dat_problem_lines(const std::vector<N64DatProblem>& problems) {
+  std::vector<UserText> lines;
   for (const N64DatProblem& p : problems) {
-    const QString path = QFile::decodeName(QByteArray::fromStdString(p.path));
-    lines << (p.error.line == 0 ? tr("DAT %1 cannot be read; it is ignored.").arg(path)
-                                : tr("DAT %1, line %2: %3; it is ignored.")
-                                      .arg(path)
-                                      .arg(p.error.line)
-                                      .arg(QString::fromStdString(p.error.what)));
+    const std::string path = file_name_text(p.path);
+    lines.push_back(p.error.line == 0 ? Z64_TR("MainTab", "DAT %1 cannot be read; it is ignored.").arg(path)
+                                      : Z64_TR("MainTab", "DAT %1, line %2: %3; it is ignored.")
+                                            .arg(path)
+                                            .arg(p.error.line)
+                                            .arg(p.error.what));
   }
   return lines;
 }

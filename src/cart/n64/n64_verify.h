@@ -1,13 +1,13 @@
 // Is an N64 image a good dump? Its hashes, its boot chip's header checksum and the known good dumps.
 #pragma once
-#include <QStringList>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "n64_dat.h"
 #include "n64_good_dumps.h"
+#include "user_text.h"
 
 constexpr size_t kN64BootCodeAt = 0x40;           // the boot code follows the 64-byte header
 constexpr size_t kN64BootCodeEnd = 0x1000;
@@ -83,13 +83,13 @@ N64Verification n64_verify(const uint8_t* image, size_t length, const N64ImageHa
 
 // The lines logged after a ROM dump and printed by the verify command: the hashes and the two
 // verdicts.
-QStringList n64_verification_lines(const N64Verification& v);
+std::vector<UserText> n64_verification_lines(const N64Verification& v);
 
 // The boot chip as a report names it: "CIC 6102", or what stands in its place.
-QString n64_boot_chip_text(const N64Verification& v);
+UserText n64_boot_chip_text(const N64Verification& v);
 
 // The one line that ends a dump: what the checks conclude, what it means, what to do.
-QString n64_verdict_line(const N64Verification& v);
+UserText n64_verdict_line(const N64Verification& v);
 
 // The lines that report DATs left out, each with its line and fault.
-QStringList n64_dat_problem_lines(const std::vector<N64DatProblem>& problems);
+std::vector<UserText> n64_dat_problem_lines(const std::vector<N64DatProblem>& problems);

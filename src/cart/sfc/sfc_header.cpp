@@ -4,9 +4,11 @@
 
 #include "crc32.h"
 #include "sfc_table.h"
+#include "text_utf8.h"
 
 namespace {
-QString text(const char* field, size_t width) { return QString::fromUtf8(field, int(strnlen(field, width))); }
+// The table's texts are UTF-8 already; the header's are whatever the cartridge holds.
+std::string text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
 
 int map_kind_of(unsigned char map_mode) {
   switch (map_mode & 0x0F) {
@@ -32,9 +34,9 @@ void fill_from_row(const sfc_cart_entry& row, sfc_pcb& pcb) {
 }
 
 void fill_from_header(const unsigned char* block, sfc_pcb& pcb) {
-  pcb.title = text(reinterpret_cast<const char*>(block + kSfcTitleOffset), kSfcBlockSize - kSfcTitleOffset);
-  pcb.year = QStringLiteral("unknow");
-  pcb.publisher = QStringLiteral("unknow");
+  pcb.title = text_to_utf8("UTF-8", reinterpret_cast<const char*>(block + kSfcTitleOffset), kSfcBlockSize - kSfcTitleOffset);
+  pcb.year = "unknow";
+  pcb.publisher = "unknow";
   pcb.alt_name.clear();
   pcb.rom_size = rom_size_of(block[kSfcRomSizeOffset]);
   pcb.sram_size = 0;

@@ -1,13 +1,13 @@
 // Super Famicom identification: the table row of the block's CRC-32, else the internal header.
 #pragma once
-#include <QString>
 #include <cstdint>
+#include <string>
 
 struct sfc_pcb {
-  QString title;
-  QString year;       // or "unknow"
-  QString publisher;  // or "unknow"
-  QString alt_name;
+  std::string title;      // UTF-8, as every text of the records
+  std::string year;       // or "unknow"
+  std::string publisher;  // or "unknow"
+  std::string alt_name;
   int rom_size;
   int sram_size;  // 0 = none
   int map_kind;   // 1 LoROM, 2 HiROM, 3 extended HiROM
