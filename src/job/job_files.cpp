@@ -165,6 +165,12 @@ bool OutputFile::create(QString& reason) {
     errno = EISDIR;
     return succeeded(false, reason);
   }
+  // The file would take the name of a device or a pipe (a dump into /dev/null would replace the
+  // device with a plain file): only a plain file is ever replaced.
+  if (exists && !S_ISREG(st.st_mode)) {
+    reason = QStringLiteral("not a regular file");
+    return false;
+  }
   remove_stale_hidden(dir_);
 
   if (!tmpfile_switched_off()) {

@@ -1,6 +1,7 @@
 // The window's jobs and their output file: no name a user sees until the file is whole, in both
 // ways of writing it, and every name the file system takes.
 #include <QDir>
+#include <sys/stat.h>
 
 #include "job_request_fixture.h"
 
@@ -60,6 +61,25 @@ TEST_P(WindowOutputTest, EveryNameTheFileSystemTakes) {
       EXPECT_EQ(names(), QStringList{QString(length, QChar('s'))});
       QFile::remove(reply);
     }
+  }
+}
+
+// A name that is a pipe or a device is no file to replace: refused before the transfer, left as it is.
+TEST_P(WindowOutputTest, APipeOrADeviceIsNeverReplaced) {
+  if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  page.push_info();
+  reply = file("fifo");
+  ASSERT_EQ(mkfifo(QFile::encodeName(reply).constData(), 0600), 0);
+  for (const char* job : {"Dump", "Read RAM"}) {
+    SCOPED_TRACE(job);
+    const int before = log_lines(&page).size();
+    click(job);
+    ASSERT_TRUE(finished());
+    EXPECT_TRUE(since(before).contains("Save file error." + reply + " (not a regular file)"))
+        << since(before).join('\n').toStdString();
+    EXPECT_FALSE(since(before).contains("Start dump rom...") || since(before).contains("Start dump save..."));
+    struct stat st;
+    EXPECT_TRUE(stat(QFile::encodeName(reply).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
   }
 }
 

@@ -102,7 +102,9 @@ inline QStringList texts(const std::vector<UserText>& lines) {
 inline QStringList check_lines(const uint8_t* image, size_t length) {
   return texts(n64_verification_lines(verification_of(image, length)));
 }
-inline QString verdict_line(const uint8_t* image, size_t length) { return text(n64_verdict_line(verification_of(image, length))); }
+inline QString verdict_line(const uint8_t* image, size_t length) {
+  return text(n64_verdict_line(verification_of(image, length)));
+}
 
 // A one-rom No-Intro DAT (clrmamepro form) that lists the image, stored in `order`, as `name`.
 inline std::string dat_listing(const Bytes& big_endian, const std::string& name, N64ByteOrder order = N64ByteOrder::kBigEndian) {

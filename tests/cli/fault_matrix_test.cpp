@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -565,6 +566,22 @@ TEST_F(FaultMatrix, LongTargetNames) {
       QFile::remove(file(name.toUtf8().constData()));
     }
     EXPECT_EQ(stray_files(), QStringList());
+  }
+}
+
+// A pipe or a device under the target name is refused before the transfer and left as it is
+// (a dump into /dev/null would otherwise replace the device with a plain file).
+TEST_F(FaultMatrix, APipeOrADeviceIsNeverReplaced) {
+  if (!mount_with({})) return;
+  ASSERT_EQ(mkfifo(QFile::encodeName(file("fifo")).constData(), 0600), 0);
+  for (const char* job : {"dump", "read-save"}) {
+    SCOPED_TRACE(job);
+    CliRun r = cli({job, "fifo"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.lines.contains("Save file error.fifo (not a regular file)")) << r.lines.join('\n').toStdString();
+    EXPECT_FALSE(r.lines.contains("Start dump rom...") || r.lines.contains("Start dump save..."));
+    struct stat st;
+    EXPECT_TRUE(stat(QFile::encodeName(file("fifo")).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,8 +88,10 @@ TEST_P(OutputFileTest, NamesAndPathsAsTheFileSystemTakesThem) {
       {"no such directory", "no/such/out", "No such file or directory"},
       {"a directory", "sub", "Is a directory"},
       {"a trailing slash", "sub/", "Is a directory"},
+      {"a pipe (as a device would be)", "fifo", "not a regular file"},
   };
   ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+  ASSERT_EQ(mkfifo(path("fifo").constData(), 0600), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     OutputFile out(path(c.name));
@@ -102,6 +105,9 @@ TEST_P(OutputFileTest, NamesAndPathsAsTheFileSystemTakesThem) {
     if (fd >= 0) close(fd);
     unlink(path(c.name).constData());
   }
+  struct stat st;
+  EXPECT_TRUE(stat(path("fifo").constData(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the pipe is still there";
+  unlink(path("fifo").constData());
   EXPECT_EQ(names(), QStringList());
 }
 

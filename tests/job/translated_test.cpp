@@ -44,7 +44,8 @@ TEST_F(Translated, EachSourceTextInTheN64PagesContext) {
 
 TEST_F(Translated, ValuesGoInAfterTheTranslationAndStayAsTheyAre) {
   // A DAT whose name holds a placeholder: the line number takes %2 of the text only.
-  const QStringList lines = translated(n64_dat_problem_lines({{"/dats/a%2.dat", {7, "no 'game'"}}, {"/dats/b.dat", {}}}));
+  const QStringList lines =
+      translated(n64_dat_problem_lines({{"/dats/a%2.dat", {7, "no 'game'"}}, {"/dats/b.dat", {}}}));
   EXPECT_EQ(lines, QStringList({"<MainTab:DAT /dats/a%2.dat, line 7: no 'game'; it is ignored.>",
                                 "<MainTab:DAT /dats/b.dat cannot be read; it is ignored.>"}));
   QCoreApplication::removeTranslator(&translator_);
