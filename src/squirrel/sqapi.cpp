@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "squirrel.h"
+#include "sqstdreg.h"
 #include "sqvm.h"
 
 namespace {
@@ -557,21 +558,38 @@ SQRESULT sq_setinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer p) {
     return SQ_OK;
 }
 
+// Whether an instance's class, or one it derives from, carries the type tag.
+static bool sq_hastag(const SQInstance *inst, SQUserPointer typetag) {
+    for (SQClass *c = inst->klass(); c; c = c->base._type == OT_CLASS ? c->base._unVal.pClass : nullptr)
+        if (c->typetag == typetag) return true;
+    return false;
+}
+
 SQRESULT sq_getinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer *p, SQUserPointer typetag) {
     SQ_SLOT(o, v, idx);
     if (o._type != OT_INSTANCE) return sq_fail(v, "the object is not a class instance");
     SQInstance *inst = o._unVal.pInstance;
-    if (typetag) {
-        bool found = false;
-        for (SQClass *c = inst->klass(); c; c = c->base._type == OT_CLASS ? c->base._unVal.pClass : nullptr)
-            if (c->typetag == typetag) {
-                found = true;
-                break;
-            }
-        if (!found) return sq_fail(v, "invalid type tag");
-    }
+    if (typetag && !sq_hastag(inst, typetag)) return sq_fail(v, "invalid type tag");
     *p = inst->up;
     return SQ_OK;
+}
+
+SQUserPointer sqstd_instanceup(const HSQOBJECT &o, SQUserPointer typetag) {
+    return o._type == OT_INSTANCE && sq_hastag(o._unVal.pInstance, typetag) ? o._unVal.pInstance->up : nullptr;
+}
+
+SQRESULT sqstd_setdirect(HSQUIRRELVM v, const SQChar *metamethod, SQDIRECTFUNCTION fn) {
+    SQ_SLOT(o, v, -1);
+    if (o._type != OT_CLASS) return sq_fail(v, "the object is not a class");
+    SQObjectPtr name = v->ss->strobj(metamethod);
+    for (int i = 0; i < MT_COUNT; i++) {
+        SQObjectPtr &m = o._unVal.pClass->metamethods[i];
+        if (sq_rawequal(name, v->ss->metanames[i]) && m._type == OT_NATIVECLOSURE) {
+            m._unVal.pNativeClosure->direct = fn;
+            return SQ_OK;
+        }
+    }
+    return sq_fail(v, "the class has no such native metamethod");
 }
 
 SQRESULT sq_setclassudsize(HSQUIRRELVM v, SQInteger idx, SQInteger udsize) {
@@ -1100,8 +1118,8 @@ SQRESULT sq_getlasterror(HSQUIRRELVM v) {
 // ---------------------------------------------------------------- raw objects
 
 SQRESULT sq_getstackobj(HSQUIRRELVM v, SQInteger idx, HSQOBJECT *po) {
-    SQ_CHECKIDX(v, idx);
-    *po = v->at(idx);
+    SQ_SLOT(o, v, idx);
+    *po = o;
     return SQ_OK;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "squirrel.h"
+#include "sqstdreg.h"
 
 struct SQSharedState;
 struct SQObjectPtr;
@@ -516,6 +517,7 @@ static_assert(sizeof(SQClosure) % alignof(SQObjectPtr) == 0, "free variables fol
 struct SQNativeClosure : SQCollectable {
     SQObjectType objtype() const override { return OT_NATIVECLOSURE; }
     SQFUNCTION fn;
+    SQDIRECTFUNCTION direct = nullptr; // a shortcut for metamethods (a bound copy has none); see sqstdreg.h
     std::vector<SQObjectPtr> outers; // free variables pushed after the arguments
     SQInteger nparamscheck = 0;
     std::vector<SQInteger> typecheck;

@@ -125,22 +125,27 @@ SQRESULT sqstd_pushclass(HSQUIRRELVM v, const SQChar *name, SQRESULT (*create)(H
     return SQ_OK;
 }
 
+// One read of the slot: natives convert their number arguments on every call.
 bool sqstd_tointeger(HSQUIRRELVM v, SQInteger idx, SQInteger *out)
 {
-    SQFloat f = 0;
-    switch (sq_gettype(v, idx)) {
-    case OT_INTEGER: return SQ_SUCCEEDED(sq_getinteger(v, idx, out));
-    case OT_FLOAT: sq_getfloat(v, idx, &f); *out = (SQInteger)f; return true;
+    HSQOBJECT o;
+    if (SQ_FAILED(sq_getstackobj(v, idx, &o)))
+        return false;
+    switch (o._type) {
+    case OT_INTEGER: *out = o._unVal.nInteger; return true;
+    case OT_FLOAT: *out = (SQInteger)o._unVal.fFloat; return true;
     default: return false;
     }
 }
 
 bool sqstd_tofloat(HSQUIRRELVM v, SQInteger idx, SQFloat *out)
 {
-    SQInteger i = 0;
-    switch (sq_gettype(v, idx)) {
-    case OT_FLOAT: return SQ_SUCCEEDED(sq_getfloat(v, idx, out));
-    case OT_INTEGER: sq_getinteger(v, idx, &i); *out = (SQFloat)i; return true;
+    HSQOBJECT o;
+    if (SQ_FAILED(sq_getstackobj(v, idx, &o)))
+        return false;
+    switch (o._type) {
+    case OT_FLOAT: *out = o._unVal.fFloat; return true;
+    case OT_INTEGER: *out = (SQFloat)o._unVal.nInteger; return true;
     default: return false;
     }
 }

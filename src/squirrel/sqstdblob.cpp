@@ -163,31 +163,72 @@ SQInteger blob_swap4(HSQUIRRELVM v)
     return 0;
 }
 
-// b[i] reads one byte (a float index is cut to an integer); any other key is a parameter error, so a
-// member the class lacks is never looked up in the instance delegate.
+// b[i] and b[i] = x where they succeed, as the engine's frameless shortcut and as the natives' own work:
+// a byte read or stored at an index inside the blob (a float index or value cut to an integer).
+Blob *direct_blob(const HSQOBJECT &self)
+{
+    return static_cast<Blob *>(sqstd_instanceup(self, (SQUserPointer)(uintptr_t)SQSTD_BLOB_TYPE_TAG));
+}
+
+bool direct_number(const HSQOBJECT &o, SQInteger &i)
+{
+    if (o._type == OT_INTEGER)
+        i = o._unVal.nInteger;
+    else if (o._type == OT_FLOAT)
+        i = (SQInteger)o._unVal.fFloat;
+    else
+        return false;
+    return true;
+}
+
+bool blob_get_direct(const HSQOBJECT *args, SQInteger, HSQOBJECT *ret)
+{
+    Blob *b = direct_blob(args[0]);
+    SQInteger i = 0;
+    if (!b || !direct_number(args[1], i) || i < 0 || i >= b->Len())
+        return false;
+    ret->_type = OT_INTEGER;
+    ret->_unVal.nInteger = b->Data()[i];
+    return true;
+}
+
+bool blob_set_direct(const HSQOBJECT *args, SQInteger, HSQOBJECT *ret)
+{
+    Blob *b = direct_blob(args[0]);
+    SQInteger i = 0, val = 0;
+    if (!b || !direct_number(args[1], i) || !direct_number(args[2], val) || i < 0 || i >= b->Len())
+        return false;
+    b->Data()[i] = (unsigned char)val;
+    *ret = args[2];
+    return true;
+}
+
+// The natives run the shortcut on their arguments; where it fails they name the reason, in the order the
+// reference checks them: this, the value, the index.
+SQInteger blob_index(HSQUIRRELVM v, SQInteger nargs, SQDIRECTFUNCTION direct)
+{
+    HSQOBJECT args[3], ret;
+    for (SQInteger i = 0; i < nargs; i++)
+        sq_getstackobj(v, i + 1, &args[i]);
+    if (direct(args, nargs, &ret)) {
+        sq_pushobject(v, ret);
+        return 1;
+    }
+    SELF_BLOB(v, b);
+    SQInteger val = 0;
+    if (nargs == 3 && !direct_number(args[2], val))
+        return sq_throwerror(v, "integer expected");
+    return sq_throwerror(v, "index out of range");
+}
+
 SQInteger blob_get(HSQUIRRELVM v)
 {
-    SELF_BLOB(v, b);
-    SQInteger i = 0;
-    sqstd_tointeger(v, 2, &i);
-    if (i < 0 || i >= b->Len())
-        return sq_throwerror(v, "index out of range");
-    sq_pushinteger(v, b->Data()[i]);
-    return 1;
+    return blob_index(v, 2, blob_get_direct);
 }
 
 SQInteger blob_set(HSQUIRRELVM v)
 {
-    SELF_BLOB(v, b);
-    SQInteger i = 0, val = 0;
-    sqstd_tointeger(v, 2, &i);
-    if (!sqstd_tointeger(v, 3, &val))
-        return sq_throwerror(v, "integer expected");
-    if (i < 0 || i >= b->Len())
-        return sq_throwerror(v, "index out of range");
-    b->Data()[i] = (unsigned char)val;
-    sq_push(v, 3);
-    return 1;
+    return blob_index(v, 3, blob_set_direct);
 }
 
 SQInteger blob_nexti(HSQUIRRELVM v)
@@ -243,7 +284,16 @@ const SQRegFunction blob_methods[] = {
 
 SQRESULT create_blob_class(HSQUIRRELVM v)
 {
-    return sqstd_newstreamclass(v, (SQUserPointer)(uintptr_t)SQSTD_BLOB_TYPE_TAG, blob_methods);
+    if (SQ_FAILED(sqstd_newstreamclass(v, (SQUserPointer)(uintptr_t)SQSTD_BLOB_TYPE_TAG, blob_methods)))
+        return SQ_ERROR;
+    const struct {
+        const SQChar *name;
+        SQDIRECTFUNCTION fn;
+    } directs[] = {{"_get", blob_get_direct}, {"_set", blob_set_direct}};
+    for (const auto &d : directs)
+        if (SQ_FAILED(sqstd_setdirect(v, d.name, d.fn)))
+            return SQ_ERROR;
+    return SQ_OK;
 }
 
 SQInteger castf2i(HSQUIRRELVM v)

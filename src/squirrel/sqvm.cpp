@@ -292,6 +292,12 @@ bool SQVM::getslot(const SQObject &self, const SQObject &key, SQObjectPtr &out, 
     if (!raw && (self._type == OT_TABLE || self._type == OT_INSTANCE || self._type == OT_USERDATA)) {
         SQObjectPtr fn;
         if (metamethod(self, MT_GET, fn)) {
+            const SQObject args[2] = {self, key};
+            SQObject r;
+            if (calldirect(fn, args, 2, r)) {
+                out = r;
+                return true;
+            }
             try {
                 out = callvalue(fn, self, &key, 1);
                 return true;
@@ -359,6 +365,9 @@ bool SQVM::tryset(const SQObject &self, const SQObject &key, const SQObject &val
     if (!raw) {
         SQObjectPtr fn;
         if (metamethod(self, MT_SET, fn)) {
+            const SQObject direct[3] = {self, key, val};
+            SQObject r;
+            if (calldirect(fn, direct, 3, r)) return true;
             SQObject args[2] = {key, val};
             try {
                 callvalue(fn, self, args, 2);
@@ -597,6 +606,31 @@ SQObjectPtr SQVM::callvalue(const SQObject &fn, const SQObject &self, const SQOb
 
 static bool sq_typematches(SQInteger mask, SQObjectType t) { return mask == -1 || (mask & _RAW_TYPE(t)); }
 
+static bool sq_countfits(const SQNativeClosure *nc, SQInteger nargs) {
+    SQInteger n = nc->nparamscheck;
+    return n == 0 || (n > 0 ? nargs == n : nargs >= -n);
+}
+
+// Whether a native takes these arguments: their count and the types it declares for them.
+static bool sq_paramsfit(const SQNativeClosure *nc, const SQObject *args, SQInteger nargs) {
+    if (!sq_countfits(nc, nargs)) return false;
+    const SQInteger *masks = nc->typecheck.data();
+    for (size_t i = 0, n = std::min(nc->typecheck.size(), (size_t)nargs); i < n; i++)
+        if (!sq_typematches(masks[i], args[i]._type)) return false;
+    return true;
+}
+
+// A native metamethod's shortcut, taken only where the call could not differ: the parameters fit, no bound
+// environment or free variables, no work budget to charge, room under both nesting limits (the call raises
+// those errors itself).
+bool SQVM::calldirect(const SQObject &fn, const SQObject *args, SQInteger nargs, SQObject &ret) const {
+    if (fn._type != OT_NATIVECLOSURE) return false;
+    const SQNativeClosure *nc = fn._unVal.pNativeClosure;
+    return nc->direct && budget < 0 && nc->env._type == OT_NULL && nc->outers.empty() &&
+           nativedepth < nativelimit && (SQInteger)frames.size() < framelimit && sq_paramsfit(nc, args, nargs) &&
+           nc->direct(args, nargs, &ret);
+}
+
 // The types a parameter mask admits, in type-bit order, as a parameter error names them ("integer|float").
 // Squirrel 3.1 names only the first sixteen type bits: a weak reference is left out.
 static std::string sq_masknames(SQInteger mask) {
@@ -614,16 +648,13 @@ static std::string sq_masknames(SQInteger mask) {
 }
 
 void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQInteger target, bool) {
-    if (nc->nparamscheck != 0 &&
-        ((nc->nparamscheck > 0 && nargs != nc->nparamscheck) || (nc->nparamscheck < 0 && nargs < -nc->nparamscheck)))
-        raise("wrong number of parameters");
-    const SQInteger *masks = nc->typecheck.data();
     const SQObjectPtr *args = stack.data() + base;
-    for (size_t i = 0, n = std::min(nc->typecheck.size(), (size_t)nargs); i < n; i++) {
-        const SQObjectPtr &arg = args[i];
-        if (!sq_typematches(masks[i], arg._type))
-            raise("parameter %d has an invalid type '%s' ; expected: '%s'", (int)i, sq_typename(arg._type).c_str(),
-                  sq_masknames(nc->typecheck[i]).c_str());
+    if (!sq_paramsfit(nc, args, nargs)) {
+        if (!sq_countfits(nc, nargs)) raise("wrong number of parameters");
+        for (size_t i = 0, n = std::min(nc->typecheck.size(), (size_t)nargs); i < n; i++)
+            if (!sq_typematches(nc->typecheck[i], args[i]._type))
+                raise("parameter %d has an invalid type '%s' ; expected: '%s'", (int)i,
+                      sq_typename(args[i]._type).c_str(), sq_masknames(nc->typecheck[i]).c_str());
     }
     if (nativedepth >= nativelimit) raise("Native stack overflow");
     if ((SQInteger)frames.size() >= framelimit) raise("stack overflow");
