@@ -97,6 +97,20 @@ class Compiler {
     enum Operand { OPERAND_NONE, OPERAND_CLASSNAME, OPERAND_DELETE } operand = OPERAND_NONE;
     const char *refused = nullptr; // an error raised when the current statement ends, at this place:
     SQInteger refusedline = 0, refusedcol = 0;
+    // Nested expressions and statements recurse through expression(), unary() and onestatement(); past
+    // kMaxNesting levels of them a script is refused instead of overflowing the C stack (a few thousand
+    // parentheses did under ASan).
+    static constexpr int kMaxNesting = 2000;
+    int nesting = 0;
+    struct Nested {
+        Compiler &c;
+        explicit Nested(Compiler &compiler) : c(compiler) {
+            if (++c.nesting > kMaxNesting) c.error("expression or block nested too deeply");
+        }
+        ~Nested() { c.nesting--; }
+        Nested(const Nested &) = delete;
+        Nested &operator=(const Nested &) = delete;
+    };
 
     // ------------------------------------------------------------ token helpers
 
@@ -330,6 +344,7 @@ class Compiler {
     }
 
     void expression() {
+        Nested nested(*this);
         Operand outer = operand;
         operand = OPERAND_NONE;
         Exp e = assignexpr();
@@ -548,6 +563,7 @@ class Compiler {
 
     // unary -> ('-' | '!' | '~' | 'typeof' | 'clone' | 'resume' | '++' | '--' | 'delete') unary | postfix
     Exp unary() {
+        Nested nested(*this);
         int tok = lex.tok;
         SQOpcode op;
         switch (tok) {
@@ -940,6 +956,7 @@ class Compiler {
     }
 
     void onestatement(bool terminated) {
+        Nested nested(*this);
         markline(lex.line);
         switch (lex.tok) {
         case ';': lex.next(); return;
