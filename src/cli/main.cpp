@@ -1,5 +1,6 @@
 // z64cli: the N64 page's information request and cartridge jobs without a window.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
@@ -7,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,14 @@ std::optional<int32_t> parse_size(const QString& text) {
   return std::nullopt;
 }
 
+// Whether two paths name one file: the same inode where both exist, else the same absolute path.
+bool same_file(const QByteArray& a, const QByteArray& b) {
+  struct stat sa, sb;
+  if (stat(a.constData(), &sa) == 0 && stat(b.constData(), &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(a))) ==
+         QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(b)));
+}
+
 // The options, or what was wrong with them.
 struct Parsed {
   std::optional<Options> options;
@@ -170,6 +180,9 @@ Parsed parse(const std::vector<QByteArray>& words) {
   for (const auto& [given, option] : {std::pair{o.size_auto, "--size auto"}, std::pair{bool(o.byte_order), "--byte-order"},
                                       std::pair{o.passes > 1, "--passes"}, std::pair{!o.report.isEmpty(), "--report"}})
     if (given && o.command != "dump") return wrong(QStringLiteral("%1 is for dump only").arg(option));
+  if (!o.report.isEmpty() && same_file(o.report, o.file))
+    return wrong(QStringLiteral("--report %1 is the dump's own FILE: the report would replace the image")
+                     .arg(QFile::decodeName(o.report)));
   if (o.save_type && (o.command == "dump" || !job))
     return wrong(QStringLiteral("--save-type is for read-save and write-save, not %1").arg(o.command));
   return {o, {}};

@@ -502,6 +502,8 @@ TEST(CliUsage, EachMistakeIsNamedOnALineBeforeTheUsage) {
       {{"dump", "a", "--size", "auto", "--size", "4M"}, "--size is given twice"},
       {{"dump", "a", "--byte-order", "v64", "--byte-order", "n64"}, "--byte-order is given twice"},
       {{"read-save", "a", "--save-type", "sram", "--save-type", "flashram"}, "--save-type is given twice"},
+      // The report under the image's name would leave a report and no image.
+      {{"dump", "a.z64", "--report", "./a.z64"}, "--report ./a.z64 is the dump's own FILE: the report would replace the image"},
   };
   QTemporaryDir dir;
   for (const auto& c : cases) {
