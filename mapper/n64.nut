@@ -126,28 +126,26 @@ function flash_check_size(save_size) {
 // Some FlashRAM chips are documented to start a read in read-array mode at twice the address
 // asked, and how the dumper splits a long read into bus bursts is not known. Such a chip reads a
 // wrong save, the same wrong save every time: a write would keep it as the old save, and its
-// read-back would pass. So the save, read in whole-block pieces from its first byte on, is read
-// again page by page, each page at its own address, and the two must agree. An erased or uniform chip reads the
-// same whatever its addressing, and then every byte read is the chip's own: nothing to lose (and
-// a write's read-back of a new, varied save shows the difference, so the uniform save goes back).
-function flash_check_split(job, save_size) {
-  for (local at = 0; at < save_size; at += FLASH_PAGE) {
-    local differs = cpu_compare(job, SAVE_START + at, FLASH_PAGE, at);
-    if (differs < 0) continue;
-    print("FlashRAM reads depend on how they are split: byte 0x" + hex(differs, 5) + " read page by page is not " +
-          "the byte read in pieces of " + piece_for(save_size) + " bytes, so this chip's save cannot be read " +
-          "reliably." +
-          (flash_written ? "" : " Nothing was written to the chip."));
-    throw "FlashRAM reads depend on how they are split";
-  }
+// read-back would pass. So the save is read twice, split two ways, and the two must agree: page by
+// page, each page at its own address (the long part, with its progress), then in whole-block
+// pieces from its first byte on. An erased or uniform chip reads the same whatever its addressing,
+// and then every byte read is the chip's own: nothing to lose (and a write's read-back of a new,
+// varied save shows the difference, so the uniform save goes back).
+function flash_compare_piece(job, address, length) {
+  local differs = cpu_compare(job, address, length, address - SAVE_START);
+  if (differs < 0) return;
+  print("FlashRAM reads depend on how they are split: byte 0x" + hex(differs, 5) + " read in pieces of " +
+        piece_for(FLASH_SIZE) + " bytes is not the byte read page by page, so this chip's save cannot be read " +
+        "reliably." + (flash_written ? "" : " Nothing was written to the chip."));
+  throw "FlashRAM reads depend on how they are split";
 }
 
 function flashram_dump(job, save_size, buffer_size) {
   flash_check_size(save_size);
   flash_identify(job);
   flash_commands(job, [FLASH_READ_ARRAY]);
-  read_range(job, SAVE_START, save_size);
-  flash_check_split(job, save_size);
+  for (local at = 0; at < save_size; at += FLASH_PAGE) cpu_read(job, SAVE_START + at, FLASH_PAGE);
+  in_pieces(job, SAVE_START, save_size, flash_compare_piece);
 }
 
 function flashram_write(job, save_size, buffer_size) {

@@ -418,8 +418,8 @@ TEST_F(FlashRamJobRequestTest, ReadsThatDependOnTheirSplitStopBothSaveJobs) {
   page.push_info();
   // Read page by page, byte 0xB1 is the chip's byte 0x131, one of the fixture's markers.
   const QString refusal =
-      "FlashRAM reads depend on how they are split: byte 0x000B1 read page by page is not the byte read in "
-      "pieces of 8192 bytes, so this chip's save cannot be read reliably. Nothing was written to the chip.";
+      "FlashRAM reads depend on how they are split: byte 0x000B1 read in pieces of 8192 bytes is not the "
+      "byte read page by page, so this chip's save cannot be read reliably. Nothing was written to the chip.";
   QString lines = job("Read RAM", "read.sav");
   EXPECT_TRUE(lines.contains(refusal)) << lines.toStdString();
   EXPECT_TRUE(lines.contains("\n>Operation failure."));

@@ -442,8 +442,8 @@ TEST_F(FaultMatrix, FlashRamReadsThatDependOnTheirSplit) {
   const QByteArray varied = make_rom(kFlash, 0, 0, 5), erased(kFlash, char(0xFF));
   new_save = make_rom(kFlash, 0, 0, 6);
   const QString refusal =
-      "FlashRAM reads depend on how they are split: byte 0x00080 read page by page is not the byte read in "
-      "pieces of 8192 bytes, so this chip's save cannot be read reliably. Nothing was written to the chip.";
+      "FlashRAM reads depend on how they are split: byte 0x00080 read in pieces of 8192 bytes is not the "
+      "byte read page by page, so this chip's save cannot be read reliably. Nothing was written to the chip.";
   struct Case {
     const char* name;
     QByteArray chip;

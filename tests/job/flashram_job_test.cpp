@@ -18,11 +18,11 @@ namespace {
 constexpr int kFlashSize = 131072;
 
 // DUMP.ROM bytes the job reads: its slot check; each entry function first waits for the chip and
-// reads the silicon ID; then the save read reads the array and again page by page (each page one
-// 1024-byte device read), the write erases and programs (status reads of one sector erase and of
-// one page program: the chip is busy for 4 and 2 reads).
-constexpr int kIdentify = 2048, kEraseReads = 5 * 1024, kProgramReads = 3 * 1024, kPageCheck = 1024 * 1024;
-constexpr int kSaveRead = kIdentify + kFlashSize + kPageCheck;
+// reads the silicon ID; then the save read reads the array page by page (each page one 1024-byte
+// device read) and again in pieces, the write erases and programs (status reads of one sector
+// erase and of one page program: the chip is busy for 4 and 2 reads).
+constexpr int kIdentify = 2048, kEraseReads = 5 * 1024, kProgramReads = 3 * 1024, kPageRead = 1024 * 1024;
+constexpr int kSaveRead = kIdentify + kFlashSize + kPageRead;
 constexpr int kBeforeErase = 1024 + kSaveRead + kIdentify;
 constexpr int kProgramming = 8 * (kEraseReads + 128 * kProgramReads);
 
@@ -101,12 +101,12 @@ TEST_F(FlashRamJob, EveryFaultOfAWriteLeavesTheWholeOldSave) {
       // The first erase fails, then a program of the first writing back: the old save goes back again.
       {"a fault while the old save goes back", {"--flash-fault", "erase:1", "--flash-fault", "program:5"},
        "Writing the previous save back again (2 of 3)..."},
-      {"the device fails during the read-back",
+      {"the device fails during the read-back, page by page",
        {"--fail-once-after", std::to_string(kBeforeErase + kProgramming + kIdentify + 65536)},
-       "Device read: 0 of 8192 bytes delivered."},  // the piece that holds the byte
-      {"the device fails while the read-back is read again page by page",
-       {"--fail-once-after", std::to_string(kBeforeErase + kProgramming + kIdentify + kFlashSize + 300 * 1024)},
        "Device read: 0 of 128 bytes delivered."},
+      {"the device fails while the read-back is read again in pieces",
+       {"--fail-once-after", std::to_string(kBeforeErase + kProgramming + kIdentify + kPageRead + 65536)},
+       "Device read: 0 of 8192 bytes delivered."},  // the piece that holds the byte
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,8 +127,8 @@ TEST_F(FlashRamJob, EveryFaultOfAWriteLeavesTheWholeOldSave) {
 // on it fails at the read-back's second read and leaves it erased.
 TEST_F(FlashRamJob, ReadsThatDependOnTheirSplitAreNeverTrusted) {
   const QString refusal =
-      "FlashRAM reads depend on how they are split: byte 0x00080 read page by page is not the byte read in "
-      "pieces of 8192 bytes, so this chip's save cannot be read reliably.";
+      "FlashRAM reads depend on how they are split: byte 0x00080 read in pieces of 8192 bytes is not the "
+      "byte read page by page, so this chip's save cannot be read reliably.";
   if (!mount({"--flash-addressing", "halved"})) return;
   EXPECT_EQ(run(kJobReadSave, file("read.sav")), 0);
   EXPECT_TRUE(logged(refusal + " Nothing was written to the chip.")) << logs.join('\n').toStdString();
