@@ -109,7 +109,7 @@ TEST_F(CliTest, ATerminalGetsAProgressBarWithSpeed) {
   EXPECT_EQ(p.exitCode(), 0);
   QString screen = QString::fromUtf8(p.readAllStandardOutput());
   EXPECT_TRUE(screen.contains("100%")) << screen.toStdString();
-  EXPECT_TRUE(screen.contains("MiB/s"));
+  EXPECT_TRUE(screen.contains(QRegularExpression(R"(\d [KMG]iB/s, )")));  // an unthrottled simulator may pass a GiB/s
   EXPECT_TRUE(screen.contains(">Success!"));
 }
 
