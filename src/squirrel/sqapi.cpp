@@ -578,18 +578,17 @@ SQUserPointer sqstd_instanceup(const HSQOBJECT &o, SQUserPointer typetag) {
     return o._type == OT_INSTANCE && sq_hastag(o._unVal.pInstance, typetag) ? o._unVal.pInstance->up : nullptr;
 }
 
-SQRESULT sqstd_setdirect(HSQUIRRELVM v, const SQChar *metamethod, SQDIRECTFUNCTION fn) {
+SQRESULT sqstd_setdirect(HSQUIRRELVM v, const SQChar *name, SQDIRECTFUNCTION fn) {
     SQ_SLOT(o, v, -1);
     if (o._type != OT_CLASS) return sq_fail(v, "the object is not a class");
-    SQObjectPtr name = v->ss->strobj(metamethod);
-    for (int i = 0; i < MT_COUNT; i++) {
-        SQObjectPtr &m = o._unVal.pClass->metamethods[i];
-        if (sq_rawequal(name, v->ss->metanames[i]) && m._type == OT_NATIVECLOSURE) {
-            m._unVal.pNativeClosure->direct = fn;
-            return SQ_OK;
-        }
-    }
-    return sq_fail(v, "the class has no such native metamethod");
+    SQClass *c = o._unVal.pClass;
+    SQObjectPtr key = v->ss->strobj(name), m;
+    for (int i = 0; i < MT_COUNT; i++)
+        if (sq_rawequal(key, v->ss->metanames[i])) m = c->metamethods[i];
+    if (m._type == OT_NULL) c->get(key, m);
+    if (m._type != OT_NATIVECLOSURE) return sq_fail(v, "the class has no such native");
+    m._unVal.pNativeClosure->direct = fn;
+    return SQ_OK;
 }
 
 SQRESULT sq_setclassudsize(HSQUIRRELVM v, SQInteger idx, SQInteger udsize) {

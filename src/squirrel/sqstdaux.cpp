@@ -125,6 +125,20 @@ SQRESULT sqstd_pushclass(HSQUIRRELVM v, const SQChar *name, SQRESULT (*create)(H
     return SQ_OK;
 }
 
+bool sqstd_rundirect(HSQUIRRELVM v, SQDIRECTFUNCTION fn)
+{
+    HSQOBJECT args[4], ret;
+    SQInteger n = sq_gettop(v);
+    if (n > 4)
+        return false;
+    for (SQInteger i = 0; i < n; i++)
+        sq_getstackobj(v, i + 1, &args[i]);
+    if (!fn(args, n, &ret))
+        return false;
+    sq_pushobject(v, ret);
+    return true;
+}
+
 // One read of the slot: natives convert their number arguments on every call.
 bool sqstd_tointeger(HSQUIRRELVM v, SQInteger idx, SQInteger *out)
 {

@@ -203,32 +203,25 @@ bool blob_set_direct(const HSQOBJECT *args, SQInteger, HSQOBJECT *ret)
     return true;
 }
 
-// The natives run the shortcut on their arguments; where it fails they name the reason, in the order the
-// reference checks them: this, the value, the index.
-SQInteger blob_index(HSQUIRRELVM v, SQInteger nargs, SQDIRECTFUNCTION direct)
-{
-    HSQOBJECT args[3], ret;
-    for (SQInteger i = 0; i < nargs; i++)
-        sq_getstackobj(v, i + 1, &args[i]);
-    if (direct(args, nargs, &ret)) {
-        sq_pushobject(v, ret);
-        return 1;
-    }
-    SELF_BLOB(v, b);
-    SQInteger val = 0;
-    if (nargs == 3 && !direct_number(args[2], val))
-        return sq_throwerror(v, "integer expected");
-    return sq_throwerror(v, "index out of range");
-}
-
+// The natives run the shortcut; where it fails they name the reason, in the order the reference checks
+// them: this, the value, the index.
 SQInteger blob_get(HSQUIRRELVM v)
 {
-    return blob_index(v, 2, blob_get_direct);
+    if (sqstd_rundirect(v, blob_get_direct))
+        return 1;
+    SELF_BLOB(v, b);
+    return sq_throwerror(v, "index out of range");
 }
 
 SQInteger blob_set(HSQUIRRELVM v)
 {
-    return blob_index(v, 3, blob_set_direct);
+    if (sqstd_rundirect(v, blob_set_direct))
+        return 1;
+    SELF_BLOB(v, b);
+    SQInteger val = 0;
+    if (!sqstd_tointeger(v, 3, &val))
+        return sq_throwerror(v, "integer expected");
+    return sq_throwerror(v, "index out of range");
 }
 
 SQInteger blob_nexti(HSQUIRRELVM v)

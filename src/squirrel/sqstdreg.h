@@ -18,7 +18,10 @@ bool sqstd_tofloat(HSQUIRRELVM v, SQInteger idx, SQFloat *out);
 // native the engine calls often (a call, a metamethod); the result goes to ret uncounted. False, changing nothing, where it
 // cannot: the native then runs and reports the error.
 typedef bool (*SQDIRECTFUNCTION)(const HSQOBJECT *args, SQInteger nargs, HSQOBJECT *ret);
-// Gives the native metamethod (say "_get") of the class at the top of the stack its shortcut.
-SQRESULT sqstd_setdirect(HSQUIRRELVM v, const SQChar *metamethod, SQDIRECTFUNCTION fn);
+// Gives the native method or metamethod `name` (say "_get") of the class at the top of the stack its shortcut.
+SQRESULT sqstd_setdirect(HSQUIRRELVM v, const SQChar *name, SQDIRECTFUNCTION fn);
+// A native's own run of its shortcut on its arguments: true when it did the work (its result pushed); false
+// leaves the native to name the error.
+bool sqstd_rundirect(HSQUIRRELVM v, SQDIRECTFUNCTION fn);
 // The user pointer of an instance whose class (or one it derives from) carries typetag; null for anything else.
 SQUserPointer sqstd_instanceup(const HSQOBJECT &o, SQUserPointer typetag);

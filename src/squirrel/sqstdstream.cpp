@@ -113,14 +113,23 @@ SQInteger stream_writeblob(HSQUIRRELVM v)
     return 1;
 }
 
-SQInteger stream_writen(HSQUIRRELVM v)
+// `this` as a stream that is still open; null for anything else.
+SQStream *direct_stream(const HSQOBJECT &self)
 {
-    SELF_STREAM(v, s);
-    SQInteger format = 0, i = 0;
-    SQFloat f = 0;
-    sqstd_tointeger(v, 3, &format);
-    sqstd_tointeger(v, 2, &i);
-    sqstd_tofloat(v, 2, &f);
+    SQStream *s = static_cast<SQStream *>(sqstd_instanceup(self, (SQUserPointer)(uintptr_t)SQSTD_STREAM_TYPE_TAG));
+    return s && s->IsValid() ? s : nullptr;
+}
+
+// writen's work, also the engine's frameless shortcut of it: the number in the format's width.
+bool stream_writen_direct(const HSQOBJECT *args, SQInteger, HSQOBJECT *ret)
+{
+    SQStream *s = direct_stream(args[0]);
+    if (!s)
+        return false;
+    const HSQOBJECT &n = args[1], &fmt = args[2];
+    SQInteger format = fmt._type == OT_FLOAT ? (SQInteger)fmt._unVal.fFloat : fmt._unVal.nInteger;
+    SQInteger i = n._type == OT_FLOAT ? (SQInteger)n._unVal.fFloat : n._unVal.nInteger;
+    SQFloat f = n._type == OT_FLOAT ? n._unVal.fFloat : (SQFloat)n._unVal.nInteger;
     union {
         int64_t l;
         int32_t i;
@@ -141,10 +150,20 @@ SQInteger stream_writen(HSQUIRRELVM v)
     case 'b': u.b = (uint8_t)i; size = 1; break;
     case 'f': u.f = f; size = 4; break;
     case 'd': u.d = f; size = 8; break;
-    default: return sq_throwerror(v, "invalid format");
+    default: return false;
     }
     s->Write(&u, size); // a refused write (a file opened for reading) is not an error here
-    return 0;
+    ret->_type = OT_NULL;
+    ret->_unVal.raw = 0;
+    return true;
+}
+
+SQInteger stream_writen(HSQUIRRELVM v)
+{
+    if (sqstd_rundirect(v, stream_writen_direct))
+        return 1;
+    SELF_STREAM(v, s);
+    return sq_throwerror(v, "invalid format");
 }
 
 SQInteger stream_seek(HSQUIRRELVM v)
@@ -170,6 +189,17 @@ SQInteger stream_tell(HSQUIRRELVM v)
     SELF_STREAM(v, s);
     sq_pushinteger(v, s->Tell());
     return 1;
+}
+
+// len() as the engine's frameless shortcut.
+bool stream_len_direct(const HSQOBJECT *args, SQInteger, HSQOBJECT *ret)
+{
+    SQStream *s = direct_stream(args[0]);
+    if (!s)
+        return false;
+    ret->_type = OT_INTEGER;
+    ret->_unVal.nInteger = s->Len();
+    return true;
 }
 
 SQInteger stream_len(HSQUIRRELVM v)
@@ -218,6 +248,9 @@ SQRESULT create_stream_base(HSQUIRRELVM v)
         return SQ_ERROR;
     sq_settypetag(v, -1, (SQUserPointer)(uintptr_t)SQSTD_STREAM_TYPE_TAG);
     sqstd_addfunctions(v, stream_methods, false);
+    if (SQ_FAILED(sqstd_setdirect(v, "writen", stream_writen_direct)) ||
+        SQ_FAILED(sqstd_setdirect(v, "len", stream_len_direct)))
+        return SQ_ERROR;
     return SQ_OK;
 }
 
