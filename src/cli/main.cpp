@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <sys/stat.h>
 #include <string>
@@ -19,6 +20,7 @@
 #include "job_request.h"
 #include "progress_bar.h"
 #include "script_location.h"
+#include "selection.h"
 #include "standard_options.h"
 
 namespace {
@@ -41,7 +43,8 @@ const char kHelp[] =
     "  write-save   FILE into the save (SRAM or FlashRAM)\n"
     "  verify       the checks a dump ends with, on an image FILE in any byte order\n"
     "  --size SIZE  the size of a cartridge the table does not know: bytes (8388608), hex\n"
-    "               (0x800000), K or M for KiB or MiB (512K, 8M), Kbit or Mbit (64Mbit)\n"
+    "               (0x800000), K or M for KiB or MiB (512K, 8M), Kbit or Mbit (64Mbit); at most\n"
+    "               64M for a ROM, 128K for a save, as in the window's settings box\n"
     "  --save-type sram|flashram   the save of a cartridge the table does not know (flashram: 128K)\n"
     "  --script     another dump script than mapper/n64.nut beside the program (or installed)\n"
     "  --size auto  dump: find the ROM size of an unidentified cartridge on the bus\n"
@@ -180,6 +183,17 @@ Parsed parse(const std::vector<QByteArray>& words) {
   for (const auto& [given, option] : {std::pair{o.size_auto, "--size auto"}, std::pair{bool(o.byte_order), "--byte-order"},
                                       std::pair{o.passes > 1, "--passes"}, std::pair{!o.report.isEmpty(), "--report"}})
     if (given && o.command != "dump") return wrong(QStringLiteral("%1 is for dump only").arg(option));
+  // No N64 cartridge holds more than the window's settings box offers: beyond it a job would read
+  // bytes that are no ROM or save and call them a dump.
+  if (o.size && job) {
+    const bool rom = job_kind_named(o.command)->size == JobSize::kRom;
+    const sel_entry& largest = rom ? sel_rom_size[std::size(sel_rom_size) - 1] : sel_ram_size[std::size(sel_ram_size) - 1];
+    if (*o.size > largest.value)
+      return wrong(QStringLiteral("--size %1 is more than an N64 cartridge's %2: at most %3 bytes (%4)")
+                       .arg(args[args.indexOf(QStringLiteral("--size")) + 1], rom ? "ROM" : "save")
+                       .arg(largest.value)
+                       .arg(QString::fromLatin1(largest.name)));
+  }
   if (!o.report.isEmpty() && same_file(o.report, o.file))
     return wrong(QStringLiteral("--report %1 is the dump's own FILE: the report would replace the image")
                      .arg(QFile::decodeName(o.report)));

@@ -240,12 +240,7 @@ bool SQVM::getslot(const SQObject &self, const SQObject &key, SQObjectPtr &out, 
     case OT_TABLE: {
         SQTable *t = self._unVal.pTable;
         if (t->get(key, out)) return true;
-        // the delegate is read as a table in its own right (its _get and default methods included)
-        // before this table's _get; delegate chains have no cycles
-        if (!raw && t->delegate._type == OT_TABLE) {
-            SQObjectPtr d = t->delegate;
-            if (getslot(d, key, out, false, false)) return true;
-        }
+        if (!raw && t->delegate._type == OT_TABLE) return getthroughdelegates(self, key, out, throwmissing);
         break;
     }
     case OT_ARRAY: {
@@ -289,7 +284,14 @@ bool SQVM::getslot(const SQObject &self, const SQObject &key, SQObjectPtr &out, 
         break;
     default: break;
     }
-    if (!raw && (self._type == OT_TABLE || self._type == OT_INSTANCE || self._type == OT_USERDATA)) {
+    if (!raw && getfallback(self, key, out)) return true;
+    if (throwmissing) raiseidx(key);
+    return false;
+}
+
+// What self's slots lack: its _get, then the default methods of its type.
+bool SQVM::getfallback(const SQObject &self, const SQObject &key, SQObjectPtr &out) {
+    if (self._type == OT_TABLE || self._type == OT_INSTANCE || self._type == OT_USERDATA) {
         SQObjectPtr fn;
         if (metamethod(self, MT_GET, fn)) {
             const SQObject args[2] = {self, key};
@@ -306,7 +308,32 @@ bool SQVM::getslot(const SQObject &self, const SQObject &key, SQObjectPtr &out, 
             }
         }
     }
-    if (!raw && getdelegated(self, key, out)) return true;
+    return getdelegated(self, key, out);
+}
+
+// A table's delegate is read as a table in its own right (its _get and default methods included) before
+// the table's own _get: down the chain each delegate's slots, then back up each one's fallbacks, the
+// innermost first. Walked with a list, not recursion, so a chain of any length costs no C stack (delegate
+// chains have no cycles).
+bool SQVM::getthroughdelegates(const SQObject &self, const SQObject &key, SQObjectPtr &out, bool throwmissing) {
+    for (const SQObjectPtr *d = &self._unVal.pTable->delegate; d->_type == OT_TABLE; d = &d->_unVal.pTable->delegate)
+        if (d->_unVal.pTable->get(key, out)) return true;
+    // no slot has it: the fallbacks may run script, so the chain is held while they do (a short one on
+    // the C stack, the rest of a long one on the heap)
+    SQObjectPtr nearby[8];
+    size_t nnear = 0;
+    std::vector<SQObjectPtr> farther;
+    nearby[nnear++] = self;
+    for (const SQObjectPtr *d = &self._unVal.pTable->delegate; d->_type == OT_TABLE; d = &d->_unVal.pTable->delegate) {
+        if (nnear < 8) nearby[nnear++] = *d;
+        else farther.push_back(*d);
+    }
+    for (; !farther.empty(); farther.pop_back())
+        if (getfallback(SQObjectPtr(farther.back()), key, out)) return true;
+    while (nnear > 0) {
+        SQObjectPtr t = std::move(nearby[--nnear]);
+        if (getfallback(t, key, out)) return true;
+    }
     if (throwmissing) raiseidx(key);
     return false;
 }

@@ -147,6 +147,8 @@ struct SQVM : SQCollectable {
                           bool raise = false);
 
     bool getslot(const SQObject &self, const SQObject &key, SQObjectPtr &out, bool raw, bool throwmissing);
+    bool getfallback(const SQObject &self, const SQObject &key, SQObjectPtr &out);
+    bool getthroughdelegates(const SQObject &self, const SQObject &key, SQObjectPtr &out, bool throwmissing);
     bool get(const SQObject &self, const SQObject &key, SQObjectPtr &out, bool raw, bool throwmissing = true);
     void set(const SQObject &self, const SQObject &key, const SQObject &val, bool raw);
     bool tryset(const SQObject &self, const SQObject &key, const SQObject &val, bool raw);

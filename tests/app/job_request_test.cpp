@@ -302,6 +302,15 @@ TEST_F(JobRequestTest, WriteRamRefusesAFileOfAnotherSize) {
               QStringList({"Read file :" + reply, refusal, ">Operation failure."}));
     EXPECT_TRUE(read(file("cart.sav")) == old_save);
   }
+  // A folder is no save file, and the log says why.
+  reply = file("folder.sav");
+  ASSERT_TRUE(QDir(dir.path()).mkdir("folder.sav"));
+  const int before = log_lines(&page).size();
+  click("Write RAM");
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(from(since(before), "Read file :" + reply).mid(0, 3),
+            QStringList({"Read file :" + reply, "Open File error. (Is a directory)", ">Operation failure."}));
+  EXPECT_TRUE(read(file("cart.sav")) == old_save);
   EXPECT_TRUE(backups().isEmpty());
 }
 

@@ -109,7 +109,7 @@ TEST_F(CliTest, ATerminalGetsAProgressBarWithSpeed) {
   EXPECT_EQ(p.exitCode(), 0);
   QString screen = QString::fromUtf8(p.readAllStandardOutput());
   EXPECT_TRUE(screen.contains("100%")) << screen.toStdString();
-  EXPECT_TRUE(screen.contains("MiB/s"));
+  EXPECT_TRUE(screen.contains(QRegularExpression(R"(\d [KMG]iB/s, )")));  // an unthrottled simulator may pass a GiB/s
   EXPECT_TRUE(screen.contains(">Success!"));
 }
 
@@ -177,7 +177,11 @@ TEST_F(CliTest, VerifyChecksAnImageInAnyByteOrder) {
 
   r = cli({"verify", "missing.z64"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.lines, QStringList{"Open File error. missing.z64"});
+  EXPECT_EQ(r.lines, QStringList{"Open File error. missing.z64 (No such file or directory)"});
+  ASSERT_TRUE(QDir(dir.path()).mkdir("folder.z64"));
+  r = cli({"verify", "folder.z64"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.lines, QStringList{"Open File error. folder.z64 (Is a directory)"});
 }
 
 // An image a DAT lists is named by its DAT name in every byte order, from --dat and from the user's
@@ -494,7 +498,7 @@ TEST(CliUsage, EachMistakeIsNamedOnALineBeforeTheUsage) {
       {{"dump", "a", "--size", "0"}, "--size 0" + kSizeForms},
       {{"dump", "a", "--size", "0x"}, "--size 0x" + kSizeForms},
       {{"dump", "a", "--size", "0x8M"}, "--size 0x8M" + kSizeForms},
-      {{"dump", "a", "--size", "2048M"}, "--size 2048M" + kSizeForms},  // beyond what a job holds
+      {{"dump", "a", "--size", "2048M"}, "--size 2048M" + kSizeForms},  // beyond what a number holds
       {{"read-save", "a", "--dat", "x.dat"}, "--dat is for dump and verify only"},
       {{"verify", "a", "--dat"}, "--dat needs a value"},
       // An option given twice would lose one of its values without a word.
@@ -502,6 +506,10 @@ TEST(CliUsage, EachMistakeIsNamedOnALineBeforeTheUsage) {
       {{"dump", "a", "--size", "auto", "--size", "4M"}, "--size is given twice"},
       {{"dump", "a", "--byte-order", "v64", "--byte-order", "n64"}, "--byte-order is given twice"},
       {{"read-save", "a", "--save-type", "sram", "--save-type", "flashram"}, "--save-type is given twice"},
+      // More than any N64 cartridge holds (the settings box's largest sizes).
+      {{"dump", "a", "--size", "65M"}, "--size 65M is more than an N64 cartridge's ROM: at most 67108864 bytes (512 Mbit)"},
+      {{"read-save", "a", "--size", "129K"}, "--size 129K is more than an N64 cartridge's save: at most 131072 bytes (128 K)"},
+      {{"write-save", "a", "--size", "1M"}, "--size 1M is more than an N64 cartridge's save: at most 131072 bytes (128 K)"},
       // The report under the image's name would leave a report and no image.
       {{"dump", "a.z64", "--report", "./a.z64"}, "--report ./a.z64 is the dump's own FILE: the report would replace the image"},
   };
