@@ -381,6 +381,23 @@ TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilAnotherTypeIsPick
   EXPECT_TRUE(since(before).contains("Save size: 2048 bytes (from the cartridge)."));
 }
 
+// FLASH RAM picked alone, on a cartridge whose row says SRAM: the chip's one size comes with it,
+// as z64cli's --save-type flashram gives it.
+TEST_F(JobRequestTest, FlashRamPickedAloneBringsItsSize) {
+  ASSERT_TRUE(write(file("cart.sav"), QByteArray(131072, '\x3C')));
+  if (!mount({"--demo", "--flashram", "--save", file("cart.sav").toStdString()}))
+    GTEST_SKIP() << z64test::SimVolume::unavailable();
+  pick(2, 2);  // FLASH RAM; the save size stays the box's
+  reply = file("flash.sav");
+  const int before = log_lines(&page).size();
+  click("Read RAM");
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(since(before).contains("Save size: 131072 bytes (of a FlashRAM; the cartridge's table row says 32768)."))
+      << since(before).join('\n').toStdString();
+  EXPECT_TRUE(since(before).contains(">Success!"));
+  EXPECT_TRUE(read(reply) == QByteArray(131072, '\x3C'));
+}
+
 // A FlashRAM cartridge as Info identifies it: Read RAM and Write RAM move its 128 KiB save through
 // the chip, the write read back; a write whose erase fails leaves the whole save it found.
 // Read RAM and Write RAM move the whole save through the chip, the write read back and the old
