@@ -465,6 +465,22 @@ TEST_F(FlashRamJobRequestTest, ReadsThatDependOnTheirSplitStopBothSaveJobs) {
   EXPECT_FALSE(trace.contains("sector erase") || trace.contains("program page")) << "the chip was changed";
 }
 
+// An erased chip reads the same however its reads are split: Read RAM reads it right; Write RAM
+// finds the difference in the new save's read-back and leaves the chip erased.
+TEST_F(FlashRamJobRequestTest, AnErasedChipOfAnyAddressingIsNeverLost) {
+  const QByteArray erased(131072, char(0xFF));
+  if (!mount_flashram({"--flash-addressing", "halved"}, erased)) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  page.push_info();
+  QString lines = job("Read RAM", "read.sav");
+  EXPECT_TRUE(lines.contains("\n>Success!")) << lines.toStdString();
+  EXPECT_TRUE(read(file("read.sav")) == erased);
+  lines = job("Write RAM", "1.sav");
+  EXPECT_TRUE(lines.contains("FlashRAM reads depend on how they are split: ")) << lines.toStdString();
+  EXPECT_TRUE(lines.contains("The cartridge keeps its previous save.\n>Operation failure."));
+  sim.stop();
+  EXPECT_TRUE(read(file("cart.sav")) == erased);
+}
+
 // Cancel in the middle of the erasing and programming waits for the write and its check, then
 // puts the old save back.
 TEST_F(FlashRamJobRequestTest, CancelDuringAWriteLeavesTheOldSave) {
