@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "job_files.h"
@@ -20,7 +22,11 @@ std::optional<QByteArray> read_whole(const QByteArray& path) {
   std::unique_ptr<QFile, void (*)(QFile*)> in(open_file_read(path.constData()), close_file_read);
   if (!in) return std::nullopt;
   QByteArray data = in->readAll();
-  if (data.size() != in->size()) return std::nullopt;
+  if (data.size() != in->size()) {
+    in.reset();
+    errno = EFBIG;  // more than one buffer holds
+    return std::nullopt;
+  }
   return data;
 }
 }  // namespace
@@ -28,7 +34,7 @@ std::optional<QByteArray> read_whole(const QByteArray& path) {
 int verify_image_file(const QByteArray& path, const QList<QByteArray>& dats, const LinePrinter& print) {
   std::optional<QByteArray> image = read_whole(path);
   if (!image) {
-    print(tr("Open File error.") + " " + QFile::decodeName(path));
+    print(tr("Open File error.") + " " + QFile::decodeName(path) + QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(strerror(errno))));
     return 1;
   }
   size_t length = size_t(image->size());

@@ -292,11 +292,6 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
   if (kind.size == JobSize::kSave) {
     hand.ram_size = o.size;
     hand.ram_type = o.save_type;
-    // A FlashRAM chip has one size; a size given with it is still checked by the job.
-    if (!o.size && o.save_type == kSaveFlashRam) {
-      hand.ram_size = kFlashRamSize;
-      hand.source = QT_TRANSLATE_NOOP("MainTab", "of a FlashRAM");
-    }
   }
   if (kind.size == JobSize::kRom) hand.rom_size = o.size;
   if (kind.size == JobSize::kRom && !o.size && o.size_auto && !report.detected) {

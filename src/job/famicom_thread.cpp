@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -195,9 +196,10 @@ std::optional<QByteArray> read_input(FamicomThread* job, const JobKindRow& kind)
     return std::nullopt;
   }
   QFile* in = open_file_read(job->file_path.constData());
+  const int open_error = errno;
   emit job->log(FamicomThread::tr("Read file :") + path_text);
   if (!in) {
-    emit job->log(FamicomThread::tr("Open File error."));
+    emit job->log(FamicomThread::tr("Open File error.") + QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(strerror(open_error))));
     return std::nullopt;
   }
   const qint64 size = file_size_read(in);

@@ -18,6 +18,13 @@ namespace {
 QFile* open_with(const char* path, int flags, QIODevice::OpenMode mode) {
   int fd = open(path, flags | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
+  // A directory opens for reading, but holds no bytes to read.
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    errno = EISDIR;
+    return nullptr;
+  }
   auto* file = new QFile;
   if (file->open(fd, mode, QFileDevice::AutoCloseHandle)) return file;
   close(fd);

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <utility>
 
-// Each open returns an owned handle, or null when the file cannot be opened.
+// Each open returns an owned handle, or null when the file cannot be opened (errno says why; a
+// directory is no file).
 QFile* open_file(const char* path);
 QFile* open_file_read(const char* path);
 // The count moved, negative on error.

@@ -44,7 +44,9 @@ SizeGap choose_sizes(JobRequest& request, const HandSizes& hand, QString& line) 
   const char* by_hand = hand.source ? hand.source : QT_TRANSLATE_NOOP("MainTab", "set by hand");
 
   const std::optional<int32_t> rom = hand.rom_size ? hand.rom_size : table_rom;
-  const std::optional<int32_t> ram = hand.ram_size ? hand.ram_size : table_ram;
+  // A FlashRAM chip has one size: a FlashRAM named by hand without a size has that one.
+  const bool flash_size = !hand.ram_size && hand.ram_type == kSaveFlashRam;
+  const std::optional<int32_t> ram = hand.ram_size ? hand.ram_size : flash_size ? kFlashRamSize : table_ram;
   line.clear();
   if (request.kind->size == JobSize::kRom) {
     if (!rom) return SizeGap::kNotIdentified;
@@ -53,7 +55,7 @@ SizeGap choose_sizes(JobRequest& request, const HandSizes& hand, QString& line) 
   } else if (request.kind->size == JobSize::kSave) {
     if (!ram) return request.identified ? SizeGap::kNoSave : SizeGap::kNotIdentified;
     line = size_line(QT_TRANSLATE_NOOP("MainTab", "Save size: %1 bytes (%2)."), *ram, table_ram,
-                     hand.ram_size ? by_hand : nullptr);
+                     hand.ram_size ? by_hand : flash_size ? QT_TRANSLATE_NOOP("MainTab", "of a FlashRAM") : nullptr);
   }
   request.rom_size = rom.value_or(0);
   request.ram_size = ram.value_or(0);

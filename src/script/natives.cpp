@@ -92,7 +92,7 @@ SQInteger read_compare(HSQUIRRELVM v, const BlockTransfer& t) {
   SQUserPointer handle = nullptr;
   if (SQ_FAILED(qr_userpointer_get(v, &handle))) return SQ_ERROR;
   auto* job = static_cast<ScriptJob*>(handle);
-  if (length < 0 || length > t.length_cap || offset < 0 || !job->buffer || offset + length > job->position)
+  if (length < 0 || length > t.length_cap || offset < 0 || !job->buffer || offset > job->position - length)
     return sq_throwerror(v, "compare outside the bytes read");
   std::vector<unsigned char> again(size_t(length), 0);
   if (SQ_FAILED(bus_transfer(v, job, t, int(uint32_t(address) & t.address_and), again.data(), int(length))))

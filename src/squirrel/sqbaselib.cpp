@@ -49,9 +49,52 @@ template <class F> SQInteger guarded(SQVM *v, F f) {
 
 SQObjectPtr str(SQVM *v, const std::string &s) { return v->ss->strobj(s.data(), (SQInteger)s.size()); }
 
+// Natives whose whole work is a shortcut the engine may run without a frame (SQNativeClosure::direct):
+// the native runs the same function on its arguments (their types checked as declared).
+bool number_tofloat_direct(const SQObject *args, SQInteger, SQObject *r) {
+    const SQObject &o = args[0];
+    r->_type = OT_FLOAT;
+    r->_unVal.raw = 0;
+    r->_unVal.fFloat = o._type == OT_FLOAT ? o._unVal.fFloat : (SQFloat)o._unVal.nInteger;
+    return true;
+}
+
+bool number_tointeger_direct(const SQObject *args, SQInteger, SQObject *r) {
+    const SQObject &o = args[0];
+    r->_type = OT_INTEGER;
+    r->_unVal.nInteger = o._type == OT_FLOAT ? (SQInteger)o._unVal.fFloat : o._unVal.nInteger;
+    return true;
+}
+
+bool len_direct(const SQObject *args, SQInteger, SQObject *r) {
+    const SQObject &o = args[0];
+    r->_type = OT_INTEGER;
+    switch (o._type) {
+    case OT_STRING: r->_unVal.nInteger = o._unVal.pString->len; break;
+    case OT_TABLE: r->_unVal.nInteger = o._unVal.pTable->count; break;
+    default: r->_unVal.nInteger = (SQInteger)o._unVal.pArray->values.size(); break;
+    }
+    return true;
+}
+
+template <SQDIRECTFUNCTION F> SQInteger direct_native(HSQUIRRELVM v) {
+    SQObject r;
+    F(&arg(v, 1), nargs(v), &r);
+    return ret(v, r);
+}
+
+const struct {
+    Native fn;
+    SQDIRECTFUNCTION direct;
+} kDirects[] = {{direct_native<number_tofloat_direct>, number_tofloat_direct},
+                {direct_native<number_tointeger_direct>, number_tointeger_direct},
+                {direct_native<len_direct>, len_direct}};
+
 void reg(SQVM *v, SQTable *t, const Reg *list) {
     for (const Reg *r = list; r->name; r++) {
         sq_newclosure(v, r->fn, 0);
+        for (const auto &d : kDirects)
+            if (d.fn == r->fn) v->stack[(size_t)v->top - 1]._unVal.pNativeClosure->direct = d.direct;
         sq_setparamscheck(v, r->nparams, r->mask);
         sq_setnativeclosurename(v, -1, r->name);
         t->newslot(v->ss->strobj(r->name), v->stack[(size_t)v->top - 1]);
@@ -256,16 +299,6 @@ SQInteger d_tostring(HSQUIRRELVM v) {
     return guarded(v, [&] { return ret(v, v->tostring(arg(v, 1))); });
 }
 
-SQInteger number_tofloat(HSQUIRRELVM v) {
-    const SQObjectPtr &o = arg(v, 1);
-    return ret(v, SQObjectPtr(o._type == OT_FLOAT ? o._unVal.fFloat : (SQFloat)o._unVal.nInteger));
-}
-
-SQInteger number_tointeger(HSQUIRRELVM v) {
-    const SQObjectPtr &o = arg(v, 1);
-    return ret(v, SQObjectPtr(o._type == OT_FLOAT ? (SQInteger)o._unVal.fFloat : o._unVal.nInteger));
-}
-
 SQInteger number_tochar(HSQUIRRELVM v) {
     const SQObjectPtr &o = arg(v, 1);
     char c = (char)(o._type == OT_FLOAT ? (SQInteger)o._unVal.fFloat : o._unVal.nInteger);
@@ -273,16 +306,14 @@ SQInteger number_tochar(HSQUIRRELVM v) {
 }
 
 const Reg kNumberDelegate[] = {
-    {"tofloat", number_tofloat, 1, "n|b"},   {"tostring", d_tostring, 1, "."},
-    {"tointeger", number_tointeger, 1, "n|b"}, {"tochar", number_tochar, 1, "n|b"},
+    {"tofloat", direct_native<number_tofloat_direct>, 1, "n|b"},   {"tostring", d_tostring, 1, "."},
+    {"tointeger", direct_native<number_tointeger_direct>, 1, "n|b"}, {"tochar", number_tochar, 1, "n|b"},
     {"weakref", d_weakref, 1, nullptr},     {nullptr, nullptr, 0, nullptr},
 };
 
 // ---------------------------------------------------------------- string
 
 SQString *self_string(SQVM *v) { return arg(v, 1)._unVal.pString; }
-
-SQInteger string_len(HSQUIRRELVM v) { return ret(v, SQObjectPtr(self_string(v)->len)); }
 
 // A number from the start of a string: a float when a '.' (or, below base 14, an 'e') appears anywhere
 // in it, else an integer in the given base (cut to an int, as the C library sees it); false when no
@@ -363,7 +394,7 @@ SQInteger string_tolower(HSQUIRRELVM v) { return string_case(v, false); }
 SQInteger string_toupper(HSQUIRRELVM v) { return string_case(v, true); }
 
 const Reg kStringDelegate[] = {
-    {"len", string_len, 1, "s"},          {"tointeger", string_tointeger, -1, "sn"},
+    {"len", direct_native<len_direct>, 1, "s"},          {"tointeger", string_tointeger, -1, "sn"},
     {"tofloat", string_tofloat, 1, "s"},  {"tostring", d_tostring, 1, "."},
     {"slice", string_slice, -1, "snn"},   {"find", string_find, -2, "ssn"},
     {"tolower", string_tolower, -1, "snn"}, {"toupper", string_toupper, -1, "snn"},
@@ -371,8 +402,6 @@ const Reg kStringDelegate[] = {
 };
 
 // ---------------------------------------------------------------- table
-
-SQInteger table_len(HSQUIRRELVM v) { return ret(v, SQObjectPtr(arg(v, 1)._unVal.pTable->count)); }
 
 SQInteger obj_rawget(HSQUIRRELVM v) {
     if (SQ_FAILED(sq_rawget(v, 1))) return SQ_ERROR;
@@ -416,7 +445,7 @@ SQInteger table_getdelegate(HSQUIRRELVM v) {
 }
 
 const Reg kTableDelegate[] = {
-    {"len", table_len, 1, "t"},           {"rawget", obj_rawget, 2, "t"},
+    {"len", direct_native<len_direct>, 1, "t"},           {"rawget", obj_rawget, 2, "t"},
     {"rawset", obj_rawset, 3, "t"},       {"rawdelete", table_rawdelete, 2, "t"},
     {"rawin", obj_rawin, 2, "t"},         {"weakref", d_weakref, 1, nullptr},
     {"tostring", d_tostring, 1, "."},     {"clear", obj_clear, 1, "."},
@@ -428,7 +457,6 @@ const Reg kTableDelegate[] = {
 
 SQValueArray &self_array(SQVM *v) { return arg(v, 1)._unVal.pArray->values; }
 
-SQInteger array_len(HSQUIRRELVM v) { return ret(v, SQObjectPtr((SQInteger)self_array(v).size())); }
 
 SQInteger array_append(HSQUIRRELVM v) {
     self_array(v).push_back(arg(v, 2));
@@ -627,7 +655,7 @@ SQInteger array_find(HSQUIRRELVM v) {
 }
 
 const Reg kArrayDelegate[] = {
-    {"len", array_len, 1, "a"},          {"append", array_append, 2, "a"},
+    {"len", direct_native<len_direct>, 1, "a"},          {"append", array_append, 2, "a"},
     {"push", array_append, 2, "a"},      {"extend", array_extend, 2, "aa"},
     {"pop", array_pop, 1, "a"},          {"top", array_top, 1, "a"},
     {"insert", array_insert, 3, "an"},   {"remove", array_remove, 2, "an"},

@@ -517,7 +517,7 @@ static_assert(sizeof(SQClosure) % alignof(SQObjectPtr) == 0, "free variables fol
 struct SQNativeClosure : SQCollectable {
     SQObjectType objtype() const override { return OT_NATIVECLOSURE; }
     SQFUNCTION fn;
-    SQDIRECTFUNCTION direct = nullptr; // a shortcut for metamethods (a bound copy has none); see sqstdreg.h
+    SQDIRECTFUNCTION direct = nullptr; // its frameless shortcut, if any (a bound copy has none); see sqstdreg.h
     std::vector<SQObjectPtr> outers; // free variables pushed after the arguments
     SQInteger nparamscheck = 0;
     std::vector<SQInteger> typecheck;

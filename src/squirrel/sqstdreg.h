@@ -15,7 +15,7 @@ bool sqstd_tointeger(HSQUIRRELVM v, SQInteger idx, SQInteger *out);
 bool sqstd_tofloat(HSQUIRRELVM v, SQInteger idx, SQFloat *out);
 
 // A native's shortcut: the native's work on arguments it takes, this first, without a call frame, for a
-// metamethod the engine calls often; the result goes to ret uncounted. False, changing nothing, where it
+// native the engine calls often (a call, a metamethod); the result goes to ret uncounted. False, changing nothing, where it
 // cannot: the native then runs and reports the error.
 typedef bool (*SQDIRECTFUNCTION)(const HSQOBJECT *args, SQInteger nargs, HSQOBJECT *ret);
 // Gives the native metamethod (say "_get") of the class at the top of the stack its shortcut.

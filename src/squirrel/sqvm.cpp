@@ -296,7 +296,7 @@ bool SQVM::getfallback(const SQObject &self, const SQObject &key, SQObjectPtr &o
         if (metamethod(self, MT_GET, fn)) {
             const SQObject args[2] = {self, key};
             SQObject r;
-            if (calldirect(fn, args, 2, r)) {
+            if (fn._type == OT_NATIVECLOSURE && calldirect(fn._unVal.pNativeClosure, args, 2, r)) {
                 out = r;
                 return true;
             }
@@ -394,7 +394,7 @@ bool SQVM::tryset(const SQObject &self, const SQObject &key, const SQObject &val
         if (metamethod(self, MT_SET, fn)) {
             const SQObject direct[3] = {self, key, val};
             SQObject r;
-            if (calldirect(fn, direct, 3, r)) return true;
+            if (fn._type == OT_NATIVECLOSURE && calldirect(fn._unVal.pNativeClosure, direct, 3, r)) return true;
             SQObject args[2] = {key, val};
             try {
                 callvalue(fn, self, args, 2);
@@ -631,15 +631,15 @@ SQObjectPtr SQVM::callvalue(const SQObject &fn, const SQObject &self, const SQOb
     return std::move(stack[(size_t)--top]); // the slot it leaves is null
 }
 
-static bool sq_typematches(SQInteger mask, SQObjectType t) { return mask == -1 || (mask & _RAW_TYPE(t)); }
+static SQ_HOT bool sq_typematches(SQInteger mask, SQObjectType t) { return mask == -1 || (mask & _RAW_TYPE(t)); }
 
-static bool sq_countfits(const SQNativeClosure *nc, SQInteger nargs) {
+static SQ_HOT bool sq_countfits(const SQNativeClosure *nc, SQInteger nargs) {
     SQInteger n = nc->nparamscheck;
     return n == 0 || (n > 0 ? nargs == n : nargs >= -n);
 }
 
 // Whether a native takes these arguments: their count and the types it declares for them.
-static bool sq_paramsfit(const SQNativeClosure *nc, const SQObject *args, SQInteger nargs) {
+static SQ_HOT bool sq_paramsfit(const SQNativeClosure *nc, const SQObject *args, SQInteger nargs) {
     if (!sq_countfits(nc, nargs)) return false;
     const SQInteger *masks = nc->typecheck.data();
     for (size_t i = 0, n = std::min(nc->typecheck.size(), (size_t)nargs); i < n; i++)
@@ -647,12 +647,10 @@ static bool sq_paramsfit(const SQNativeClosure *nc, const SQObject *args, SQInte
     return true;
 }
 
-// A native metamethod's shortcut, taken only where the call could not differ: the parameters fit, no bound
-// environment or free variables, no work budget to charge, room under both nesting limits (the call raises
-// those errors itself).
-bool SQVM::calldirect(const SQObject &fn, const SQObject *args, SQInteger nargs, SQObject &ret) const {
-    if (fn._type != OT_NATIVECLOSURE) return false;
-    const SQNativeClosure *nc = fn._unVal.pNativeClosure;
+// A native's shortcut, taken only where the call could not differ: the parameters fit, no bound environment
+// or free variables, no work budget to charge, room under both nesting limits (the call raises those errors
+// itself).
+bool SQVM::calldirect(const SQNativeClosure *nc, const SQObject *args, SQInteger nargs, SQObject &ret) const {
     return nc->direct && budget < 0 && nc->env._type == OT_NULL && nc->outers.empty() &&
            nativedepth < nativelimit && (SQInteger)frames.size() < framelimit && sq_paramsfit(nc, args, nargs) &&
            nc->direct(args, nargs, &ret);
@@ -676,6 +674,13 @@ static std::string sq_masknames(SQInteger mask) {
 
 void SQVM::callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQInteger target, bool) {
     const SQObjectPtr *args = stack.data() + base;
+    SQObject direct;
+    if (calldirect(nc, args, nargs, direct)) {
+        SQObjectPtr ret(direct); // counted before the arguments it may be are released
+        settop(target);
+        stack[(size_t)top++] = std::move(ret);
+        return;
+    }
     if (!sq_paramsfit(nc, args, nargs)) {
         if (!sq_countfits(nc, nargs)) raise("wrong number of parameters");
         for (size_t i = 0, n = std::min(nc->typecheck.size(), (size_t)nargs); i < n; i++)

@@ -205,7 +205,7 @@ struct SQVM : SQCollectable {
                       bool root);
     bool enterconstructor(SQInteger base, SQInteger nargs);
     void callnative(SQInteger base, SQInteger nargs, SQNativeClosure *nc, SQInteger target, bool wantresult);
-    bool calldirect(const SQObject &fn, const SQObject *args, SQInteger nargs, SQObject &ret) const;
+    bool calldirect(const SQNativeClosure *nc, const SQObject *args, SQInteger nargs, SQObject &ret) const;
 };
 
 inline SQObjectPtr &SQOuter::ref() { return owner ? owner->stack[(size_t)slot] : value; }

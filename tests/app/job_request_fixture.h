@@ -120,14 +120,14 @@ inline QByteArray bytes(const std::vector<uint8_t>& v) {
 // A FlashRAM cartridge's saves: three of 128 KiB, and a ROM whose header names a FlashRAM row.
 class FlashRamJobRequestTest : public JobRequestTest {
  protected:
-  // The chip holds saves[0]; extra are z64sim's fault options.
-  bool mount_flashram(std::vector<std::string> extra = {}) {
+  // The chip holds saves[0], or chip when given; extra are z64sim's fault options.
+  bool mount_flashram(std::vector<std::string> extra = {}, const QByteArray& chip = {}) {
     const std::vector<char> header = n64_header(0xBD8E206D, 0x98C35E1C);
     for (int n = 0; n < 3; ++n) {
       saves[n] = QByteArray(131072, char(0x11 * (n + 1)));
       for (int i = 0; i < saves[n].size(); i += 61) saves[n][i] = char(i / 61 + n);
     }
-    if (!write(file("cart.z64"), QByteArray(header.data(), int(header.size()))) || !write(file("cart.sav"), saves[0]) ||
+    if (!write(file("cart.z64"), QByteArray(header.data(), int(header.size()))) || !write(file("cart.sav"), chip.isEmpty() ? saves[0] : chip) ||
         !write(file("1.sav"), saves[1]) || !write(file("2.sav"), saves[2]))
       return false;
     extra.insert(extra.begin(), {"--rom", file("cart.z64").toStdString(), "--flashram", "--save",

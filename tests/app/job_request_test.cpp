@@ -302,6 +302,15 @@ TEST_F(JobRequestTest, WriteRamRefusesAFileOfAnotherSize) {
               QStringList({"Read file :" + reply, refusal, ">Operation failure."}));
     EXPECT_TRUE(read(file("cart.sav")) == old_save);
   }
+  // A folder is no save file, and the log says why.
+  reply = file("folder.sav");
+  ASSERT_TRUE(QDir(dir.path()).mkdir("folder.sav"));
+  const int before = log_lines(&page).size();
+  click("Write RAM");
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(from(since(before), "Read file :" + reply).mid(0, 3),
+            QStringList({"Read file :" + reply, "Open File error. (Is a directory)", ">Operation failure."}));
+  EXPECT_TRUE(read(file("cart.sav")) == old_save);
   EXPECT_TRUE(backups().isEmpty());
 }
 
@@ -366,6 +375,23 @@ TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilAnotherTypeIsPick
   click("Read RAM");
   EXPECT_EQ(save_asked.size(), 2);
   EXPECT_TRUE(since(before).contains("Save size: 2048 bytes (from the cartridge)."));
+}
+
+// FLASH RAM picked alone, on a cartridge whose row says SRAM: the chip's one size comes with it,
+// as z64cli's --save-type flashram gives it.
+TEST_F(JobRequestTest, FlashRamPickedAloneBringsItsSize) {
+  ASSERT_TRUE(write(file("cart.sav"), QByteArray(131072, '\x3C')));
+  if (!mount({"--demo", "--flashram", "--save", file("cart.sav").toStdString()}))
+    GTEST_SKIP() << z64test::SimVolume::unavailable();
+  pick(2, 2);  // FLASH RAM; the save size stays the box's
+  reply = file("flash.sav");
+  const int before = log_lines(&page).size();
+  click("Read RAM");
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(since(before).contains("Save size: 131072 bytes (of a FlashRAM; the cartridge's table row says 32768)."))
+      << since(before).join('\n').toStdString();
+  EXPECT_TRUE(since(before).contains(">Success!"));
+  EXPECT_TRUE(read(reply) == QByteArray(131072, '\x3C'));
 }
 
 // A FlashRAM cartridge as Info identifies it: Read RAM and Write RAM move its 128 KiB save through
@@ -433,6 +459,22 @@ TEST_F(FlashRamJobRequestTest, ReadsThatDependOnTheirSplitStopBothSaveJobs) {
   const QByteArray trace = read(file("trace"));
   EXPECT_TRUE(trace.contains("read array mode"));
   EXPECT_FALSE(trace.contains("sector erase") || trace.contains("program page")) << "the chip was changed";
+}
+
+// An erased chip reads the same however its reads are split: Read RAM reads it right; Write RAM
+// finds the difference in the new save's read-back and leaves the chip erased.
+TEST_F(FlashRamJobRequestTest, AnErasedChipOfAnyAddressingIsNeverLost) {
+  const QByteArray erased(131072, char(0xFF));
+  if (!mount_flashram({"--flash-addressing", "halved"}, erased)) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  page.push_info();
+  QString lines = job("Read RAM", "read.sav");
+  EXPECT_TRUE(lines.contains("\n>Success!")) << lines.toStdString();
+  EXPECT_TRUE(read(file("read.sav")) == erased);
+  lines = job("Write RAM", "1.sav");
+  EXPECT_TRUE(lines.contains("FlashRAM reads depend on how they are split: ")) << lines.toStdString();
+  EXPECT_TRUE(lines.contains("The cartridge keeps its previous save.\n>Operation failure."));
+  sim.stop();
+  EXPECT_TRUE(read(file("cart.sav")) == erased);
 }
 
 // Cancel in the middle of the erasing and programming waits for the write and its check, then

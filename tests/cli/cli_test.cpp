@@ -109,7 +109,7 @@ TEST_F(CliTest, ATerminalGetsAProgressBarWithSpeed) {
   EXPECT_EQ(p.exitCode(), 0);
   QString screen = QString::fromUtf8(p.readAllStandardOutput());
   EXPECT_TRUE(screen.contains("100%")) << screen.toStdString();
-  EXPECT_TRUE(screen.contains("MiB/s"));
+  EXPECT_TRUE(screen.contains(QRegularExpression(R"(\d [KMG]iB/s, )")));  // an unthrottled simulator may pass a GiB/s
   EXPECT_TRUE(screen.contains(">Success!"));
 }
 
@@ -177,7 +177,11 @@ TEST_F(CliTest, VerifyChecksAnImageInAnyByteOrder) {
 
   r = cli({"verify", "missing.z64"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.lines, QStringList{"Open File error. missing.z64"});
+  EXPECT_EQ(r.lines, QStringList{"Open File error. missing.z64 (No such file or directory)"});
+  ASSERT_TRUE(QDir(dir.path()).mkdir("folder.z64"));
+  r = cli({"verify", "folder.z64"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.lines, QStringList{"Open File error. folder.z64 (Is a directory)"});
 }
 
 // An image a DAT lists is named by its DAT name in every byte order, from --dat and from the user's

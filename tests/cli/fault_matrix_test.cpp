@@ -128,6 +128,7 @@ TEST_F(FaultMatrix, DeviceFaultsAndScripts) {
       {"the ROM image given as a save", {}, {"write-save", "rom.z64"}, nullptr, false,
        "The file holds 16777216 bytes and the cartridge's save 32768: a save file must be exactly the save's size. "
        "Nothing was written."},
+      {"a folder given as a save", {}, {"write-save", "folder.sav"}, nullptr, false, "Open File error. (Is a directory)"},
       {"a misspelt entry function", {}, {"read-save", "out"}, "function save_dumb(job, size, b) {}", false,
        "The script has no save_dump function."},
       {"an empty script", {}, {"dump", "out"}, "", false, "The script has no cpu_dump function."},
@@ -138,6 +139,7 @@ TEST_F(FaultMatrix, DeviceFaultsAndScripts) {
   ASSERT_TRUE(write_bytes(file("short.sav"), new_save.left(kSaveSize - 1)));
   ASSERT_TRUE(write_bytes(file("long.sav"), new_save + 'x'));
   ASSERT_TRUE(write_bytes(file("rom.z64"), rom));
+  ASSERT_TRUE(QDir(dir.path()).mkdir("folder.sav"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(write_bytes(file("out"), kOldFile));

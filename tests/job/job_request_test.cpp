@@ -45,6 +45,13 @@ TEST(ChooseSizes, TheIdentificationThenTheHandThenARefusal) {
       {"unidentified save", kJobWriteSave, false, 0, 0, 0, {}, {}, {}, SizeGap::kNotIdentified, "", 0, 0, 0},
       {"unidentified save, size by hand, taken as SRAM", kJobReadSave, false, 0, 0, 0, {}, {}, 8192, SizeGap::kNone,
        "Save size: 8192 bytes (set by hand).", 0, 0, 8192},
+      // A FlashRAM has one size: named by hand alone, it brings it (in the window as in z64cli).
+      {"unidentified, FlashRAM by hand", kJobReadSave, false, 0, 0, 0, {}, 2, {}, SizeGap::kNone,
+       "Save size: 131072 bytes (of a FlashRAM).", 0, 2, 131072},
+      {"an SRAM row, FlashRAM by hand", kJobWriteSave, true, 16777216, 0, 32768, {}, 2, {}, SizeGap::kNone,
+       "Save size: 131072 bytes (of a FlashRAM; the cartridge's table row says 32768).", 16777216, 2, 131072},
+      {"FlashRAM and a size by hand", kJobReadSave, false, 0, 0, 0, {}, 2, 32768, SizeGap::kNone,
+       "Save size: 32768 bytes (set by hand).", 0, 2, 32768},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -128,7 +128,7 @@ TEST_F(JobTest, WriteSaveTakesOnlyAFileOfTheSaveSize) {
   const QByteArray before = read_bytes(file("cart.sav"));
   struct Case {
     const char* name;
-    int bytes;  // -1: no file
+    int bytes;  // -1: no file, -2: a directory
     QString line;
   } cases[] = {
       {"shorter", 16, "The file holds 16 bytes and the cartridge's save 32768: a save file must be exactly the "
@@ -137,14 +137,19 @@ TEST_F(JobTest, WriteSaveTakesOnlyAFileOfTheSaveSize) {
                                          "must be exactly the save's size. Nothing was written."},
       {"a ROM image", 0x1000000, "The file holds 16777216 bytes and the cartridge's save 32768: a save file must be "
                                  "exactly the save's size. Nothing was written."},
-      {"absent", -1, "Open File error."},
+      {"absent", -1, "Open File error. (No such file or directory)"},
+      {"a directory", -2, "Open File error. (Is a directory)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = file("in.sav");
     QFile::remove(path);
+    QDir(dir.path()).rmdir("in.sav");
     if (c.bytes >= 0) {
       ASSERT_TRUE(write_bytes(path, QByteArray(c.bytes, char(0x5A))));
+    }
+    if (c.bytes == -2) {
+      ASSERT_TRUE(QDir(dir.path()).mkdir("in.sav"));
     }
     run(kJobWriteSave, path, kSaveSize);
     expect_end(0);

@@ -259,6 +259,7 @@ TEST_F(NativeTest, CompareReadsAgainWithoutTouchingTheBuffer) {
       {"cpu_compare(job, 0x08000000, 128, 4000)", "compare outside the bytes read"},  // not read yet
       {"cpu_compare(job, 0x08000000, -1, 0)", "compare outside the bytes read"},
       {"cpu_compare(job, 0x08000000, 128, -128)", "compare outside the bytes read"},
+      {"cpu_compare(job, 0x08000000, 128, 0x7FFFFFFFFFFFFFFF)", "compare outside the bytes read"},
       {"cpu_compare(job, 0x08000000, 128)", "argument number error"},
       {"cpu_compare(1, 0x08000000, 128, 0)", "1st argument must be d (userpointer)"},
   };

@@ -74,15 +74,18 @@ UserText boot_line(const N64Verification& v) {
     case N64BootVerdict::kOk:
       return Z64_TR("MainTab", "Boot checksum: OK (CIC ") + v.cic->name + "; " + padding_note(v) + mib_note() + ")";
     case N64BootVerdict::kMismatch:
-      return Z64_TR("MainTab", "Boot checksum: MISMATCH (CIC ") + v.cic->name + Z64_TR("MainTab", ": header ") + hex32(v.header[0]) + " " +
-             hex32(v.header[1]) + Z64_TR("MainTab", ", computed ") + hex32(v.computed[0]) + " " + hex32(v.computed[1]) + "; " +
-             padding_note(v) + mib_note() + ")";
+      return Z64_TR("MainTab", "Boot checksum: MISMATCH (CIC ") + v.cic->name + Z64_TR("MainTab", ": header ") +
+             hex32(v.header[0]) + " " + hex32(v.header[1]) + Z64_TR("MainTab", ", computed ") + hex32(v.computed[0]) +
+             " " + hex32(v.computed[1]) + "; " + padding_note(v) + mib_note() + ")";
     case N64BootVerdict::kNotNintendo:
       if (v.cic)
-        return Z64_TR("MainTab", "Boot checksum: boot code not made by Nintendo (homebrew?), but the header fits the CIC %1 rule (")
+        return Z64_TR(
+                   "MainTab",
+                   "Boot checksum: boot code not made by Nintendo (homebrew?), but the header fits the CIC %1 rule (")
                    .arg(rule_names(*v.cic)) +
                padding_note(v) + mib_note() + ")";
-      return Z64_TR("MainTab", "Boot checksum: boot code not made by Nintendo (homebrew?): the header checksum cannot be checked");
+      return Z64_TR("MainTab",
+                    "Boot checksum: boot code not made by Nintendo (homebrew?): the header checksum cannot be checked");
     case N64BootVerdict::kNoBootCode:
       break;
   }
@@ -103,24 +106,29 @@ bool differs_from_title(const N64Verification& v) { return v.title && v.boot != 
 
 UserText good_dump_line(const N64Verification& v) {
   if (v.good && v.good->source == N64DumpSource::kEmulatorDatabase)
-    return Z64_TR("MainTab", "Known good dump of the emulator database only: ") + name(v.good) + Z64_TR("MainTab", " (No-Intro does not list it)");
+    return Z64_TR("MainTab", "Known good dump of the emulator database only: ") + name(v.good) +
+           Z64_TR("MainTab", " (No-Intro does not list it)");
   if (v.good) return Z64_TR("MainTab", "Known good dump: ") + name(v.good);
   if (cut_short(v))
-    return Z64_TR("MainTab", "Not a known good dump: it is %1 bytes, the known dumps of %2 are %3 bytes: it was cut short")
+    return Z64_TR("MainTab",
+                  "Not a known good dump: it is %1 bytes, the known dumps of %2 are %3 bytes: it was cut short")
         .arg(v.length)
         .arg(name(v.title))
         .arg(v.title->size);
   if (differs_from_title(v))
-    return Z64_TR("MainTab", "Not a known good dump: it differs from every known dump of %1 (a bad read, most likely)").arg(name(v.title));
+    return Z64_TR("MainTab", "Not a known good dump: it differs from every known dump of %1 (a bad read, most likely)")
+        .arg(name(v.title));
   if (v.title)
-    return Z64_TR("MainTab", "Not a known good dump: its header names %1, but its boot code is not Nintendo's, so it is none of "
-              "that title's known dumps")
+    return Z64_TR("MainTab",
+                  "Not a known good dump: its header names %1, but its boot code is not Nintendo's, so it is none of "
+                  "that title's known dumps")
         .arg(name(v.title));
   if (v.boot == N64BootVerdict::kMismatch)
     return Z64_TR("MainTab", "Not a known good dump: probably a bad read; clean the contacts and dump again");
   if (v.boot == N64BootVerdict::kOk)
-    return Z64_TR("MainTab", "Not a known good dump: the boot checksum is fine, so this may be a revision or region "
-              "the database does not list");
+    return Z64_TR("MainTab",
+                  "Not a known good dump: the boot checksum is fine, so this may be a revision or region "
+                  "the database does not list");
   return Z64_TR("MainTab", "Not a known good dump: no database lists this image");
 }
 
@@ -273,39 +281,46 @@ UserText n64_verdict_line(const N64Verification& v) {
       return Z64_TR("MainTab", "Verdict: good dump: it is No-Intro's \"%1\".").arg(name(v.good));
     case N64DumpLevel::kBad:
       if (v.boot == N64BootVerdict::kNoBootCode || cut_short(v))
-        return Z64_TR("MainTab", "Verdict: bad dump: the image is shorter than the cartridge's ROM; dump again at its full size.");
+        return Z64_TR("MainTab",
+                      "Verdict: bad dump: the image is shorter than the cartridge's ROM; dump again at its full size.");
       if (differs_from_title(v))
-        return Z64_TR("MainTab", "Verdict: bad dump: it differs from every known dump of %1; clean the cartridge's contacts and dump "
-                  "again.")
+        return Z64_TR(
+                   "MainTab",
+                   "Verdict: bad dump: it differs from every known dump of %1; clean the cartridge's contacts and dump "
+                   "again.")
             .arg(name(v.title));
-      return Z64_TR("MainTab", "Verdict: bad dump: the boot checksum fails; clean the cartridge's contacts and dump again.");
+      return Z64_TR("MainTab",
+                    "Verdict: bad dump: the boot checksum fails; clean the cartridge's contacts and dump again.");
     case N64DumpLevel::kUnverified:
       break;
   }
   if (v.good)
-    return Z64_TR("MainTab", "Verdict: unverified: only the emulator database lists this image (%1), No-Intro does not, so no "
-              "verified dump could be compared with it.")
+    return Z64_TR("MainTab",
+                  "Verdict: unverified: only the emulator database lists this image (%1), No-Intro does not, so no "
+                  "verified dump could be compared with it.")
         .arg(name(v.good));
   if (v.boot == N64BootVerdict::kOk)
-    return Z64_TR("MainTab", "Verdict: unverified: no database lists this image, so only the boot checksum could be checked; it "
-              "holds over the first megabyte, but the rest of the image is unchecked.");
+    return Z64_TR("MainTab",
+                  "Verdict: unverified: no database lists this image, so only the boot checksum could be checked; it "
+                  "holds over the first megabyte, but the rest of the image is unchecked.");
   if (v.title)
-    return Z64_TR("MainTab", "Verdict: unverified: its header names %1, but the boot code is not Nintendo's and no database lists "
-              "this image, so the dump could not be checked.")
+    return Z64_TR("MainTab",
+                  "Verdict: unverified: its header names %1, but the boot code is not Nintendo's and no database lists "
+                  "this image, so the dump could not be checked.")
         .arg(name(v.title));
-  return Z64_TR("MainTab", "Verdict: unverified: the boot code is not Nintendo's and no database lists this image, so the dump "
-            "could not be checked at all.");
+  return Z64_TR("MainTab",
+                "Verdict: unverified: the boot code is not Nintendo's and no database lists this image, so the dump "
+                "could not be checked at all.");
 }
 
 std::vector<UserText> n64_dat_problem_lines(const std::vector<N64DatProblem>& problems) {
   std::vector<UserText> lines;
   for (const N64DatProblem& p : problems) {
     const std::string path = file_name_text(p.path);
-    lines.push_back(p.error.line == 0 ? Z64_TR("MainTab", "DAT %1 cannot be read; it is ignored.").arg(path)
-                                      : Z64_TR("MainTab", "DAT %1, line %2: %3; it is ignored.")
-                                            .arg(path)
-                                            .arg(p.error.line)
-                                            .arg(p.error.what));
+    lines.push_back(
+        p.error.line == 0
+            ? Z64_TR("MainTab", "DAT %1 cannot be read; it is ignored.").arg(path)
+            : Z64_TR("MainTab", "DAT %1, line %2: %3; it is ignored.").arg(path).arg(p.error.line).arg(p.error.what));
   }
   return lines;
 }
