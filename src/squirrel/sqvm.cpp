@@ -14,7 +14,9 @@ namespace {
 constexpr SQInteger kMaxFrames = 1 << 20;
 constexpr SQInteger kMaxStack = 1 << 24;
 constexpr SQInteger kMaxNativeDepth = 100; // nested native calls and execute()s, as Squirrel 3.1 allows
-constexpr SQInteger kHandlerReserve = 64; // frames and native calls kept for the error handler
+// Frames kept for the error handler; native nesting keeps none, as in Squirrel 3.1, where a handler called at
+// the nesting limit fails (and its error is ignored) once it calls a native.
+constexpr SQInteger kHandlerReserve = 64;
 } // namespace
 
 SQVM::SQVM(SQSharedState *s) : SQCollectable(s), framelimit(kMaxFrames), nativelimit(kMaxNativeDepth) {
@@ -110,14 +112,12 @@ void SQVM::callerrorhandler(const SQObject &err, SQObjectPtr *failure) {
     SQObjectPtr root = roottable;
     SQInteger savedtop = top;
     framelimit += kHandlerReserve;
-    nativelimit += kHandlerReserve;
     try {
         callvalue(h, root, &err, 1);
     } catch (SQException &e) {
         if (failure) *failure = e.value;
     }
     framelimit -= kHandlerReserve;
-    nativelimit -= kHandlerReserve;
     settop(savedtop);
 }
 
