@@ -215,6 +215,10 @@ void MainTab::request_job(int32_t kind) {
     if (m_settings->getReport()) request.report_path = request.file_path + ".txt";
     request.program = QStringLiteral("z64aradad " Z64_VERSION);
   }
+  // The picks were this job's: once the cartridge is identified, the next job takes its sizes
+  // again unless the user picks anew, so a size picked for one cartridge never cuts the next one's
+  // dump. A cartridge nothing identifies keeps them: there is no other size to go on.
+  if (report.detected) m_settings->clearHandChoices();
   setEnabledButtons(false);
   m_job_running = true;
   m_meter.start();

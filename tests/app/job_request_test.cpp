@@ -207,25 +207,29 @@ TEST_F(JobRequestTest, JobsBeforeInfoUseTheIdentifiedSizes) {
                                           backup + "."}));
 }
 
-// A size picked by hand since the last Info wins and the log says so; Info makes the box the
-// cartridge's again.
-TEST_F(JobRequestTest, ASizeSetByHandIsUsedAndSaidUntilTheNextInfo) {
+// A size picked by hand since the last identification wins and the log says so; Info, or a job
+// that identified the cartridge, makes the box the cartridge's again, so a pick made for one job
+// (or one cartridge) never cuts the next dump.
+TEST_F(JobRequestTest, ASizeSetByHandIsUsedAndSaidForOneIdentification) {
   if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
-  page.push_info();
-  pick(1, 2);  // "64 Mbit"
-  reply = file("part.n64");
-  click("Dump");
-  ASSERT_TRUE(finished());
-  EXPECT_TRUE(log_lines(&page).contains("ROM size: 8388608 bytes (set by hand; the cartridge's table row says 16777216)."));
-  EXPECT_TRUE(read(reply) == bytes(z64test::demo_rom()).left(8388608));
+  for (bool info_between : {true, false}) {
+    SCOPED_TRACE(info_between ? "Info between the dumps" : "no Info between the dumps");
+    page.push_info();
+    pick(1, 2);  // "64 Mbit"
+    reply = file("part.n64");
+    click("Dump");
+    ASSERT_TRUE(finished());
+    EXPECT_TRUE(log_lines(&page).contains("ROM size: 8388608 bytes (set by hand; the cartridge's table row says 16777216)."));
+    EXPECT_TRUE(read(reply) == bytes(z64test::demo_rom()).left(8388608));
 
-  page.push_info();
-  reply = file("whole.n64");
-  const int before = log_lines(&page).size();
-  click("Dump");
-  ASSERT_TRUE(finished());
-  EXPECT_TRUE(since(before).contains("ROM size: 16777216 bytes (from the cartridge)."));
-  EXPECT_EQ(read(reply).size(), 16777216);
+    if (info_between) page.push_info();
+    reply = file("whole.n64");
+    const int before = log_lines(&page).size();
+    click("Dump");
+    ASSERT_TRUE(finished());
+    EXPECT_TRUE(since(before).contains("ROM size: 16777216 bytes (from the cartridge)."));
+    EXPECT_EQ(read(reply).size(), 16777216);
+  }
 }
 
 // The bar moves at least every tenth, on a small cartridge too (a 32 Mbit size set by hand).
