@@ -60,19 +60,20 @@ QString job_progress_text(int64_t done, int64_t total, int64_t moved, int64_t el
 
 void JobProgress::start() {
   clock_.start();
-  first_done_ = 0;
+  first_done_ = last_done_ = 0;
   started_ = true;
 }
 
 QString JobProgress::text(int64_t done, int64_t total) {
   if (started_) {
     total_ = total;
-  } else if (total != total_ || !clock_.isValid()) {
+  } else if (total != total_ || done < last_done_ || !clock_.isValid()) {
     total_ = total;
     first_done_ = done;
     clock_.start();
   }
   started_ = false;
+  last_done_ = done;
   return job_progress_text(done, total, done - first_done_, clock_.elapsed());
 }
 

@@ -11,7 +11,8 @@
 QString job_progress_text(int64_t done, int64_t total, int64_t moved, int64_t elapsed_ms);
 
 // Measures a transfer from start(), or without it from its first report on. A report with
-// another total than the one before starts a new transfer, measured from that report.
+// another total than the one before, or back below the one before (a save write reads the old
+// save, writes and reads back, all of one total), starts a new transfer, measured from that report.
 class JobProgress {
  public:
   // The job starts now, with nothing moved: its first report already has a speed.
@@ -28,4 +29,5 @@ class JobProgress {
   int64_t total_ = -1;
   bool started_ = false;  // start() was called and no report came since
   int64_t first_done_ = 0;
+  int64_t last_done_ = 0;
 };

@@ -40,6 +40,17 @@ TEST(JobProgressText, AmountsSpeedAndTimeLeft) {
     EXPECT_EQ(job_progress_text(c.done, c.total, c.moved, c.elapsed_ms), c.text) << c.text;
 }
 
+// Each transfer of a job is measured on its own: a save write's second transfer of the same
+// total starts again from its first report (no speed yet), not from the job's start.
+TEST(JobProgressText, ATransferFromTheBeginningAgainIsMeasuredAnew) {
+  JobProgress meter;
+  meter.start();
+  EXPECT_TRUE(meter.text(16384, 32768).startsWith("16.0 of 32.0 KiB (50%)"));
+  meter.text(32768, 32768);
+  EXPECT_EQ(meter.text(2048, 32768), "2.0 of 32.0 KiB (6%)");
+  EXPECT_EQ(meter.text(1024, 65536), "1.0 of 64.0 KiB (1%)");  // another total, too
+}
+
 // Lines come at least every tenth when the steps allow it (steps longer than a tenth: every
 // step), once the end is reached, and never twice for one place.
 TEST(JobProgressText, LinesComeAtLeastEveryTenthAndAtTheEnd) {
