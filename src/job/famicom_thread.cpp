@@ -120,8 +120,12 @@ bool cartridge_in_slot(FamicomThread* job) {
 
 FamicomThread::~FamicomThread() { wait(); }
 
-void FamicomThread::write_report(const N64HeaderFields& header, const N64Verification& v, const QStringList& check_lines,
-                                 const QString& verdict_line) {
+QString FamicomThread::report_failure_line(const QString& reason) const {
+  return tr("The report could not be written: ") + QFile::decodeName(report_path) + " (" + reason + ")";
+}
+
+void FamicomThread::write_report(OutputFile& out, const N64HeaderFields& header, const N64Verification& v,
+                                 const QStringList& check_lines, const QString& verdict_line) {
   DumpReport r;
   r.program = program;
   const QDateTime now = QDateTime::currentDateTime();
@@ -139,11 +143,11 @@ void FamicomThread::write_report(const N64HeaderFields& header, const N64Verific
   r.verdict = verdict_line;
   r.passes = passes;
   const QByteArray text = dump_report_text(r).toUtf8();
-  OutputFile out(report_path);
   QString reason;
-  // The image is already whole: a report that cannot be written is said, the dump stands.
-  if (!out.create(reason) || !out.commit(reinterpret_cast<const unsigned char*>(text.constData()), size_t(text.size()), reason))
-    emit log(tr("The report could not be written: ") + QFile::decodeName(report_path) + " (" + reason + ")");
+  // Its file was created before the transfer; the image is already whole: a report that still
+  // cannot be written (the disk filled up) is said, the dump stands.
+  if (!out.commit(reinterpret_cast<const unsigned char*>(text.constData()), size_t(text.size()), reason))
+    emit log(report_failure_line(reason));
   else
     emit log(tr("Report written: ") + QFile::decodeName(report_path));
 }
@@ -312,6 +316,14 @@ void FamicomThread::run() {
     emit log(tr("Save file error.") + path_text + " (" + reason + ")");
     return finish(false);
   }
+  // The report's name is tried before the transfer too: a report asked for that cannot be written
+  // (no such folder, a name too long) fails the job before anything is read.
+  const bool with_report = kind->rom_image && !report_path.isEmpty();
+  OutputFile report_file(report_path);
+  if (with_report && !report_file.create(reason)) {
+    emit log(report_failure_line(reason));
+    return finish(false);
+  }
   if (f_n64_init() == 0) {
     emit log(tr("Initialize device error."));
     return finish(false);
@@ -399,7 +411,7 @@ void FamicomThread::run() {
   if (check_sums && verdict_line.isEmpty()) check_image();
   for (const QString& line : check_lines) emit log(line);
   if (passes > 1 && check_sums) emit log(tr("All %1 passes read the same %2 bytes.").arg(passes).arg(size));
-  if (check_sums && !report_path.isEmpty()) write_report(header, *verification, check_lines, verdict_line);
+  if (check_sums && with_report) write_report(report_file, header, *verification, check_lines, verdict_line);
   if (check_sums) emit verdict(level, verdict_line);
   // A save job's verdict.
   if (!m_backup.isEmpty())

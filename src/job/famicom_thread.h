@@ -15,6 +15,7 @@
 
 class DeviceClaim;
 class N64ImageCheck;
+class OutputFile;
 struct N64HeaderFields;
 struct N64Verification;
 
@@ -87,9 +88,11 @@ class FamicomThread : public QThread, public ScriptJob {
   void run() override;
 
  private:
-  // Writes the dump's report to report_path, and a line saying whether it was written.
-  void write_report(const N64HeaderFields& header, const N64Verification& v, const QStringList& check_lines,
-                    const QString& verdict_line);
+  // Writes the dump's report into out (report_path, created before the transfer), and a line
+  // saying whether it was written.
+  void write_report(OutputFile& out, const N64HeaderFields& header, const N64Verification& v,
+                    const QStringList& check_lines, const QString& verdict_line);
+  QString report_failure_line(const QString& reason) const;
   // The verdict of a save job that failed, reading or writing the user's file.
   QString failed_save_verdict(JobFile file) const;
 

@@ -381,6 +381,23 @@ TEST_F(JobRequestTest, EepromCartridgeRefusesSaveTransfersUntilAnotherTypeIsPick
   EXPECT_TRUE(since(before).contains("Save size: 2048 bytes (from the cartridge)."));
 }
 
+// The window's report is the image's name + ".txt": where that name is too long, the dump fails
+// before the transfer and writes no image.
+TEST_F(JobRequestTest, AReportThatCannotBeWrittenFailsBeforeTheTransfer) {
+  if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  for (QCheckBox* box : settings()->findChildren<QCheckBox*>())
+    if (box->text() == "Dump report") box->setChecked(true);
+  reply = dir.filePath(QString(251, QChar('r')) + ".n64");  // 255 bytes; the report's 259
+  const int before = log_lines(&page).size();
+  click("Dump");
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(since(before).contains("The report could not be written: " + reply + ".txt (File name too long)"))
+      << since(before).join('\n').toStdString();
+  EXPECT_FALSE(since(before).contains("Start dump rom..."));
+  EXPECT_TRUE(since(before).contains(">Operation failure."));
+  EXPECT_FALSE(QFile::exists(reply));
+}
+
 // FLASH RAM picked alone, on a cartridge whose row says SRAM: the chip's one size comes with it,
 // as z64cli's --save-type flashram gives it.
 TEST_F(JobRequestTest, FlashRamPickedAloneBringsItsSize) {

@@ -273,6 +273,19 @@ TEST_F(CliTest, PassesMustAgreeBeforeAnythingIsWritten) {
   EXPECT_TRUE(cli({"read-save", "a", "--report", "r.txt"}).err.startsWith("z64cli: --report is for dump only"));
 }
 
+// A report that cannot be written fails the dump before anything is read: no image without the
+// report asked for.
+TEST_F(CliTest, AReportThatCannotBeWrittenFailsBeforeTheTransfer) {
+  if (!mount({"--demo"})) return;
+  const CliRun r = cli({"dump", "out.n64", "--report", "nodir/r.txt"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.lines.contains("The report could not be written: nodir/r.txt (No such file or directory)"))
+      << r.lines.join('\n').toStdString();
+  EXPECT_FALSE(r.lines.contains("Start dump rom..."));
+  EXPECT_TRUE(r.lines.contains(">Operation failure."));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no image, no temporary";
+}
+
 // The report keeps what a collector files with the image.
 TEST_F(CliTest, TheReportNamesTheDumpAndItsChecks) {
   n64test::Bytes image = n64test::make_image(n64test::cic("6105"), 0x200000, 41);
