@@ -312,7 +312,9 @@ void FamicomThread::run() {
   if (!held && !(held = claim_device(this))) return finish(false);
   OutputFile output(file_path);
   QString reason;
-  if (output_file && !output.create(reason)) {
+  // The disk's room for the whole file is taken before the transfer: a full disk fails now, not
+  // after minutes of reading.
+  if (output_file && !output.create(reason, size_t(kind->size == JobSize::kRom ? data_size : ram_size))) {
     emit log(tr("Save file error.") + path_text + " (" + reason + ")");
     return finish(false);
   }

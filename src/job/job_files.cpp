@@ -157,7 +157,7 @@ bool succeeded(bool ok, QString& reason) {
 
 OutputFile::~OutputFile() { discard(); }
 
-bool OutputFile::create(QString& reason) {
+bool OutputFile::create(QString& reason, size_t reserve) {
   discard();
   int slash = target_.lastIndexOf('/');
   QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target_.left(slash);
@@ -196,6 +196,14 @@ bool OutputFile::create(QString& reason) {
   // Held while the file is written: it tells a later run that the hidden name is still in use.
   flock(fd_, LOCK_EX | LOCK_NB);
   set_pending(dir_, hidden_);
+  if (reserve > 0) {
+    const int error = posix_fallocate(fd_, 0, off_t(reserve));
+    if (error == ENOSPC || error == EFBIG || error == EDQUOT) {
+      discard();
+      errno = error;
+      return succeeded(false, reason);
+    }
+  }
   return true;
 }
 

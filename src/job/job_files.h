@@ -37,8 +37,10 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Creates the file; created before the transfer, so a path that cannot be written fails at
-  // once. On failure reason says why.
-  bool create(QString& reason);
+  // once. `reserve` bytes are set aside on the disk then, so a disk too full for them fails at
+  // once too (where the file system cannot set space aside, the commit finds out). On failure
+  // reason says why.
+  bool create(QString& reason, size_t reserve = 0);
   // What commit does with a file already under the target's name.
   enum class Existing { kReplace, kKeep };
   // Writes all bytes, flushes them to the disk and puts the file under the target's name: over

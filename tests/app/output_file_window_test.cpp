@@ -1,6 +1,8 @@
 // The window's jobs and their output file: no name a user sees until the file is whole, in both
 // ways of writing it, and every name the file system takes.
 #include <QDir>
+#include <QTemporaryDir>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include "job_request_fixture.h"
@@ -81,6 +83,26 @@ TEST_P(WindowOutputTest, APipeOrADeviceIsNeverReplaced) {
     struct stat st;
     EXPECT_TRUE(stat(QFile::encodeName(reply).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
   }
+}
+
+// A disk without room for the dump: refused before the transfer, the earlier file untouched.
+TEST_P(WindowOutputTest, AFullDiskIsFoundBeforeTheTransfer) {
+  if (!mount()) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  QTemporaryDir small;
+  ASSERT_TRUE(small.isValid());
+  if (::mount("tmpfs", QFile::encodeName(small.path()).constData(), "tmpfs", 0, "size=4m") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  reply = small.filePath("game.n64");
+  ASSERT_TRUE(write(reply, "an earlier dump"));
+  const int before = log_lines(&page).size();
+  click("Dump");
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(since(before).contains("Save file error." + reply + " (No space left on device)"))
+      << since(before).join('\n').toStdString();
+  EXPECT_FALSE(since(before).contains("Start dump rom..."));
+  EXPECT_EQ(read(reply), QByteArray("an earlier dump"));
+  EXPECT_EQ(QDir(small.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"game.n64"});
+  umount(QFile::encodeName(small.path()).constData());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, WindowOutputTest, ::testing::Values(false, true),

@@ -211,7 +211,8 @@ TEST_F(FaultMatrix, OutputFileFaults) {
   EXPECT_TRUE(r.lines.contains("Save file error.no/such/dir/out.n64 (No such file or directory)"));
   EXPECT_FALSE(r.lines.contains("Start dump rom..."));
 
-  // Disk full while the file is written: the earlier file stays, no partial one is left.
+  // A disk without room for the file: refused before the transfer, the earlier file stays, no
+  // partial one is left.
   QTemporaryDir small;
   ASSERT_TRUE(small.isValid());
   if (::mount("tmpfs", small.path().toLocal8Bit().constData(), "tmpfs", 0, "size=4m") != 0)
@@ -222,6 +223,7 @@ TEST_F(FaultMatrix, OutputFileFaults) {
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(r.lines.contains("Save file error." + target + " (No space left on device)"))
       << r.lines.join('\n').toStdString();
+  EXPECT_FALSE(r.lines.contains("Start dump rom..."));
   EXPECT_EQ(read_bytes(target), kOldFile);
   EXPECT_EQ(QDir(small.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.n64"});
   umount(small.path().toLocal8Bit().constData());
