@@ -669,6 +669,12 @@ TEST_F(JobRequestTest, ADumpEndsWithItsVerdictInItsColour) {
        "#1b7a2e"},
       {"unlisted", n64test::make_image(n64test::cic("6102"), kSize, 23), "Verdict: unverified: ", "#ffbf00"},
       {"broken", broken, "Verdict: bad dump: the boot checksum fails", "#c62828"},
+      {"no N64 image", [&] {
+         n64test::Bytes image = n64test::make_image(n64test::cic("6102"), kSize, 29);
+         image[0] = 0x12;  // no byte order's 0x80 first
+         return image;
+       }(),
+       "Verdict: bad dump: this is no N64 image", "#c62828"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

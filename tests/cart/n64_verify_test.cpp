@@ -201,6 +201,12 @@ TEST(N64Verify, VerdictsOfEveryKindOfImage) {
        N64DumpLevel::kUnverified, "Verdict: unverified: its header names Synth (USA), but the boot code is not Nintendo's"},
       {"listed homebrew", homebrew, &with_other, N64BootVerdict::kNotNintendo, "Boot checksum: boot code not made by Nintendo",
        "Known good dump: Homebrew (World) (Unl)", N64DumpLevel::kGood, "Verdict: good dump"},
+      // A file that starts with no N64 header in any byte order (a PNG, a read of a dead contact).
+      {"no N64 image", [&] { Bytes png = good; png[0] = 0x89; png[1] = 'P'; png[2] = 'N'; png[3] = 'G'; return png; }(),
+       &database, N64BootVerdict::kNoN64Image,
+       "Boot checksum: not checked: the image starts with 89504E47, not with an N64 header",
+       "Not a known good dump: no database lists this image", N64DumpLevel::kBad,
+       "Verdict: bad dump: this is no N64 image"},
       {"an image that ends inside the boot code", Bytes(good.begin(), good.begin() + 0x800), &database,
        N64BootVerdict::kNoBootCode, "Boot checksum: the image ends before its boot code does",
        "Not a known good dump: no database lists this image", N64DumpLevel::kBad,

@@ -175,6 +175,14 @@ TEST_F(CliTest, VerifyChecksAnImageInAnyByteOrder) {
   EXPECT_TRUE(r.lines[3].startsWith("Boot checksum: MISMATCH (CIC 6103: header "));
   EXPECT_TRUE(r.lines[5].startsWith("Verdict: bad dump: ")) << r.lines[5].toStdString();
 
+  // A file that is no N64 image is told so, not "homebrew?".
+  ASSERT_TRUE(write_bytes(file("zeros.z64"), QByteArray(0x100000, '\0')));
+  r = cli({"verify", "zeros.z64"});
+  EXPECT_EQ(r.code, 1);
+  ASSERT_EQ(r.lines.size(), 6);
+  EXPECT_TRUE(r.lines[3].startsWith("Boot checksum: not checked: the image starts with 00000000")) << r.lines[3].toStdString();
+  EXPECT_TRUE(r.lines[5].startsWith("Verdict: bad dump: this is no N64 image")) << r.lines[5].toStdString();
+
   r = cli({"verify", "missing.z64"});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.lines, QStringList{"Open File error. missing.z64 (No such file or directory)"});

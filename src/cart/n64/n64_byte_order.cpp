@@ -2,14 +2,10 @@
 
 #include <utility>
 
-namespace {
-constexpr uint8_t kFirstByte = 0x80;  // every N64 image in cartridge order starts with it
-}
-
 N64ByteOrder n64_byte_order(const uint8_t* image, size_t length) {
-  if (length >= 4 && image[0] != kFirstByte) {
-    if (image[1] == kFirstByte) return N64ByteOrder::kByteSwapped;
-    if (image[3] == kFirstByte) return N64ByteOrder::kWordSwapped;
+  if (length >= 4 && image[0] != kN64FirstByte) {
+    if (image[1] == kN64FirstByte) return N64ByteOrder::kByteSwapped;
+    if (image[3] == kN64FirstByte) return N64ByteOrder::kWordSwapped;
   }
   return N64ByteOrder::kBigEndian;
 }

@@ -9,6 +9,9 @@ enum class N64ByteOrder {
   kWordSwapped,  // .n64: every 32-bit word little-endian
 };
 
+// Every N64 image in cartridge order starts with it (the first header word, 80 37 12 40).
+constexpr uint8_t kN64FirstByte = 0x80;
+
 // The order of an image, told by where the 0x80 of the first header word lies; anything else is
 // taken as cartridge order.
 N64ByteOrder n64_byte_order(const uint8_t* image, size_t length);

@@ -86,6 +86,10 @@ UserText boot_line(const N64Verification& v) {
                padding_note(v) + mib_note() + ")";
       return Z64_TR("MainTab",
                     "Boot checksum: boot code not made by Nintendo (homebrew?): the header checksum cannot be checked");
+    case N64BootVerdict::kNoN64Image:
+      return Z64_TR("MainTab", "Boot checksum: not checked: the image starts with %1, not with an N64 header (80 37 12 40 "
+                    "in one of its byte orders)")
+          .arg(hex32(v.first_word));
     case N64BootVerdict::kNoBootCode:
       break;
   }
@@ -213,7 +217,8 @@ bool n64_boot_checksum(const uint8_t* image, size_t length, const N64CicVariant&
 
 N64DumpLevel N64Verification::level() const {
   if (good) return good->source == N64DumpSource::kEmulatorDatabase ? N64DumpLevel::kUnverified : N64DumpLevel::kGood;
-  if (boot == N64BootVerdict::kMismatch || boot == N64BootVerdict::kNoBootCode || cut_short(*this) ||
+  if (boot == N64BootVerdict::kMismatch || boot == N64BootVerdict::kNoBootCode || boot == N64BootVerdict::kNoN64Image ||
+      cut_short(*this) ||
       differs_from_title(*this))
     return N64DumpLevel::kBad;
   return N64DumpLevel::kUnverified;
@@ -227,6 +232,11 @@ N64Verification n64_verify(const uint8_t* image, size_t length, const N64ImageHa
   v.good = database.find(hashes.md5, hashes.sha1, length, N64ByteOrder::kBigEndian);
   if (!v.good) v.good = find_reordered(image, length, database);
   v.good_origin = database.origin(v.good);
+  if (length >= 4 && image[0] != kN64FirstByte) {
+    v.boot = N64BootVerdict::kNoN64Image;
+    v.first_word = bytes::get_be32(image);
+    return v;
+  }
   if (length < kN64BootCodeEnd) return v;
   v.header[0] = bytes::get_be32(image + kN64HeaderCrc1At);
   v.header[1] = bytes::get_be32(image + kN64HeaderCrc2At);
@@ -266,6 +276,8 @@ UserText n64_boot_chip_text(const N64Verification& v) {
     case N64BootVerdict::kNotNintendo:
       return v.cic ? Z64_TR("MainTab", "not made by Nintendo; the header fits the CIC %1 rule").arg(rule_names(*v.cic))
                    : Z64_TR("MainTab", "not made by Nintendo");
+    case N64BootVerdict::kNoN64Image:
+      return Z64_TR("MainTab", "none: the image is no N64 image");
     case N64BootVerdict::kNoBootCode:
       break;
   }
@@ -280,6 +292,9 @@ UserText n64_verdict_line(const N64Verification& v) {
             .arg(name(v.good), file_name_text(v.good_origin));
       return Z64_TR("MainTab", "Verdict: good dump: it is No-Intro's \"%1\".").arg(name(v.good));
     case N64DumpLevel::kBad:
+      if (v.boot == N64BootVerdict::kNoN64Image)
+        return Z64_TR("MainTab", "Verdict: bad dump: this is no N64 image (it does not start with an N64 header in any byte "
+                      "order); if it was read from a cartridge, clean the cartridge's contacts and dump again.");
       if (v.boot == N64BootVerdict::kNoBootCode || cut_short(v))
         return Z64_TR("MainTab",
                       "Verdict: bad dump: the image is shorter than the cartridge's ROM; dump again at its full size.");

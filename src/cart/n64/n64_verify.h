@@ -52,6 +52,7 @@ enum class N64BootVerdict {
   kMismatch,
   kNotNintendo,  // the boot code is no Nintendo chip's: nothing tells which rule the header follows
   kNoBootCode,   // the image ends before its boot code does
+  kNoN64Image,   // its first byte is no N64 header's in any byte order: a bad read, or another file
 };
 
 // What a check concludes: the image is a known good dump, nothing shows it bad but nothing proves
@@ -65,6 +66,7 @@ struct N64Verification {
   // The chip the boot code tells; for kNotNintendo, a chip whose rule the header fits anyway.
   const N64CicVariant* cic = nullptr;
   uint32_t header[2] = {};
+  uint32_t first_word = 0;             // for kNoN64Image: what the image starts with
   uint32_t computed[2] = {};
   bool padded = false;                 // the image ends inside the checksummed range
   const N64GoodDump* good = nullptr;   // the known dump the image is
