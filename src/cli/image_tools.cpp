@@ -32,6 +32,15 @@ std::optional<QByteArray> read_whole(const QByteArray& path) {
 }  // namespace
 
 int verify_image_file(const QByteArray& path, const QList<QByteArray>& dats, const LinePrinter& print) {
+  // Not read at all: no N64 ROM is larger (and a disc image would fill the memory).
+  const qint64 file_size = file_size_at(path.constData());
+  if (file_size > kN64ProbeLimit) {
+    print(tr("%1 holds %2 bytes, more than the largest N64 ROM (%3 bytes): it is no N64 image.")
+              .arg(QFile::decodeName(path))
+              .arg(file_size)
+              .arg(kN64ProbeLimit));
+    return 1;
+  }
   std::optional<QByteArray> image = read_whole(path);
   if (!image) {
     print(tr("Open File error.") + " " + QFile::decodeName(path) + QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(strerror(errno))));

@@ -183,6 +183,16 @@ TEST_F(CliTest, VerifyChecksAnImageInAnyByteOrder) {
   EXPECT_TRUE(r.lines[3].startsWith("Boot checksum: not checked: the image starts with 00000000")) << r.lines[3].toStdString();
   EXPECT_TRUE(r.lines[5].startsWith("Verdict: bad dump: this is no N64 image")) << r.lines[5].toStdString();
 
+  // Larger than any N64 ROM: said without reading it.
+  {
+    QFile big(file("big.z64"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(64 * 1024 * 1024 + 1));
+  }
+  r = cli({"verify", "big.z64"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.lines, QStringList{"big.z64 holds 67108865 bytes, more than the largest N64 ROM (67108864 bytes): it is "
+                                 "no N64 image."});
+
   r = cli({"verify", "missing.z64"});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.lines, QStringList{"Open File error. missing.z64 (No such file or directory)"});
