@@ -47,7 +47,13 @@ int verify_image_file(const QByteArray& path, const QList<QByteArray>& dats, con
     return 1;
   }
   size_t length = size_t(image->size());
-  n64_reorder(bytes(*image), length, n64_byte_order(bytes(*image), length));
+  const N64ByteOrder order = n64_byte_order(bytes(*image), length);
+  n64_reorder(bytes(*image), length, order);
+  // The sums below would not be the file's own (md5sum's): say which order they are of.
+  if (order != N64ByteOrder::kBigEndian)
+    print(tr("Byte order: %1; the sums below are of the image in cartridge (z64) order.")
+              .arg(order == N64ByteOrder::kByteSwapped ? QStringLiteral("v64 (byte-swapped)")
+                                                       : QStringLiteral("n64 (word-swapped)")));
   N64DumpDatabase database;
   std::vector<std::string> extra;
   for (const QByteArray& dat : dats) extra.push_back(dat.toStdString());

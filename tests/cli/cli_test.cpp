@@ -164,7 +164,13 @@ TEST_F(CliTest, VerifyChecksAnImageInAnyByteOrder) {
     n64_reorder(stored.data(), stored.size(), order);
     ASSERT_TRUE(write_bytes(file("image.rom"), as_bytes(stored)));
     CliRun r = cli({"verify", "image.rom"});
-    EXPECT_EQ(r.lines, expected);
+    // Another order than the cartridge's is said first: the sums are of the cartridge's order.
+    const QStringList order_line =
+        order == N64ByteOrder::kBigEndian ? QStringList()
+        : order == N64ByteOrder::kByteSwapped
+            ? QStringList{"Byte order: v64 (byte-swapped); the sums below are of the image in cartridge (z64) order."}
+            : QStringList{"Byte order: n64 (word-swapped); the sums below are of the image in cartridge (z64) order."};
+    EXPECT_EQ(r.lines, order_line + expected);
     EXPECT_EQ(r.code, 1) << "a good boot checksum alone is not a known good dump";
   }
   image[0x40000] ^= 4;
@@ -217,6 +223,7 @@ TEST_F(CliTest, AnImageADatListsIsNamedInEveryByteOrder) {
     ASSERT_TRUE(write_bytes(file("image.rom"), as_bytes(stored)));
     CliRun r = cli({"verify", "image.rom", "--dat", "broken.dat", "--dat", "mine.dat"});
     EXPECT_EQ(r.code, 0) << r.lines.join('\n').toStdString();
+    if (order != N64ByteOrder::kBigEndian && !r.lines.isEmpty()) r.lines.removeFirst();  // the byte order line
     ASSERT_EQ(r.lines.size(), 7);
     EXPECT_EQ(r.lines[0], "DAT broken.dat, line 3: \"version\" has no value; it is ignored.");
     EXPECT_EQ(r.lines[5], named);
