@@ -165,7 +165,15 @@ void FamicomThread::report(const char* text, const std::vector<std::string>& arg
   emit log(line);
 }
 
-void FamicomThread::print(const std::string& text) { emit log(QString::fromStdString(text)); }
+namespace {
+// A runaway recursion's error report names every one of up to a million frames: shown whole, it
+// would bury the log and keep the window busy for minutes. The first messages tell the story.
+constexpr int64_t kScriptMessagesShown = 2000;
+}  // namespace
+
+void FamicomThread::print(const std::string& text) {
+  if (++m_script_messages <= kScriptMessagesShown) emit log(QString::fromStdString(text));
+}
 
 void FamicomThread::progress(int32_t done, int32_t total) {
   if (image_check_) image_check_->arrived(done);
@@ -265,6 +273,7 @@ void FamicomThread::run() {
   hold_cancel = false;
   stopped = false;
   m_backup.clear();
+  m_script_messages = 0;
   // Held to the end of the job: another program's commands would move the read position under us.
   std::shared_ptr<DeviceClaim> held = std::move(claim);
   claim.reset();
@@ -275,6 +284,8 @@ void FamicomThread::run() {
                                "dump again.");
   const JobFile kind_file = kind ? kind->file : JobFile::kOutput;
   auto finish = [&](bool ok) {
+    if (m_script_messages > kScriptMessagesShown)
+      emit log(tr("The script printed %1 more lines; they are not shown.").arg(m_script_messages - kScriptMessagesShown));
     image_check_ = nullptr;
     check_sums.reset();  // its threads read the buffer
     held.reset();        // free for the next request once the result is out

@@ -97,5 +97,6 @@ class FamicomThread : public QThread, public ScriptJob {
   QString failed_save_verdict(JobFile file) const;
 
   QString m_backup;  // where this job kept the cartridge's old save
+  int64_t m_script_messages = 0;  // what the script printed in this job, shown or not
   N64ImageCheck* image_check_ = nullptr;  // the running dump's sums, fed by progress(); run() owns it
 };

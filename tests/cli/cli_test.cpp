@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -508,9 +507,12 @@ TEST_F(CliTest, DeepScriptsFailCleanly) {
   const std::string log = r.lines.join('\n').toStdString();
   EXPECT_EQ(r.code, 1) << log << r.err.toStdString();
   for (const char* line : {"chain freed, 100000 deep", "runaway: stack overflow",
-                           "AN ERROR HAS OCCURED [deep stacks survived]", ">Operation failure."})
+                           "AN ERROR HAS OCCURED [stack overflow]", ">Operation failure."})
     EXPECT_TRUE(r.lines.contains(line)) << line << " missing from\n" << log;
   EXPECT_FALSE(QFile::exists(file("out.n64")));
+  // The report of the uncaught runaway names about a million frames; only its start is shown.
+  EXPECT_LE(r.lines.filter(QStringLiteral("*FUNCTION [runaway()]")).size(), 2000);
+  EXPECT_EQ(r.lines.filter(QRegularExpression(R"(^The script printed \d+ more lines; they are not shown\.$)")).size(), 1) << log;
 }
 
 TEST(CliUsage, EachMistakeIsNamedOnALineBeforeTheUsage) {
