@@ -290,9 +290,12 @@ void FamicomThread::run() {
     check_sums.reset();  // its threads read the buffer
     held.reset();        // free for the next request once the result is out
     // After a save write's own lines on what the cartridge keeps.
-    if (!ok && cancel_requested())
+    if (!ok && cancel_requested()) {
       emit log(kind_file == JobFile::kOutput ? tr("The job was cancelled; no file was written.")
                                              : tr("The job was cancelled."));
+      // Nothing to mend: the user stopped it.
+      failure_verdict = tr("Verdict: cancelled: no dump was made and no file was written.");
+    }
     if (!ok && kind && kind->rom_image) emit verdict(kVerdictBad, failure_verdict);
     if (!ok && kind && kind->size == JobSize::kSave) emit verdict(kVerdictBad, failed_save_verdict(kind_file));
     emit set_progress(1, 1);

@@ -537,8 +537,9 @@ TEST_F(JobRequestTest, CancelDuringADumpStopsItAndWritesNothing) {
   click("Cancel");
   ASSERT_TRUE(finished());
   EXPECT_LT(clock.elapsed(), 8000) << "stopped at the next piece, not at the end";
-  EXPECT_EQ(from(log_lines(&page), "The job was cancelled; no file was written.").mid(0, 2),
-            QStringList({"The job was cancelled; no file was written.", ">Operation failure."}));
+  EXPECT_EQ(from(log_lines(&page), "The job was cancelled; no file was written.").mid(0, 3),
+            QStringList({"The job was cancelled; no file was written.", ">Operation failure.",
+                         "Verdict: cancelled: no dump was made and no file was written."}));
   EXPECT_EQ(read(reply), QByteArray("an earlier dump"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"cancelled.n64"});
 }

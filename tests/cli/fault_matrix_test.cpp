@@ -341,6 +341,9 @@ TEST_P(Interruptions, StopAReadAndLetASaveWriteFinish) {
     CliRun r = finish_after(p, seen);
     EXPECT_EQ(r.code, -1) << "ends by the signal";
     expect_promise(r, false, {}, by + ": the job stopped. out was not written");
+    if (QString(c.reading_job) == "dump") {
+      EXPECT_TRUE(r.lines.contains("Verdict: cancelled: no dump was made and no file was written."));
+    }
   }
   sim.stop();
 

@@ -261,6 +261,8 @@ TEST_F(JobTest, CancelStopsAtTheNextPieceAndAnOldCancelIsForgotten) {
   EXPECT_EQ(logs.mid(logs.size() - 2),
             (QStringList{"Dump rom finish.", "The job was cancelled; no file was written."}));
   EXPECT_FALSE(logs.join('\n').contains("ERROR")) << "no error report of the script for a cancel";
+  EXPECT_EQ(verdicts, (QVector<QPair<int, QString>>{
+                          {kVerdictBad, "Verdict: cancelled: no dump was made and no file was written."}}));
   EXPECT_EQ(read_bytes(file("out.n64")), QByteArray("keep me"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.n64"});
 
