@@ -28,7 +28,7 @@ TEST_F(JobRequestTest, DumpFromTheWindowWritesTheRomAndReportsProgress) {
   QSignalSpy progress(page.findChild<QProgressBar*>(), SIGNAL(valueChanged(int)));
   const int before = log_lines(&page).size();
   click("Dump");
-  // The identified cartridge's title proposed in the current directory; the Part's filter, then all files.
+  // The identified cartridge's title proposed in the current directory; the job's own filter, then all files.
   EXPECT_EQ(save_asked,
             QStringList{"Read ROM to... | ./1080° Snowboarding (Euro).n64 | N64 Rom (*.n64);;All files (*)"});
   // The cartridge as Info shows it, the size it gives, then the start line.
