@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 
 namespace {
-// Bytes of the name without its extension: NAME_MAX is 255, and a hidden temporary beside the
-// file adds a prefix and a suffix of its own.
+// Bytes of the name without its extension: well inside NAME_MAX (255), with room for what a user
+// adds to the proposal.
 constexpr int kMaxNameBytes = 180;
 }  // namespace
 

@@ -96,12 +96,12 @@ void key_cipher_with_device_serial() {
   bf_init(key);
 }
 
-// An empty slot answers the header read with the open-bus pattern; nothing is transferred then.
-// The read position goes back to the ROM's first byte, where a job's script starts reading.
 // Set once by request_job_cancel_from_signal, never cleared.
 std::atomic<int32_t> g_process_cancel{0};
 static_assert(std::atomic<int32_t>::is_always_lock_free, "a signal handler stores into it");
 
+// An empty slot answers the header read with the open-bus pattern; nothing is transferred then.
+// The read position goes back to the ROM's first byte, where a job's script starts reading.
 bool cartridge_in_slot(FamicomThread* job) {
   unsigned char header[kSlotProbeSize];
   bool read = p_n64_set_address(kN64RomStart) != 0 && p_cpu_read(kN64RomStart, header, kSlotProbeSize) == kSlotProbeSize &&
@@ -395,7 +395,7 @@ void FamicomThread::run() {
   if (output_file && cancel_requested()) return finish(false);
 
   // The sums are of the image as delivered: it is checked before the buffer is put in another
-  // order. Otherwise the check goes on while the file is written.
+  // order, otherwise once the file is written.
   QStringList check_lines;
   JobVerdictLevel level = kVerdictGood;
   QString verdict_line;
