@@ -8,6 +8,7 @@
 #include <iterator>
 #include <utility>
 
+#include "byte_order.h"
 #include "n64_good_dumps.h"
 
 namespace {
@@ -71,7 +72,7 @@ bool add_rom(const Attributes& fields, size_t line, N64Dat& dat, N64DatError& er
     } else if (key == "crc") {
       uint8_t b[4];
       ok = hex_bytes(value, b, 4);
-      rom.crc32 = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+      rom.crc32 = bytes::get_be32(b);
     } else if (key == "md5") {
       ok = has_md5 = hex_bytes(value, rom.md5, sizeof rom.md5);
     } else if (key == "sha1") {
