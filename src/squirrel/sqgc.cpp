@@ -53,9 +53,14 @@ SQInteger SQSharedState::collect(std::vector<SQObjectPtr> *resurrect) {
             v.work.push_back(c);
             v.drain();
         }
+        garbage.reserve(candidates.size()); // no push below can throw after a count was raised
         for (SQCollectable *c : candidates) {
-            if (!sq_gcmarked(c)) garbage.push_back(c);
+            bool dead = !sq_gcmarked(c);
             c->refs &= kGCLow;
+            if (dead) {
+                c->refs++; // held until its turn below, whatever other garbage lets go of it first
+                garbage.push_back(c);
+            }
         }
     } catch (...) {
         // out of memory for the collector's lists: every count whole again, nothing collected
@@ -63,7 +68,6 @@ SQInteger SQSharedState::collect(std::vector<SQObjectPtr> *resurrect) {
         collecting = false;
         throw;
     }
-    for (SQCollectable *c : garbage) c->refs++;
     if (resurrect) {
         // hand the unreachable objects back instead of freeing them
         for (SQCollectable *c : garbage) {
@@ -77,9 +81,12 @@ SQInteger SQSharedState::collect(std::vector<SQObjectPtr> *resurrect) {
         collecting = false;
         return (SQInteger)garbage.size();
     }
-    for (SQCollectable *c : garbage) c->gcclear();
-    for (SQCollectable *c : garbage)
+    // Each object lets go of what it holds and is freed at once if nothing else holds it (else when the
+    // last garbage holding it lets go): its memory is touched once, while it is still in the cache.
+    for (SQCollectable *c : garbage) {
+        c->gcclear();
         if (--c->refs == 0) c->destroy();
+    }
     SQInteger n = (SQInteger)garbage.size();
     garbage.clear();
     collecting = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "squirrel.h"
+#include "sqpool.h"
 #include "sqstdreg.h"
 
 struct SQSharedState;
@@ -199,16 +200,18 @@ struct SQString : SQRefCounted {
 
 // A growable array of elements whose bytes may move to another address (value handles point nowhere
 // into themselves). It grows with realloc, so the C library can remap a large array instead of copying
-// it into freshly faulted pages.
+// it into freshly faulted pages; given a pool, its small storage comes from there.
 template <class T> class SQRelocArray {
   public:
     SQRelocArray() = default;
+    explicit SQRelocArray(SQPool *pool) : pool_(pool) {}
     SQRelocArray(const SQRelocArray &) = delete;
     SQRelocArray &operator=(const SQRelocArray &) = delete;
     ~SQRelocArray() {
         truncate(0);
-        free(data_);
+        release(data_, cap_);
     }
+    SQPool *pool() const { return pool_; }
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     T &operator[](size_t i) { return data_[i]; }
@@ -222,9 +225,18 @@ template <class T> class SQRelocArray {
     void reserve(size_t cap) {
         if (cap <= cap_) return;
         if (cap > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-        void *p = realloc(static_cast<void *>(data_), cap * sizeof(T));
-        if (!p) throw std::bad_alloc();
-        data_ = static_cast<T *>(p);
+        if (frompool(cap_) || frompool(cap)) {
+            // a pool block is never handed to realloc: move the elements over
+            T *p = static_cast<T *>(frompool(cap) ? pool_->alloc(cap * sizeof(T)) : malloc(cap * sizeof(T)));
+            if (!p) throw std::bad_alloc();
+            if (size_) memcpy(static_cast<void *>(p), static_cast<const void *>(data_), size_ * sizeof(T));
+            release(data_, cap_);
+            data_ = p;
+        } else {
+            void *p = realloc(static_cast<void *>(data_), cap * sizeof(T));
+            if (!p) throw std::bad_alloc();
+            data_ = static_cast<T *>(p);
+        }
         cap_ = cap;
     }
     // Grows to n elements, the new ones default (or copies of fill), or drops those from n on.
@@ -267,7 +279,7 @@ template <class T> class SQRelocArray {
     void clear() { truncate(0); }
     // copies of [first, last) in place of the contents
     template <class It> void assign(It first, It last) {
-        SQRelocArray tmp; // the range may be this array's own
+        SQRelocArray tmp(pool_); // the range may be this array's own
         tmp.reserve((size_t)(last - first));
         for (; first != last; ++first) tmp.emplace_back(*first);
         swap(tmp);
@@ -284,11 +296,18 @@ template <class T> class SQRelocArray {
         std::swap(data_, o.data_);
         std::swap(size_, o.size_);
         std::swap(cap_, o.cap_);
+        std::swap(pool_, o.pool_); // each storage goes with where it came from
     }
 
   private:
+    bool frompool(size_t cap) const { return pool_ && cap && SQPool::pooled(cap * sizeof(T)); }
+    void release(T *p, size_t cap) {
+        if (frompool(cap)) pool_->release(p, cap * sizeof(T));
+        else free(p);
+    }
     T *data_ = nullptr;
     size_t size_ = 0, cap_ = 0;
+    SQPool *pool_ = nullptr;
 };
 
 // Where a key goes in a table.
@@ -301,13 +320,22 @@ inline SQHash sq_keypos(const SQObject &key) {
     return sq_hashobj(key);
 }
 
+// Objects of T live in their state's pool: made with new (ss) T(ss, ...), and T's destroy is dispose(this).
+template <class T> struct SQPooled {
+    static void *operator new(size_t n, SQSharedState *s);
+    static void operator delete(void *p, SQSharedState *s); // the constructor threw
+    static void operator delete(void *p) { ::operator delete(p); }
+    static void dispose(T *o);
+};
+
 // Objects with a delegate table (tables themselves; userdata).
 // A table is a scatter table laid out as Squirrel 3.1 lays out its tables, because iteration runs over the
 // node positions and scripts see that order: a key lives at its main position (its key hash masked by the
 // size) or on the chain of nodes starting there; a new key that collides takes the highest free node,
 // and when none is left the table is rebuilt, re-placing the keys in position order.
-struct SQTable : SQCollectable {
+struct SQTable final : SQCollectable, SQPooled<SQTable> {
     SQObjectType objtype() const override { return OT_TABLE; }
+    void destroy() override { dispose(this); }
     struct Node {
         SQObjectPtr key, val;
         int32_t next = -1; // the next node of the chain through this one, or -1
@@ -371,10 +399,11 @@ struct SQTable : SQCollectable {
 // copied, and its peak memory stays near its size).
 using SQValueArray = SQRelocArray<SQObjectPtr>;
 
-struct SQArray : SQCollectable {
+struct SQArray final : SQCollectable, SQPooled<SQArray> {
     SQObjectType objtype() const override { return OT_ARRAY; }
+    void destroy() override { dispose(this); }
     SQValueArray values;
-    SQArray(SQSharedState *s, SQInteger n) : SQCollectable(s) { values.resize((size_t)n); }
+    SQArray(SQSharedState *s, SQInteger n);
     void gcvisit(SQGCVisitor &v) override;
     void gcclear() override { values.clear(); }
 };

@@ -7,6 +7,7 @@ enum SQDelegateKind { DL_TABLE, DL_ARRAY, DL_STRING, DL_NUMBER, DL_CLOSURE, DL_G
                       DL_CLASS, DL_INSTANCE, DL_WEAKREF, DL_COUNT };
 
 struct SQSharedState {
+    SQPool pool; // first: the objects that use it are all gone before it is
     std::vector<SQString *> strtab;
     SQInteger nstrings = 0;
     SQCollectable *gclist = nullptr;
