@@ -404,6 +404,7 @@ SQObjectPtr SQTable::clone() {
 
 void SQTable::gcvisit(SQGCVisitor &v) {
     for (Node &n : nodes) {
+        if (n.key._type == OT_NULL) continue; // a free node holds nothing
         v.visit(n.key);
         v.visit(n.val);
     }

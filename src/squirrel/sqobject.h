@@ -23,8 +23,9 @@ struct SQCollectable;
 // The cycle collector's walk over the references a container holds: marking what it reaches, or counting
 // the references among the objects left unmarked. One concrete visitor, inlined into every container's walk.
 struct SQGCVisitor {
-    bool counting = false;
-    bool candidatesonly = false;       // reach only the objects the first marking left
+    unsigned epoch = 0;                // the mark of this collection
+    bool counting = false;             // count references to unmarked objects instead of marking them
+    size_t marked = 0;                 // objects marked so far
     std::vector<SQCollectable *> work; // marked, their references not walked yet
     inline void visit(const SQObject &o);
     void drain();
@@ -42,7 +43,15 @@ struct SQRefCounted {
 // cycle collector can find them.
 struct SQCollectable : SQRefCounted {
     SQSharedState *ss;
-    SQCollectable *gcprev = nullptr, *gcnext = nullptr;
+    // The previous object of the shared state's list, its lowest bit the collector's mark: the epoch (0 or
+    // 1) of the last collection that reached the object. Marks need no clearing: the next collection
+    // flips the epoch, and every object left is unmarked again.
+    uintptr_t gcprevmark = 0;
+    SQCollectable *gcnext = nullptr;
+    SQCollectable *gcprev() const { return reinterpret_cast<SQCollectable *>(gcprevmark & ~uintptr_t(1)); }
+    void setgcprev(SQCollectable *p) { gcprevmark = reinterpret_cast<uintptr_t>(p) | (gcprevmark & 1); }
+    bool gcmarked(unsigned epoch) const { return (gcprevmark & 1) == epoch; }
+    void setgcmark(unsigned epoch) { gcprevmark = (gcprevmark & ~uintptr_t(1)) | epoch; }
     explicit SQCollectable(SQSharedState *s);
     ~SQCollectable() override;
     virtual void gcvisit(SQGCVisitor &v) = 0;
@@ -55,30 +64,27 @@ struct SQCollectable : SQRefCounted {
 constexpr SQUnsignedInteger kCollectableTypes = _RT_TABLE | _RT_ARRAY | _RT_USERDATA | _RT_CLOSURE |
                                                 _RT_NATIVECLOSURE | _RT_GENERATOR | _RT_CLASS | _RT_INSTANCE |
                                                 _RT_OUTER | _RT_THREAD;
-// While the collector runs, the upper half of an object's reference count holds the collector's own state
-// of it (no object carries a field for it; outside a collection it is zero): a flag once it is found
-// reachable, a flag while it is a candidate for garbage, and how many references other candidates hold on
-// it. A count never comes near 2^30, as each reference takes 16 bytes.
+// While the collector runs, the upper half of a candidate's reference count holds how many references other
+// candidates hold on it (outside a collection it is zero). A count never comes near 2^31, as each reference
+// takes 16 bytes.
 constexpr unsigned kGCShift = 32;
 constexpr SQUnsignedInteger kGCOne = SQUnsignedInteger(1) << kGCShift, kGCLow = kGCOne - 1;
-constexpr SQUnsignedInteger kGCMarked = SQUnsignedInteger(1) << 63, kGCCandidate = SQUnsignedInteger(1) << 62;
-constexpr SQUnsignedInteger kGCCount = (kGCCandidate - 1) & ~kGCLow;
-inline bool sq_gcmarked(const SQRefCounted *c) { return c->refs & kGCMarked; }
 // References from outside the candidates (stack, API handles, C++ locals), once theirs are counted.
 inline SQInteger sq_gcexternal(const SQRefCounted *c) {
-    return (SQInteger)(c->refs & kGCLow) - (SQInteger)((c->refs & kGCCount) >> kGCShift);
+    return (SQInteger)(c->refs & kGCLow) - (SQInteger)(c->refs >> kGCShift);
 }
 
 inline void SQGCVisitor::visit(const SQObject &o) {
     if (!(o._type & kCollectableTypes)) return;
-    SQRefCounted *c = o._unVal.pRefCounted;
-    if (candidatesonly && !(c->refs & kGCCandidate)) return;
+    SQCollectable *c = static_cast<SQCollectable *>(o._unVal.pRefCounted);
+    if (c->gcmarked(epoch)) return;
     if (counting) {
         c->refs += kGCOne;
-    } else if (!sq_gcmarked(c)) {
-        c->refs |= kGCMarked;
-        work.push_back(static_cast<SQCollectable *>(c));
+        return;
     }
+    c->setgcmark(epoch);
+    marked++;
+    work.push_back(c);
 }
 
 // Reference counting runs on every value move: always inline, even inside the interpreter's big loop.

@@ -45,14 +45,18 @@ SQSharedState::~SQSharedState() {
 
 void SQSharedState::link(SQCollectable *c) {
     c->gcnext = gclist;
-    if (gclist) gclist->gcprev = c;
+    c->gcprevmark = gcepoch; // first in the list, with the mark the objects left by the last collection carry
+    if (gclist) gclist->setgcprev(c);
     gclist = c;
+    ncollectables++;
 }
 
 void SQSharedState::unlink(SQCollectable *c) {
-    if (c->gcprev)
-        c->gcprev->gcnext = c->gcnext;
+    SQCollectable *p = c->gcprev();
+    if (p)
+        p->gcnext = c->gcnext;
     else
         gclist = c->gcnext;
-    if (c->gcnext) c->gcnext->gcprev = c->gcprev;
+    if (c->gcnext) c->gcnext->setgcprev(p);
+    ncollectables--;
 }

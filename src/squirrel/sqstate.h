@@ -11,6 +11,8 @@ struct SQSharedState {
     std::vector<SQString *> strtab;
     SQInteger nstrings = 0;
     SQCollectable *gclist = nullptr;
+    size_t ncollectables = 0; // in gclist
+    unsigned gcepoch = 0;     // the mark of the last collection (see SQCollectable::gcprevmark)
     SQObjectPtr registry, consttable, refs;
     SQObjectPtr delegates[DL_COUNT];
     SQObjectPtr metanames[MT_COUNT];
