@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -147,6 +148,13 @@ struct SQObjectPtr : SQObject {
         sq_objaddref(*this);
         sq_objrelease(old);
         return *this;
+    }
+    // Copies o into a handle that holds nothing (a free stack slot, a free node): no old value to release.
+    SQ_HOT void fill(const SQObject &o) {
+        assert(_type == OT_NULL);
+        _type = o._type;
+        _unVal = o._unVal;
+        sq_objaddref(*this);
     }
     SQ_HOT void null() {
         SQObject old = copyof(*this);
@@ -359,9 +367,10 @@ struct SQTable : SQCollectable {
             }
         return nullptr;
     }
-    // Places a key the table does not hold, with hash h, and its value; when that fills the last free
-    // node, false: the key is placed, its value not (the table must be rebuilt first).
-    bool insert(SQObjectPtr &&key, SQObjectPtr &&val, uint32_t h);
+    // Places a key the table does not hold, with hash h, taking over a reference counted for it; returns
+    // its node, whose value is null. When that fills the last free node, null: the key is placed, its
+    // value must wait for the rebuild.
+    Node *insert(const SQObject &key, uint32_t h);
     // Rebuilds the nodes at twice the size when three quarters are used, at half when a quarter or less
     // is (and more than 4), else at the same size if forced.
     void rehash(bool force);
