@@ -64,11 +64,6 @@ SQObjectPtr sq_weakto(const SQObject &o) {
     return SQObjectPtr(w);
 }
 
-SQCollectable::SQCollectable(SQSharedState *s) : ss(s) {
-    s->beforealloc();
-    s->link(this);
-}
-
 SQCollectable::~SQCollectable() { ss->unlink(this); }
 
 std::string sq_typename(SQObjectType t) {
@@ -289,24 +284,6 @@ void SQTable::allocnodes(size_t size) {
     count = 0;
 }
 
-void SQTable::newslot(const SQObject &key, const SQObject &val) {
-    uint32_t h = (uint32_t)sq_keypos(key);
-    if (Node *n = findat(key, h & (nodes.size() - 1))) {
-        n->val = val;
-        return;
-    }
-    // Copies of the fields: key or val may be a node of this table, which placing the key may move.
-    SQObject k = SQObjectPtr::copyof(key), v = SQObjectPtr::copyof(val);
-    sq_objaddref(k);
-    Node *n = insert(k, h);
-    if (!n) {
-        // No free node is left: the rebuild re-places the new key (its value still null) among the others.
-        rehash(true);
-        n = find(k);
-    }
-    n->val.fill(v);
-}
-
 namespace {
 // Moves a value into a null handle, its count unchanged.
 void sq_rawmove(SQObject &to, SQObject &from) {
@@ -317,7 +294,7 @@ void sq_rawmove(SQObject &to, SQObject &from) {
 }
 } // namespace
 
-SQTable::Node *SQTable::insert(const SQObject &key, uint32_t h) {
+SQ_HOT SQTable::Node *SQTable::insert(const SQObject &key, uint32_t h) {
     Node *nd = nodes.data(); // locals: the stores below could alias the members, as far as the compiler knows
     size_t mask = nodes.size() - 1, ff = firstfree;
     size_t mp = h & mask;
@@ -354,6 +331,26 @@ SQTable::Node *SQTable::insert(const SQObject &key, uint32_t h) {
         }
         ff--;
     }
+}
+
+void SQTable::newslot(const SQObject &key, const SQObject &val) {
+    uint32_t h = (uint32_t)sq_keypos(key);
+    if (Node *n = findat(key, h & (nodes.size() - 1))) {
+        n->val = val;
+        return;
+    }
+    // Copies of the fields: key or val may be a node of this table, which placing the key may move.
+    SQObject k = SQObjectPtr::copyof(key), v = SQObjectPtr::copyof(val);
+    sq_objaddref(k);
+    Node *n = insert(k, h);
+    if (__builtin_expect(!n, 0)) n = rebuildfor(k);
+    n->val.fill(v);
+}
+
+// No free node is left: the rebuild re-places the new key (its value still null) among the others.
+__attribute__((noinline)) SQTable::Node *SQTable::rebuildfor(const SQObject &key) {
+    rehash(true);
+    return find(key);
 }
 
 void SQTable::rehash(bool force) {

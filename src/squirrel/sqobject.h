@@ -43,7 +43,7 @@ struct SQRefCounted {
 struct SQCollectable : SQRefCounted {
     SQSharedState *ss;
     SQCollectable *gcprev = nullptr, *gcnext = nullptr;
-    explicit SQCollectable(SQSharedState *s);
+    inline explicit SQCollectable(SQSharedState *s); // in sqstate.h, with the list it joins
     ~SQCollectable() override;
     virtual void gcvisit(SQGCVisitor &v) = 0;
     // Drops every held reference; used on garbage cycles before they are freed.
@@ -370,7 +370,8 @@ struct SQTable : SQCollectable {
     // Places a key the table does not hold, with hash h, taking over a reference counted for it; returns
     // its node, whose value is null. When that fills the last free node, null: the key is placed, its
     // value must wait for the rebuild.
-    Node *insert(const SQObject &key, uint32_t h);
+    inline Node *insert(const SQObject &key, uint32_t h); // only in sqobject.cpp
+    Node *rebuildfor(const SQObject &key);
     // Rebuilds the nodes at twice the size when three quarters are used, at half when a quarter or less
     // is (and more than 4), else at the same size if forced.
     void rehash(bool force);

@@ -42,17 +42,3 @@ SQSharedState::~SQSharedState() {
     s_vargv.null();
     s_empty.null();
 }
-
-void SQSharedState::link(SQCollectable *c) {
-    c->gcnext = gclist;
-    if (gclist) gclist->gcprev = c;
-    gclist = c;
-}
-
-void SQSharedState::unlink(SQCollectable *c) {
-    if (c->gcprev)
-        c->gcprev->gcnext = c->gcnext;
-    else
-        gclist = c->gcnext;
-    if (c->gcnext) c->gcnext->gcprev = c->gcprev;
-}

@@ -41,11 +41,26 @@ struct SQSharedState {
     void unlinkstring(SQString *s);
     void growstrings();
     SQString *intern(const char *a, SQInteger la, const char *b, SQInteger lb, uint64_t wordhash, SQHash h);
-    void link(SQCollectable *c);
-    void unlink(SQCollectable *c);
+    void link(SQCollectable *c) {
+        c->gcnext = gclist;
+        if (gclist) gclist->gcprev = c;
+        gclist = c;
+    }
+    void unlink(SQCollectable *c) {
+        if (c->gcprev)
+            c->gcprev->gcnext = c->gcnext;
+        else
+            gclist = c->gcnext;
+        if (c->gcnext) c->gcnext->gcprev = c->gcprev;
+    }
     // Frees unreachable reference cycles (or, given resurrect, returns them there); returns how many.
     SQInteger collect(std::vector<SQObjectPtr> *resurrect = nullptr);
     void beforealloc() {
         if (gcstress && !collecting) collect();
     }
 };
+
+inline SQCollectable::SQCollectable(SQSharedState *s) : ss(s) {
+    s->beforealloc();
+    s->link(this);
+}
