@@ -1241,14 +1241,12 @@ const SQChar *sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInte
 
 void sq_setdebughook(HSQUIRRELVM v) {
     if (sq_gettop(v) < 1) return;
-    v->debughook = sq_topobj(v);
-    v->nativehook = nullptr;
+    v->sethook(sq_topobj(v), nullptr);
     v->pop();
 }
 
 void sq_setnativedebughook(HSQUIRRELVM v, SQDEBUGHOOK hook) {
-    v->nativehook = hook;
-    v->debughook.null();
+    v->sethook(SQObjectPtr(), hook);
 }
 
 // ---------------------------------------------------------------- generators and suspension

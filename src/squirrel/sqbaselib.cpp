@@ -146,8 +146,7 @@ SQInteger base_seterrorhandler(HSQUIRRELVM v) {
 
 SQInteger base_setdebughook(HSQUIRRELVM v) {
     if (!ishandler(arg(v, 2))) return 0;
-    v->debughook = arg(v, 2);
-    v->nativehook = nullptr;
+    v->sethook(arg(v, 2), nullptr);
     return 0;
 }
 

@@ -64,11 +64,6 @@ SQObjectPtr sq_weakto(const SQObject &o) {
     return SQObjectPtr(w);
 }
 
-SQCollectable::SQCollectable(SQSharedState *s) : ss(s) {
-    s->beforealloc();
-    s->link(this);
-}
-
 SQCollectable::~SQCollectable() { ss->unlink(this); }
 
 std::string sq_typename(SQObjectType t) {
@@ -301,52 +296,73 @@ void SQTable::allocnodes(size_t size) {
     count = 0;
 }
 
+namespace {
+// Moves a value into a null handle, its count unchanged.
+void sq_rawmove(SQObject &to, SQObject &from) {
+    to._type = from._type;
+    to._unVal = from._unVal;
+    from._type = OT_NULL;
+    from._unVal.raw = 0;
+}
+} // namespace
+
+SQ_HOT SQTable::Node *SQTable::insert(const SQObject &key, uint32_t h) {
+    Node *nd = nodes.data(); // locals: the stores below could alias the members, as far as the compiler knows
+    size_t mask = nodes.size() - 1, ff = firstfree;
+    size_t mp = h & mask;
+    if (nd[mp].key._type != OT_NULL) {
+        size_t other = nd[mp].hash & mask; // the main position of the key found there
+        if (mp > ff && other != mp) {
+            // that key is off its own main position: it moves to the free node, the new key takes mp
+            size_t prev = other;
+            while (nd[prev].next != (int32_t)mp) prev = (size_t)nd[prev].next;
+            nd[prev].next = (int32_t)ff;
+            sq_rawmove(nd[ff].key, nd[mp].key);
+            sq_rawmove(nd[ff].val, nd[mp].val);
+            nd[ff].next = nd[mp].next;
+            nd[ff].hash = nd[mp].hash;
+            nd[mp].next = -1;
+        } else { // the new key takes the free node, chained after mp
+            nd[ff].next = nd[mp].next;
+            nd[mp].next = (int32_t)ff;
+            mp = ff;
+        }
+    }
+    nd[mp].key._type = key._type;
+    nd[mp].key._unVal = key._unVal;
+    nd[mp].hash = h;
+    for (;;) {
+        if (nd[ff].key._type == OT_NULL && nd[ff].next < 0) {
+            firstfree = ff;
+            count++;
+            return &nd[mp];
+        }
+        if (ff == 0) {
+            firstfree = 0;
+            return nullptr;
+        }
+        ff--;
+    }
+}
+
 void SQTable::newslot(const SQObject &key, const SQObject &val) {
     uint32_t h = (uint32_t)sq_keypos(key);
     if (Node *n = findat(key, h & (nodes.size() - 1))) {
         n->val = val;
         return;
     }
-    if (insert(SQObjectPtr(key), SQObjectPtr(val), h)) return;
-    // No free node is left: the rebuild re-places the new key (its value still null) among the others.
-    rehash(true);
-    find(key)->val = val;
+    // Copies of the fields: key or val may be a node of this table, which placing the key may move.
+    SQObject k = SQObjectPtr::copyof(key), v = SQObjectPtr::copyof(val);
+    sq_objaddref(k);
+    Node *n = insert(k, h);
+    if (__builtin_expect(!n, 0)) n = rebuildfor(k);
+    n->val.fill(v);
 }
 
-bool SQTable::insert(SQObjectPtr &&key, SQObjectPtr &&val, uint32_t h) {
-    size_t mask = nodes.size() - 1;
-    size_t mp = h & mask;
-    if (nodes[mp].key._type != OT_NULL) {
-        size_t f = firstfree;
-        size_t other = nodes[mp].hash & mask; // the main position of the key found there
-        if (mp > f && other != mp) {
-            // that key is off its own main position: it moves to the free node, the new key takes mp
-            size_t prev = other;
-            while (nodes[prev].next != (int32_t)mp) prev = (size_t)nodes[prev].next;
-            nodes[prev].next = (int32_t)f;
-            nodes[f].key = std::move(nodes[mp].key);
-            nodes[f].val = std::move(nodes[mp].val);
-            nodes[f].next = nodes[mp].next;
-            nodes[f].hash = nodes[mp].hash;
-            nodes[mp].next = -1;
-        } else { // the new key takes the free node, chained after mp
-            nodes[f].next = nodes[mp].next;
-            nodes[mp].next = (int32_t)f;
-            mp = f;
-        }
-    }
-    nodes[mp].key = std::move(key);
-    nodes[mp].hash = h;
-    for (;;) {
-        const Node &n = nodes[firstfree];
-        if (n.key._type == OT_NULL && n.next < 0) {
-            nodes[mp].val = std::move(val);
-            count++;
-            return true;
-        }
-        if (firstfree == 0) return false;
-        firstfree--;
-    }
+// No free node is left: the rebuild re-places the new key (its value still null) among the others.
+__attribute__((noinline)) SQTable::Node *SQTable::rebuildfor(const SQObject &key) {
+    rehash(true);
+    return find(key);
 }
 
 void SQTable::rehash(bool force) {
@@ -358,7 +374,12 @@ void SQTable::rehash(bool force) {
     old.swap(nodes);
     allocnodes(size);
     for (Node &n : old) // the new size always leaves a node free
-        if (n.key._type != OT_NULL) insert(std::move(n.key), std::move(n.val), n.hash);
+        if (n.key._type != OT_NULL) {
+            SQObject k = SQObjectPtr::copyof(n.key);
+            n.key._type = OT_NULL;
+            n.key._unVal.raw = 0;
+            if (Node *m = insert(k, n.hash)) sq_rawmove(m->val, n.val);
+        }
 }
 
 bool SQTable::remove(const SQObject &key) {
@@ -397,7 +418,10 @@ SQObjectPtr SQTable::clone() {
     SQObjectPtr hold(t);
     t->allocnodes(nodes.size());
     for (Node &n : nodes)
-        if (n.key._type != OT_NULL) t->insert(SQObjectPtr(n.key), SQObjectPtr(n.val), n.hash);
+        if (n.key._type != OT_NULL) {
+            sq_objaddref(n.key);
+            if (Node *m = t->insert(n.key, n.hash)) m->val.fill(n.val);
+        }
     t->delegate = delegate;
     return hold;
 }

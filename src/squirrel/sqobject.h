@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +53,7 @@ struct SQCollectable : SQRefCounted {
     void setgcprev(SQCollectable *p) { gcprevmark = reinterpret_cast<uintptr_t>(p) | (gcprevmark & 1); }
     bool gcmarked(unsigned epoch) const { return (gcprevmark & 1) == epoch; }
     void setgcmark(unsigned epoch) { gcprevmark = (gcprevmark & ~uintptr_t(1)) | epoch; }
-    explicit SQCollectable(SQSharedState *s);
+    inline explicit SQCollectable(SQSharedState *s); // in sqstate.h, with the list it joins
     ~SQCollectable() override;
     virtual void gcvisit(SQGCVisitor &v) = 0;
     // Drops every held reference; used on garbage cycles before they are freed.
@@ -154,6 +155,13 @@ struct SQObjectPtr : SQObject {
         sq_objaddref(*this);
         sq_objrelease(old);
         return *this;
+    }
+    // Copies o into a handle that holds nothing (a free stack slot, a free node): no old value to release.
+    SQ_HOT void fill(const SQObject &o) {
+        assert(_type == OT_NULL);
+        _type = o._type;
+        _unVal = o._unVal;
+        sq_objaddref(*this);
     }
     SQ_HOT void null() {
         SQObject old = copyof(*this);
@@ -393,9 +401,11 @@ struct SQTable final : SQCollectable, SQPooled<SQTable> {
             }
         return nullptr;
     }
-    // Places a key the table does not hold, with hash h, and its value; when that fills the last free
-    // node, false: the key is placed, its value not (the table must be rebuilt first).
-    bool insert(SQObjectPtr &&key, SQObjectPtr &&val, uint32_t h);
+    // Places a key the table does not hold, with hash h, taking over a reference counted for it; returns
+    // its node, whose value is null. When that fills the last free node, null: the key is placed, its
+    // value must wait for the rebuild.
+    inline Node *insert(const SQObject &key, uint32_t h); // only in sqobject.cpp
+    Node *rebuildfor(const SQObject &key);
     // Rebuilds the nodes at twice the size when three quarters are used, at half when a quarter or less
     // is (and more than 4), else at the same size if forced.
     void rehash(bool force);

@@ -42,21 +42,3 @@ SQSharedState::~SQSharedState() {
     s_vargv.null();
     s_empty.null();
 }
-
-void SQSharedState::link(SQCollectable *c) {
-    c->gcnext = gclist;
-    c->gcprevmark = gcepoch; // first in the list, with the mark the objects left by the last collection carry
-    if (gclist) gclist->setgcprev(c);
-    gclist = c;
-    ncollectables++;
-}
-
-void SQSharedState::unlink(SQCollectable *c) {
-    SQCollectable *p = c->gcprev();
-    if (p)
-        p->gcnext = c->gcnext;
-    else
-        gclist = c->gcnext;
-    if (c->gcnext) c->gcnext->setgcprev(p);
-    ncollectables--;
-}

@@ -44,11 +44,30 @@ struct SQSharedState {
     void unlinkstring(SQString *s);
     void growstrings();
     SQString *intern(const char *a, SQInteger la, const char *b, SQInteger lb, uint64_t wordhash, SQHash h);
-    void link(SQCollectable *c);
-    void unlink(SQCollectable *c);
+    void link(SQCollectable *c) {
+        c->gcnext = gclist;
+        c->gcprevmark = gcepoch; // first in the list, with the mark the objects left by the last collection carry
+        if (gclist) gclist->setgcprev(c);
+        gclist = c;
+        ncollectables++;
+    }
+    void unlink(SQCollectable *c) {
+        SQCollectable *p = c->gcprev();
+        if (p)
+            p->gcnext = c->gcnext;
+        else
+            gclist = c->gcnext;
+        if (c->gcnext) c->gcnext->setgcprev(p);
+        ncollectables--;
+    }
     // Frees unreachable reference cycles (or, given resurrect, returns them there); returns how many.
     SQInteger collect(std::vector<SQObjectPtr> *resurrect = nullptr);
     void beforealloc() {
         if (gcstress && !collecting) collect();
     }
 };
+
+inline SQCollectable::SQCollectable(SQSharedState *s) : ss(s) {
+    s->beforealloc();
+    s->link(this);
+}

@@ -47,7 +47,7 @@ void SQVM::gcclear() {
     top = 0;
     roottable.null();
     errorhandler.null();
-    debughook.null();
+    sethook(SQObjectPtr(), nullptr);
     lasterror.null();
     suspendvalue.null();
     pendingerror.null();
@@ -1341,7 +1341,7 @@ void SQVM::run(SQInteger rootframe) {
     } while (0)
 #define STK(i) bp[i]
 #define TOP(n) sp[-(n)]
-#define PUSH(v) (*sp++ = (v))
+#define PUSH(v) ((sp++)->fill(v)) // slots above the top are null
 #define POP() ((--sp)->null())
 #define NEXT()                                                                                                    \
     do {                                                                                                          \
@@ -2012,20 +2012,24 @@ op_CLOSURE: {
     PUSH(co);
 }
     NEXT();
+// A new container goes into the free slot above the top (null: nothing to release). Making it may run
+// a collection (under stress), which moves no stack.
 op_NEWTABLE:
-    PROTECT(*sp = SQObjectPtr(new (ss) SQTable(ss, cur->arg)));
+    SYNC();
+    new (sp) SQObjectPtr(new (ss) SQTable(ss, cur->arg));
     sp++;
     NEXT();
 op_NEWARRAY:
     SYNC();
-    *sp = SQObjectPtr(new (ss) SQArray(ss, 0));
+    new (sp) SQObjectPtr(new (ss) SQArray(ss, 0));
     sp->_unVal.pArray->values.reserve((size_t)std::min<int32_t>(std::max<int32_t>(cur->arg, 0), 4096));
     sp++;
     NEXT();
 op_APPEND:
     if (TOP(2)._type != OT_ARRAY) PROTECT(raise("invalid bytecode"));
-    PROTECT(TOP(2)._unVal.pArray->values.push_back(TOP(1)));
-    POP();
+    SYNC();
+    TOP(2)._unVal.pArray->values.push_back(std::move(TOP(1)));
+    sp--;
     NEXT();
 op_TABLESLOT:
     SYNC();
@@ -2200,8 +2204,11 @@ op_THROW: {
 op_SETTOP:
     SYNC();
     if (openouters && openouters->slot >= base + cur->arg) closeouters(base + cur->arg);
-    settop(base + cur->arg);
-    RELOAD();
+    if (sp < bp + cur->arg) {
+        settop(base + cur->arg);
+        RELOAD();
+    }
+    while (sp > bp + cur->arg) POP(); // releasing moves no stack
     NEXT();
 op_GETBELOW: {
     SQObjectPtr r, obj = TOP(3), key = TOP(2);

@@ -80,8 +80,6 @@ struct SQVM : SQCollectable {
     SQOuter *openouters = nullptr;
     SQObjectPtr roottable;
     SQObjectPtr errorhandler;
-    SQObjectPtr debughook;
-    SQDEBUGHOOK nativehook = nullptr; // set instead of debughook, never both
     SQObjectPtr lasterror;
     SQUserPointer foreign = nullptr;
     SQRELEASEHOOK releasehook = nullptr;
@@ -181,7 +179,13 @@ struct SQVM : SQCollectable {
     void execute(SQInteger rootframe, bool inlined = false);
     void run(SQInteger rootframe);
     bool unwind(SQException &e, SQInteger rootframe);
-    bool hooked() const { return debughook._type != OT_NULL || nativehook; }
+    bool hooked() const { return hookon; }
+    // Sets the debug hook: a script handler or a native one, never both (null and nullptr: none).
+    void sethook(const SQObject &fn, SQDEBUGHOOK native) {
+        debughook = fn;
+        nativehook = native;
+        hookon = fn._type != OT_NULL || native;
+    }
     void linehook(const SQInstruction *ip);
     // Tells the debug hook about event 'l', 'c' or 'r' at a line of the innermost (script) frame.
     void hook(SQInteger type, SQInteger line);
@@ -198,6 +202,9 @@ struct SQVM : SQCollectable {
     bool inhook = false;
 
   private:
+    SQObjectPtr debughook;
+    SQDEBUGHOOK nativehook = nullptr;
+    bool hookon = false; // either is set: read after every call out of the interpreter loop
     SQTable *plaindelegate(SQObjectType t, const SQObject &key) const;
     // A binary operator on operands the interpreter's fast path does not handle.
     SQObjectPtr binopslow(int op, const SQObject &a, const SQObject &b);
