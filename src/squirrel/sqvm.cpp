@@ -1449,6 +1449,19 @@ void SQVM::run(SQInteger rootframe) {
         TOP(1)._unVal.raw = c_;                                                                                   \
         INTDONE();                                                                                                \
     } while (0)
+// obj key v -> v after an assignment to a field, or nothing when it is a statement (b).
+#define ASSIGNED()                                                                                                \
+    do {                                                                                                          \
+        if (cur->b) {                                                                                             \
+            POP();                                                                                                \
+            POP();                                                                                                \
+            POP();                                                                                                \
+        } else {                                                                                                  \
+            TOP(3) = std::move(TOP(1));                                                                           \
+            sp--;                                                                                                 \
+            POP();                                                                                                \
+        }                                                                                                         \
+    } while (0)
 // A result the instruction stores in a local (see sq_storesinlocal) leaves the stack.
 #define STORED()                                                                                                  \
     do {                                                                                                          \
@@ -1563,9 +1576,7 @@ op_NEWSLOT:
     if (TOP(3)._type == OT_TABLE && TOP(2)._type != OT_NULL && TOP(3)._unVal.pTable->delegate._type != OT_TABLE) {
         SYNC();
         TOP(3)._unVal.pTable->newslot(TOP(2), TOP(1));
-        TOP(3) = std::move(TOP(1));
-        sp--;
-        POP();
+        ASSIGNED();
         NEXT();
     }
     // fall through
@@ -1573,9 +1584,7 @@ op_SET: {
     SQObject v = TOP(1), obj = TOP(3), key = TOP(2); // held by their slots, as in GET
     if (cur->op == OP_SET) PROTECT(cur->a ? setvar(obj, key, v) : set(obj, key, v, false));
     else PROTECT(newslot(obj, key, v, cur->a != 0, false));
-    TOP(3) = std::move(TOP(1));
-    POP();
-    POP();
+    ASSIGNED();
 }
     NEXT();
 op_DELETE: {
@@ -1613,20 +1622,26 @@ op_SETVAR: {
         SQObjectPtr *m = instancemember(cl, ip, inst, key);
         if (m && m >= inst->values() && m < inst->values() + inst->nvalues) {
             *m = TOP(1);
+            if (cur->b) POP();
             NEXT();
         }
     }
-    if (self._type == OT_TABLE && self._unVal.pTable->set(key, TOP(1))) NEXT();
+    if (self._type == OT_TABLE && self._unVal.pTable->set(key, TOP(1))) {
+        if (cur->b) POP();
+        NEXT();
+    }
     SQObjectPtr v = TOP(1), selfv = self;
     SYNC();
     setvar(selfv, key, v);
     RELOAD();
 }
+    if (cur->b) POP();
     NEXT();
 op_NEWSLOTVAR: {
     SQObjectPtr v = TOP(1), self = STK(0);
     PROTECT(newslot(self, K[cur->arg], v, false, false));
 }
+    if (cur->b) POP();
     NEXT();
 op_ADD:
     BINARY(ADD);
@@ -2245,6 +2260,7 @@ op_SWAPARITH: {
 #undef ARITH
 #undef BINARY
 #undef STORED
+#undef ASSIGNED
 #undef INTOPERANDS
 #undef INTDONE
 #undef INTRESULT
