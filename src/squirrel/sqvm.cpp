@@ -1341,7 +1341,7 @@ void SQVM::run(SQInteger rootframe) {
     } while (0)
 #define STK(i) bp[i]
 #define TOP(n) sp[-(n)]
-#define PUSH(v) ((sp++)->fill(v)) // slots above the top are null
+#define PUSH(v) (*sp++ = (v))
 #define POP() ((--sp)->null())
 #define NEXT()                                                                                                    \
     do {                                                                                                          \
@@ -1495,8 +1495,10 @@ op_LOADINT:
     sp->_unVal.nInteger = cur->arg;
     sp++;
     NEXT();
+// The commonest pushes fill the null slot above the top (nothing to release). Only these: with every
+// push filling, GCC keeps one register fewer across the whole loop (integer loops ran 5% more instructions).
 op_LOADK:
-    PUSH(K[cur->arg]);
+    (sp++)->fill(K[cur->arg]);
     NEXT();
 op_LOADROOT:
     PUSH(SQObjectPtr(rootof(cl)));
@@ -1506,7 +1508,7 @@ op_LOADBASE:
     else (sp++)->null();
     NEXT();
 op_GETLOCAL:
-    PUSH(STK(cur->arg));
+    (sp++)->fill(STK(cur->arg));
     NEXT();
 op_STORELOCAL:
     STK(cur->arg) = std::move(TOP(1));
