@@ -69,7 +69,7 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize) {
     ++v->refs; // owned by the host until sq_close
     ss->mainvm = v;
     if (initialstacksize > 0) v->stack.resize((size_t)std::max<SQInteger>(initialstacksize, 16));
-    v->roottable = SQObjectPtr(new SQTable(ss));
+    v->roottable = SQObjectPtr(new (ss) SQTable(ss));
     sq_initdelegates(v);
     sq_registerbaselib(v);
     return v;
@@ -217,10 +217,10 @@ SQUserPointer sq_newuserdata(HSQUIRRELVM v, SQUnsignedInteger size) {
     return u->data.data();
 }
 
-void sq_newtable(HSQUIRRELVM v) { v->push(SQObjectPtr(new SQTable(v->ss))); }
-void sq_newtableex(HSQUIRRELVM v, SQInteger cap) { v->push(SQObjectPtr(new SQTable(v->ss, cap > 0 ? cap : 0))); }
+void sq_newtable(HSQUIRRELVM v) { v->push(SQObjectPtr(new (v->ss) SQTable(v->ss))); }
+void sq_newtableex(HSQUIRRELVM v, SQInteger cap) { v->push(SQObjectPtr(new (v->ss) SQTable(v->ss, cap > 0 ? cap : 0))); }
 
-void sq_newarray(HSQUIRRELVM v, SQInteger size) { v->push(SQObjectPtr(new SQArray(v->ss, size > 0 ? size : 0))); }
+void sq_newarray(HSQUIRRELVM v, SQInteger size) { v->push(SQObjectPtr(new (v->ss) SQArray(v->ss, size > 0 ? size : 0))); }
 
 void sq_newclosure(HSQUIRRELVM v, SQFUNCTION func, SQUnsignedInteger nfreevars) {
     SQNativeClosure *nc = new SQNativeClosure(v->ss, func);
@@ -1188,7 +1188,7 @@ SQRESULT sq_resurrectunreachable(HSQUIRRELVM v) {
         v->push(SQObjectPtr());
         return SQ_OK;
     }
-    SQArray *a = new SQArray(v->ss, 0);
+    SQArray *a = new (v->ss) SQArray(v->ss, 0);
     SQObjectPtr ao(a);
     a->values.assign(found.begin(), found.end());
     v->push(ao);

@@ -127,7 +127,7 @@ SQInteger base_array(HSQUIRRELVM v) {
     SQInteger n = arg(v, 2)._type == OT_INTEGER ? arg(v, 2)._unVal.nInteger : (SQInteger)arg(v, 2)._unVal.fFloat;
     if (n < 0) return fail(v, "negative size");
     if (n > (1 << 28)) return fail(v, "not enough memory");
-    SQArray *a = new SQArray(v->ss, n);
+    SQArray *a = new (v->ss) SQArray(v->ss, n);
     SQObjectPtr o(a);
     if (nargs(v) > 2)
         for (SQObjectPtr &e : a->values) e = arg(v, 3);
@@ -207,7 +207,7 @@ SQInteger base_resurrectunreachable(HSQUIRRELVM v) {
     std::vector<SQObjectPtr> found;
     v->ss->collect(&found);
     if (found.empty()) return ret(v, SQObjectPtr());
-    SQArray *a = new SQArray(v->ss, 0);
+    SQArray *a = new (v->ss) SQArray(v->ss, 0);
     SQObjectPtr ao(a);
     a->values.assign(found.begin(), found.end());
     return ret(v, ao);
@@ -227,12 +227,12 @@ SQInteger stackinfos(SQVM *v, SQVM *t, SQInteger level) {
     // which wraps around to the top frame (without its locals) when there is one
     if (level == INT64_MIN) sq_stackinfos(t, 0, &si);
     else if (level >= 0 && SQ_FAILED(sq_stackinfos(t, level, &si))) return ret(v, SQObjectPtr());
-    SQTable *tab = new SQTable(v->ss);
+    SQTable *tab = new (v->ss) SQTable(v->ss);
     SQObjectPtr to(tab);
     tab->newslot(str(v, "func"), str(v, si.funcname));
     tab->newslot(str(v, "src"), str(v, si.source));
     tab->newslot(str(v, "line"), SQObjectPtr(si.line));
-    SQTable *locals = new SQTable(v->ss);
+    SQTable *locals = new (v->ss) SQTable(v->ss);
     SQObjectPtr lo(locals);
     for (SQUnsignedInteger i = 0; level >= 0; i++) {
         const char *name = sq_getlocal(t, (SQUnsignedInteger)level, i);
@@ -520,7 +520,7 @@ SQInteger array_slice(HSQUIRRELVM v) {
     SQValueArray &a = self_array(v);
     SQInteger s, e;
     if (SQ_FAILED(slicebounds(v, (SQInteger)a.size(), s, e))) return SQ_ERROR;
-    SQArray *r = new SQArray(v->ss, 0);
+    SQArray *r = new (v->ss) SQArray(v->ss, 0);
     SQObjectPtr ro(r);
     r->values.assign(a.begin() + s, a.begin() + e);
     return ret(v, ro);
@@ -576,7 +576,7 @@ SQInteger array_sort(HSQUIRRELVM v) {
             });
             return (SQInteger)0;
         }
-        SQValueArray copy;
+        SQValueArray copy(a.pool());
         copy.assign(a.begin(), a.end());
         heapsort(v, copy, cmp);
         self_array(v).swap(copy);
@@ -600,7 +600,7 @@ template <class F> void each_element(const SQObjectPtr &self, size_t from, F f) 
 SQInteger array_map(HSQUIRRELVM v) {
     return guarded(v, [&] {
         SQObjectPtr fn = arg(v, 2), self = arg(v, 1);
-        SQArray *r = new SQArray(v->ss, 0);
+        SQArray *r = new (v->ss) SQArray(v->ss, 0);
         SQObjectPtr ro(r);
         r->values.resize(self._unVal.pArray->values.size());
         each_element(self, 0, [&](size_t i, SQObjectPtr &e) { r->values[i] = v->callvalue(fn, self, &e, 1); });
@@ -636,7 +636,7 @@ SQInteger array_reduce(HSQUIRRELVM v) {
 SQInteger array_filter(HSQUIRRELVM v) {
     return guarded(v, [&] {
         SQObjectPtr fn = arg(v, 2), self = arg(v, 1);
-        SQArray *r = new SQArray(v->ss, 0);
+        SQArray *r = new (v->ss) SQArray(v->ss, 0);
         SQObjectPtr ro(r);
         each_element(self, 0, [&](size_t i, SQObjectPtr &e) {
             SQObjectPtr args[2] = {SQObjectPtr((SQInteger)i), e};
@@ -714,7 +714,7 @@ SQInteger closure_getroot(HSQUIRRELVM v) {
 }
 
 SQInteger closure_getinfos(HSQUIRRELVM v) {
-    SQTable *t = new SQTable(v->ss);
+    SQTable *t = new (v->ss) SQTable(v->ss);
     SQObjectPtr to(t);
     const SQObjectPtr &o = arg(v, 1);
     if (o._type == OT_CLOSURE) {
@@ -722,7 +722,7 @@ SQInteger closure_getinfos(HSQUIRRELVM v) {
         t->newslot(str(v, "native"), sq_bool(false));
         t->newslot(str(v, "name"), p->name);
         t->newslot(str(v, "src"), p->source);
-        SQArray *params = new SQArray(v->ss, 0);
+        SQArray *params = new (v->ss) SQArray(v->ss, 0);
         SQObjectPtr po(params);
         params->values.push_back(str(v, "this"));
         for (SQObjectPtr &n : p->paramnames) params->values.push_back(n);
@@ -731,7 +731,7 @@ SQInteger closure_getinfos(HSQUIRRELVM v) {
             params->values.push_back(str(v, "..."));
         }
         t->newslot(str(v, "parameters"), po);
-        SQArray *defs = new SQArray(v->ss, 0);
+        SQArray *defs = new (v->ss) SQArray(v->ss, 0);
         SQObjectPtr dobj(defs);
         SQClosure *c = o._unVal.pClosure;
         defs->values.assign(c->defaults(), c->defaults() + c->ndefaults);
@@ -745,7 +745,7 @@ SQInteger closure_getinfos(HSQUIRRELVM v) {
         // null when the function checks no types
         SQObjectPtr mo;
         if (!nc->typecheck.empty()) {
-            SQArray *mask = new SQArray(v->ss, 0);
+            SQArray *mask = new (v->ss) SQArray(v->ss, 0);
             mo = SQObjectPtr(mask);
             for (SQInteger m : nc->typecheck) mask->values.push_back(SQObjectPtr(m));
         }
@@ -977,7 +977,7 @@ void sq_initdelegates(SQVM *v) {
                {DL_THREAD, kThreadDelegate},       {DL_CLASS, kClassDelegate},
                {DL_INSTANCE, kInstanceDelegate},   {DL_WEAKREF, kWeakrefDelegate}};
     for (auto &d : all) {
-        SQTable *t = new SQTable(v->ss);
+        SQTable *t = new (v->ss) SQTable(v->ss);
         v->ss->delegates[d.kind] = SQObjectPtr(t);
         reg(v, t, d.list);
     }

@@ -1321,7 +1321,7 @@ class Compiler {
     void enumstatement() {
         lex.next();
         std::string ename = identifier();
-        SQObjectPtr table(new SQTable(ss));
+        SQObjectPtr table(new (ss) SQTable(ss));
         expect('{');
         SQInteger next = 0;
         while (lex.tok != '}') {

@@ -270,7 +270,19 @@ void SQString::destroy() {
 // hint cannot allocate gigabytes up front.
 static const SQInteger kMaxPresize = 1 << 16;
 
-SQTable::SQTable(SQSharedState *s, SQInteger cap) : SQCollectable(s) {
+template <class T> void *SQPooled<T>::operator new(size_t n, SQSharedState *s) { return s->pool.alloc(n); }
+template <class T> void SQPooled<T>::operator delete(void *p, SQSharedState *s) { s->pool.release(p, sizeof(T)); }
+template <class T> void SQPooled<T>::dispose(T *o) {
+    SQPool &pool = o->ss->pool;
+    o->~T();
+    pool.release(o, sizeof(T));
+}
+template struct SQPooled<SQTable>;
+template struct SQPooled<SQArray>;
+
+SQArray::SQArray(SQSharedState *s, SQInteger n) : SQCollectable(s), values(&s->pool) { values.resize((size_t)n); }
+
+SQTable::SQTable(SQSharedState *s, SQInteger cap) : SQCollectable(s), nodes(&s->pool) {
     cap = std::min(cap, kMaxPresize);
     size_t size = 4;
     while (cap > (SQInteger)size) size <<= 1;
@@ -358,7 +370,7 @@ void SQTable::rehash(bool force) {
     if ((size_t)count >= oldsize - oldsize / 4) size = oldsize * 2;
     else if ((size_t)count <= oldsize / 4 && oldsize > 4) size = oldsize / 2;
     else if (!force) return;
-    SQRelocArray<Node> old;
+    SQRelocArray<Node> old(nodes.pool());
     old.swap(nodes);
     allocnodes(size);
     for (Node &n : old) // the new size always leaves a node free
@@ -394,7 +406,7 @@ SQInteger SQTable::next(SQInteger pos, SQObjectPtr &key, SQObjectPtr &val) {
 }
 
 void SQTable::clear() {
-    SQRelocArray<Node> old;
+    SQRelocArray<Node> old(nodes.pool());
     old.swap(nodes);
     allocnodes(old.size());
     rehash(true);
@@ -402,7 +414,7 @@ void SQTable::clear() {
 
 // A clone has as many nodes and takes the keys in the original's order.
 SQObjectPtr SQTable::clone() {
-    SQTable *t = new SQTable(ss);
+    SQTable *t = new (ss) SQTable(ss);
     SQObjectPtr hold(t);
     t->allocnodes(nodes.size());
     for (Node &n : nodes)
@@ -416,6 +428,7 @@ SQObjectPtr SQTable::clone() {
 
 void SQTable::gcvisit(SQGCVisitor &v) {
     for (Node &n : nodes) {
+        if (n.key._type == OT_NULL) continue; // a free node holds nothing
         v.visit(n.key);
         v.visit(n.val);
     }
@@ -516,7 +529,7 @@ void SQGenerator::gcclear() {
 
 SQClass::SQClass(SQSharedState *s, SQClass *b) : SQCollectable(s), serial(++s->classserials) {
     // a derived class starts from a copy of its base's member table, laid out alike
-    members = b ? b->memtab()->clone() : SQObjectPtr(new SQTable(s));
+    members = b ? b->memtab()->clone() : SQObjectPtr(new (s) SQTable(s));
     if (!b) return;
     base = SQObjectPtr(b);
     fields = b->fields;
@@ -590,7 +603,7 @@ void SQClass::gcclear() {
     for (SQObjectPtr &m : metamethods) m.null();
     attrs.null();
     constructor.null();
-    members = SQObjectPtr(new SQTable(ss));
+    members = SQObjectPtr(new (ss) SQTable(ss));
 }
 
 SQInstance *SQInstance::make(SQSharedState *s, SQClass *c) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "squirrel.h"
+#include "sqpool.h"
 #include "sqstdreg.h"
 
 struct SQSharedState;
@@ -23,8 +24,9 @@ struct SQCollectable;
 // The cycle collector's walk over the references a container holds: marking what it reaches, or counting
 // the references among the objects left unmarked. One concrete visitor, inlined into every container's walk.
 struct SQGCVisitor {
-    bool counting = false;
-    bool candidatesonly = false;       // reach only the objects the first marking left
+    unsigned epoch = 0;                // the mark of this collection
+    bool counting = false;             // count references to unmarked objects instead of marking them
+    size_t marked = 0;                 // objects marked so far
     std::vector<SQCollectable *> work; // marked, their references not walked yet
     inline void visit(const SQObject &o);
     void drain();
@@ -42,7 +44,15 @@ struct SQRefCounted {
 // cycle collector can find them.
 struct SQCollectable : SQRefCounted {
     SQSharedState *ss;
-    SQCollectable *gcprev = nullptr, *gcnext = nullptr;
+    // The previous object of the shared state's list, its lowest bit the collector's mark: the epoch (0 or
+    // 1) of the last collection that reached the object. Marks need no clearing: the next collection
+    // flips the epoch, and every object left is unmarked again.
+    uintptr_t gcprevmark = 0;
+    SQCollectable *gcnext = nullptr;
+    SQCollectable *gcprev() const { return reinterpret_cast<SQCollectable *>(gcprevmark & ~uintptr_t(1)); }
+    void setgcprev(SQCollectable *p) { gcprevmark = reinterpret_cast<uintptr_t>(p) | (gcprevmark & 1); }
+    bool gcmarked(unsigned epoch) const { return (gcprevmark & 1) == epoch; }
+    void setgcmark(unsigned epoch) { gcprevmark = (gcprevmark & ~uintptr_t(1)) | epoch; }
     inline explicit SQCollectable(SQSharedState *s); // in sqstate.h, with the list it joins
     ~SQCollectable() override;
     virtual void gcvisit(SQGCVisitor &v) = 0;
@@ -55,30 +65,27 @@ struct SQCollectable : SQRefCounted {
 constexpr SQUnsignedInteger kCollectableTypes = _RT_TABLE | _RT_ARRAY | _RT_USERDATA | _RT_CLOSURE |
                                                 _RT_NATIVECLOSURE | _RT_GENERATOR | _RT_CLASS | _RT_INSTANCE |
                                                 _RT_OUTER | _RT_THREAD;
-// While the collector runs, the upper half of an object's reference count holds the collector's own state
-// of it (no object carries a field for it; outside a collection it is zero): a flag once it is found
-// reachable, a flag while it is a candidate for garbage, and how many references other candidates hold on
-// it. A count never comes near 2^30, as each reference takes 16 bytes.
+// While the collector runs, the upper half of a candidate's reference count holds how many references other
+// candidates hold on it (outside a collection it is zero). A count never comes near 2^31, as each reference
+// takes 16 bytes.
 constexpr unsigned kGCShift = 32;
 constexpr SQUnsignedInteger kGCOne = SQUnsignedInteger(1) << kGCShift, kGCLow = kGCOne - 1;
-constexpr SQUnsignedInteger kGCMarked = SQUnsignedInteger(1) << 63, kGCCandidate = SQUnsignedInteger(1) << 62;
-constexpr SQUnsignedInteger kGCCount = (kGCCandidate - 1) & ~kGCLow;
-inline bool sq_gcmarked(const SQRefCounted *c) { return c->refs & kGCMarked; }
 // References from outside the candidates (stack, API handles, C++ locals), once theirs are counted.
 inline SQInteger sq_gcexternal(const SQRefCounted *c) {
-    return (SQInteger)(c->refs & kGCLow) - (SQInteger)((c->refs & kGCCount) >> kGCShift);
+    return (SQInteger)(c->refs & kGCLow) - (SQInteger)(c->refs >> kGCShift);
 }
 
 inline void SQGCVisitor::visit(const SQObject &o) {
     if (!(o._type & kCollectableTypes)) return;
-    SQRefCounted *c = o._unVal.pRefCounted;
-    if (candidatesonly && !(c->refs & kGCCandidate)) return;
+    SQCollectable *c = static_cast<SQCollectable *>(o._unVal.pRefCounted);
+    if (c->gcmarked(epoch)) return;
     if (counting) {
         c->refs += kGCOne;
-    } else if (!sq_gcmarked(c)) {
-        c->refs |= kGCMarked;
-        work.push_back(static_cast<SQCollectable *>(c));
+        return;
     }
+    c->setgcmark(epoch);
+    marked++;
+    work.push_back(c);
 }
 
 // Reference counting runs on every value move: always inline, even inside the interpreter's big loop.
@@ -207,16 +214,18 @@ struct SQString : SQRefCounted {
 
 // A growable array of elements whose bytes may move to another address (value handles point nowhere
 // into themselves). It grows with realloc, so the C library can remap a large array instead of copying
-// it into freshly faulted pages.
+// it into freshly faulted pages; given a pool, its small storage comes from there.
 template <class T> class SQRelocArray {
   public:
     SQRelocArray() = default;
+    explicit SQRelocArray(SQPool *pool) : pool_(pool) {}
     SQRelocArray(const SQRelocArray &) = delete;
     SQRelocArray &operator=(const SQRelocArray &) = delete;
     ~SQRelocArray() {
         truncate(0);
-        free(data_);
+        release(data_, cap_);
     }
+    SQPool *pool() const { return pool_; }
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     T &operator[](size_t i) { return data_[i]; }
@@ -230,9 +239,18 @@ template <class T> class SQRelocArray {
     void reserve(size_t cap) {
         if (cap <= cap_) return;
         if (cap > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-        void *p = realloc(static_cast<void *>(data_), cap * sizeof(T));
-        if (!p) throw std::bad_alloc();
-        data_ = static_cast<T *>(p);
+        if (frompool(cap_) || frompool(cap)) {
+            // a pool block is never handed to realloc: move the elements over
+            T *p = static_cast<T *>(frompool(cap) ? pool_->alloc(cap * sizeof(T)) : malloc(cap * sizeof(T)));
+            if (!p) throw std::bad_alloc();
+            if (size_) memcpy(static_cast<void *>(p), static_cast<const void *>(data_), size_ * sizeof(T));
+            release(data_, cap_);
+            data_ = p;
+        } else {
+            void *p = realloc(static_cast<void *>(data_), cap * sizeof(T));
+            if (!p) throw std::bad_alloc();
+            data_ = static_cast<T *>(p);
+        }
         cap_ = cap;
     }
     // Grows to n elements, the new ones default (or copies of fill), or drops those from n on.
@@ -275,7 +293,7 @@ template <class T> class SQRelocArray {
     void clear() { truncate(0); }
     // copies of [first, last) in place of the contents
     template <class It> void assign(It first, It last) {
-        SQRelocArray tmp; // the range may be this array's own
+        SQRelocArray tmp(pool_); // the range may be this array's own
         tmp.reserve((size_t)(last - first));
         for (; first != last; ++first) tmp.emplace_back(*first);
         swap(tmp);
@@ -292,11 +310,18 @@ template <class T> class SQRelocArray {
         std::swap(data_, o.data_);
         std::swap(size_, o.size_);
         std::swap(cap_, o.cap_);
+        std::swap(pool_, o.pool_); // each storage goes with where it came from
     }
 
   private:
+    bool frompool(size_t cap) const { return pool_ && cap && SQPool::pooled(cap * sizeof(T)); }
+    void release(T *p, size_t cap) {
+        if (frompool(cap)) pool_->release(p, cap * sizeof(T));
+        else free(p);
+    }
     T *data_ = nullptr;
     size_t size_ = 0, cap_ = 0;
+    SQPool *pool_ = nullptr;
 };
 
 // Where a key goes in a table.
@@ -309,13 +334,22 @@ inline SQHash sq_keypos(const SQObject &key) {
     return sq_hashobj(key);
 }
 
+// Objects of T live in their state's pool: made with new (ss) T(ss, ...), and T's destroy is dispose(this).
+template <class T> struct SQPooled {
+    static void *operator new(size_t n, SQSharedState *s);
+    static void operator delete(void *p, SQSharedState *s); // the constructor threw
+    static void operator delete(void *p) { ::operator delete(p); }
+    static void dispose(T *o);
+};
+
 // Objects with a delegate table (tables themselves; userdata).
 // A table is a scatter table laid out as Squirrel 3.1 lays out its tables, because iteration runs over the
 // node positions and scripts see that order: a key lives at its main position (its key hash masked by the
 // size) or on the chain of nodes starting there; a new key that collides takes the highest free node,
 // and when none is left the table is rebuilt, re-placing the keys in position order.
-struct SQTable : SQCollectable {
+struct SQTable final : SQCollectable, SQPooled<SQTable> {
     SQObjectType objtype() const override { return OT_TABLE; }
+    void destroy() override { dispose(this); }
     struct Node {
         SQObjectPtr key, val;
         int32_t next = -1; // the next node of the chain through this one, or -1
@@ -381,10 +415,11 @@ struct SQTable : SQCollectable {
 // copied, and its peak memory stays near its size).
 using SQValueArray = SQRelocArray<SQObjectPtr>;
 
-struct SQArray : SQCollectable {
+struct SQArray final : SQCollectable, SQPooled<SQArray> {
     SQObjectType objtype() const override { return OT_ARRAY; }
+    void destroy() override { dispose(this); }
     SQValueArray values;
-    SQArray(SQSharedState *s, SQInteger n) : SQCollectable(s) { values.resize((size_t)n); }
+    SQArray(SQSharedState *s, SQInteger n);
     void gcvisit(SQGCVisitor &v) override;
     void gcclear() override { values.clear(); }
 };

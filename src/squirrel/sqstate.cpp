@@ -9,9 +9,9 @@ static const char *const kMetaNames[MT_COUNT] = {"_add",     "_sub",      "_mul"
                                                  "_set",     "_inherited", "_newmember"};
 
 SQSharedState::SQSharedState() : strtab(256, nullptr) {
-    registry = SQObjectPtr(new SQTable(this));
-    consttable = SQObjectPtr(new SQTable(this));
-    refs = SQObjectPtr(new SQTable(this));
+    registry = SQObjectPtr(new (this) SQTable(this));
+    consttable = SQObjectPtr(new (this) SQTable(this));
+    refs = SQObjectPtr(new (this) SQTable(this));
     for (int i = 0; i < MT_COUNT; i++) metanames[i] = strobj(kMetaNames[i]);
     s_constructor = strobj("constructor");
     s_this = strobj("this");

@@ -7,9 +7,12 @@ enum SQDelegateKind { DL_TABLE, DL_ARRAY, DL_STRING, DL_NUMBER, DL_CLOSURE, DL_G
                       DL_CLASS, DL_INSTANCE, DL_WEAKREF, DL_COUNT };
 
 struct SQSharedState {
+    SQPool pool; // first: the objects that use it are all gone before it is
     std::vector<SQString *> strtab;
     SQInteger nstrings = 0;
     SQCollectable *gclist = nullptr;
+    size_t ncollectables = 0; // in gclist
+    unsigned gcepoch = 0;     // the mark of the last collection (see SQCollectable::gcprevmark)
     SQObjectPtr registry, consttable, refs;
     SQObjectPtr delegates[DL_COUNT];
     SQObjectPtr metanames[MT_COUNT];
@@ -43,15 +46,19 @@ struct SQSharedState {
     SQString *intern(const char *a, SQInteger la, const char *b, SQInteger lb, uint64_t wordhash, SQHash h);
     void link(SQCollectable *c) {
         c->gcnext = gclist;
-        if (gclist) gclist->gcprev = c;
+        c->gcprevmark = gcepoch; // first in the list, with the mark the objects left by the last collection carry
+        if (gclist) gclist->setgcprev(c);
         gclist = c;
+        ncollectables++;
     }
     void unlink(SQCollectable *c) {
-        if (c->gcprev)
-            c->gcprev->gcnext = c->gcnext;
+        SQCollectable *p = c->gcprev();
+        if (p)
+            p->gcnext = c->gcnext;
         else
             gclist = c->gcnext;
-        if (c->gcnext) c->gcnext->gcprev = c->gcprev;
+        if (c->gcnext) c->gcnext->setgcprev(p);
+        ncollectables--;
     }
     // Frees unreachable reference cycles (or, given resurrect, returns them there); returns how many.
     SQInteger collect(std::vector<SQObjectPtr> *resurrect = nullptr);

@@ -577,7 +577,7 @@ SQObjectPtr SQVM::clone(const SQObject &o) {
         return t;
     }
     case OT_ARRAY: {
-        SQArray *a = new SQArray(ss, 0);
+        SQArray *a = new (ss) SQArray(ss, 0);
         SQObjectPtr r(a);
         a->values.assign(o._unVal.pArray->values.begin(), o._unVal.pArray->values.end());
         return r;
@@ -748,7 +748,7 @@ void SQVM::enterclosure(SQInteger base, SQInteger nargs, SQClosure *c, SQInteger
         }
     }
     if (p->varargs) {
-        SQArray *va = new SQArray(ss, 0);
+        SQArray *va = new (ss) SQArray(ss, 0);
         SQObjectPtr vo(va);
         for (SQInteger i = base + nparams; i < top; i++) va->values.push_back(stack[(size_t)i]);
         settop(base + nparams);
@@ -2033,12 +2033,12 @@ op_CLOSURE: {
 // a collection (under stress), which moves no stack.
 op_NEWTABLE:
     SYNC();
-    new (sp) SQObjectPtr(new SQTable(ss, cur->arg));
+    new (sp) SQObjectPtr(new (ss) SQTable(ss, cur->arg));
     sp++;
     NEXT();
 op_NEWARRAY:
     SYNC();
-    new (sp) SQObjectPtr(new SQArray(ss, 0));
+    new (sp) SQObjectPtr(new (ss) SQArray(ss, 0));
     sp->_unVal.pArray->values.reserve((size_t)std::min<int32_t>(std::max<int32_t>(cur->arg, 0), 4096));
     sp++;
     NEXT();

@@ -44,6 +44,26 @@ TEST_F(SqVmTest, CollectionKeepsCyclesOnlyANativeHolds) {
     EXPECT_EQ(global("result"), "3:123:true");
 }
 
+// Beside such cycles, garbage that reaches into them goes, and they survive collection after collection.
+TEST_F(SqVmTest, CyclesANativeHoldsKeepWhatTheyReachAcrossCollections) {
+    released = 0;
+    registerfn("tracked", make_tracked);
+    ASSERT_EQ(run("a <- []\n"
+                  "for (local i = 3; i > 0; i--) {\n"
+                  "  local t = {n = i}, g = {u = tracked()}, x = {u = tracked()}\n"
+                  "  t.me <- t; t.g <- g; g.me <- g; x.me <- x; x.g <- g; a.push(t)\n"
+                  "}\n"
+                  "a.sort(function(p, q) { a.clear(); for (local k = 0; k < 3; k++) collectgarbage(); return p.n <=> q.n })\n"
+                  "collectgarbage(); collectgarbage()\n"
+                  "result <- a.len() + \":\" + a[0].n + a[1].n + a[2].n + \":\" + (a[2].g.me == a[2].g)"),
+              SQ_OK)
+        << lasterror();
+    EXPECT_EQ(global("result"), "3:123:true");
+    EXPECT_EQ(released, 3); // the three x
+    ASSERT_EQ(run("a = null; collectgarbage()"), SQ_OK);
+    EXPECT_EQ(released, 6);
+}
+
 TEST_F(SqVmTest, ResurrectUnreachableReturnsTheCycle) {
     ASSERT_EQ(run("local a = {}; a.me <- a; a = null\n"
                   "local found = resurrectunreachable()\n"
