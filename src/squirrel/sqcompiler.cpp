@@ -238,6 +238,11 @@ class Compiler {
             adjust(-1);
             return;
         }
+        if (!code.empty() && fs->jumptarget != pc() && sq_assigns((SQOpcode)code.back().op) && code.back().b == 0) {
+            code.back().b = 1; // the assignment drops its value itself
+            adjust(-1);
+            return;
+        }
         emit(OP_POP);
     }
     void jumpback(SQOpcode op, SQInteger target) { emit(op, target - pc() - 1); }
@@ -1267,7 +1272,7 @@ class Compiler {
             function(fname, false);
             emit(OP_NEWSLOTVAR, strliteral(fname));
         }
-        emit(OP_POP);
+        popstatement();
     }
 
     // class statement -> 'class' unary classbody, where the expression names a global or a slot
@@ -1290,7 +1295,7 @@ class Compiler {
         classbody();
         if (e.kind == EK_VAR) emit(OP_NEWSLOTVAR, e.idx);
         else emit(OP_NEWSLOT);
-        emit(OP_POP);
+        popstatement();
     }
 
     SQObjectPtr constantvalue() {

@@ -26,12 +26,12 @@
     X(DUP2, 2)        /* a b -> a b a b */                                                             \
     X(GETK, 0)        /* obj -> obj[literal[arg]] */                                                   \
     X(GET, -1)        /* obj key -> obj[key]; a: obj is this, the root table behind it */            \
-    X(SET, -2)        /* obj key v -> v; obj[key] = v; a: as GET */                                    \
-    X(NEWSLOT, -2)    /* obj key v -> v; obj[key] <- v (a: static member) */                           \
+    X(SET, -2)        /* obj key v -> v; obj[key] = v; a: as GET; b: 1 drops v too (a statement) */    \
+    X(NEWSLOT, -2)    /* obj key v -> v; obj[key] <- v (a: static member); b: as SET's */              \
     X(DELETE, -1)     /* obj key -> removed value */                                                   \
     X(GETVAR, 1)      /* -> this[literal[arg]], else root[literal[arg]] */                             \
-    X(SETVAR, 0)      /* v -> v; this[literal[arg]] = v (else root) */                                 \
-    X(NEWSLOTVAR, 0)  /* v -> v; this[literal[arg]] <- v */                                            \
+    X(SETVAR, 0)      /* v -> v; this[literal[arg]] = v (else root); b: as SET's */                    \
+    X(NEWSLOTVAR, 0)  /* v -> v; this[literal[arg]] <- v; b: as SET's */                               \
     X(ADD, -1)        /* a b -> a + b */                                                               \
     X(SUB, -1)        /* a b -> a - b */                                                               \
     X(MUL, -1)        /* a b -> a * b */                                                               \
@@ -109,4 +109,10 @@ enum SQOpcode {
 inline bool sq_storesinlocal(const SQInstruction &in) {
     return in.b == 0 && ((in.op >= OP_ADD && in.op <= OP_CMP3) || in.op == OP_ARITHI || in.op == OP_ARITHK ||
                          in.op == OP_ARITHL || in.op == OP_ARITHO);
+}
+
+// Assignments to a field or variable, which may drop their value themselves when used as a statement
+// (b = 1: one value fewer on the stack).
+inline bool sq_assigns(SQOpcode op) {
+    return op == OP_SET || op == OP_NEWSLOT || op == OP_SETVAR || op == OP_NEWSLOTVAR;
 }

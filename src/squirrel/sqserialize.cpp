@@ -10,7 +10,7 @@ namespace {
 
 // Layout: tag (uint16 0xFAFA), signature "Z64SQ", format version, sizeof checks, then the prototype.
 const char kSignature[5] = {'Z', '6', '4', 'S', 'Q'};
-constexpr uint32_t kFormatVersion = 2;
+constexpr uint32_t kFormatVersion = 3; // 3: assignments used as statements drop their value (b = 1)
 constexpr uint32_t kMaxCount = 1u << 24; // bounds every length read from a file
 constexpr int kMaxNesting = 200;
 
@@ -245,6 +245,10 @@ struct Reader {
             SQInteger effect = kStackEffect[in.op];
             SQInteger pops = kPops[in.op];
             bool falls = true;
+            if (sq_assigns((SQOpcode)in.op)) {
+                if (in.b > 1) bad();
+                effect -= in.b;
+            }
             switch ((SQOpcode)in.op) {
             case OP_LOADK:
             case OP_GETK:

@@ -1340,7 +1340,7 @@ void SQVM::run(SQInteger rootframe) {
     } while (0)
 #define STK(i) bp[i]
 #define TOP(n) sp[-(n)]
-#define PUSH(v) ((sp++)->fill(v)) // slots above the top are null
+#define PUSH(v) (*sp++ = (v))
 #define POP() ((--sp)->null())
 #define NEXT()                                                                                                    \
     do {                                                                                                          \
@@ -1448,6 +1448,19 @@ void SQVM::run(SQInteger rootframe) {
         TOP(1)._unVal.raw = c_;                                                                                   \
         INTDONE();                                                                                                \
     } while (0)
+// obj key v -> v after an assignment to a field, or nothing when it is a statement (b).
+#define ASSIGNED()                                                                                                \
+    do {                                                                                                          \
+        if (cur->b) {                                                                                             \
+            POP();                                                                                                \
+            POP();                                                                                                \
+            POP();                                                                                                \
+        } else {                                                                                                  \
+            TOP(3) = std::move(TOP(1));                                                                           \
+            sp--;                                                                                                 \
+            POP();                                                                                                \
+        }                                                                                                         \
+    } while (0)
 // A result the instruction stores in a local (see sq_storesinlocal) leaves the stack.
 #define STORED()                                                                                                  \
     do {                                                                                                          \
@@ -1481,8 +1494,10 @@ op_LOADINT:
     sp->_unVal.nInteger = cur->arg;
     sp++;
     NEXT();
+// The commonest pushes fill the null slot above the top (nothing to release). Only these: with every
+// push filling, GCC keeps one register fewer across the whole loop (integer loops ran 5% more instructions).
 op_LOADK:
-    PUSH(K[cur->arg]);
+    (sp++)->fill(K[cur->arg]);
     NEXT();
 op_LOADROOT:
     PUSH(SQObjectPtr(rootof(cl)));
@@ -1492,7 +1507,7 @@ op_LOADBASE:
     else (sp++)->null();
     NEXT();
 op_GETLOCAL:
-    PUSH(STK(cur->arg));
+    (sp++)->fill(STK(cur->arg));
     NEXT();
 op_STORELOCAL:
     STK(cur->arg) = std::move(TOP(1));
@@ -1562,9 +1577,7 @@ op_NEWSLOT:
     if (TOP(3)._type == OT_TABLE && TOP(2)._type != OT_NULL && TOP(3)._unVal.pTable->delegate._type != OT_TABLE) {
         SYNC();
         TOP(3)._unVal.pTable->newslot(TOP(2), TOP(1));
-        TOP(3) = std::move(TOP(1));
-        sp--;
-        POP();
+        ASSIGNED();
         NEXT();
     }
     // fall through
@@ -1572,9 +1585,7 @@ op_SET: {
     SQObject v = TOP(1), obj = TOP(3), key = TOP(2); // held by their slots, as in GET
     if (cur->op == OP_SET) PROTECT(cur->a ? setvar(obj, key, v) : set(obj, key, v, false));
     else PROTECT(newslot(obj, key, v, cur->a != 0, false));
-    TOP(3) = std::move(TOP(1));
-    POP();
-    POP();
+    ASSIGNED();
 }
     NEXT();
 op_DELETE: {
@@ -1612,20 +1623,26 @@ op_SETVAR: {
         SQObjectPtr *m = instancemember(cl, ip, inst, key);
         if (m && m >= inst->values() && m < inst->values() + inst->nvalues) {
             *m = TOP(1);
+            if (cur->b) POP();
             NEXT();
         }
     }
-    if (self._type == OT_TABLE && self._unVal.pTable->set(key, TOP(1))) NEXT();
+    if (self._type == OT_TABLE && self._unVal.pTable->set(key, TOP(1))) {
+        if (cur->b) POP();
+        NEXT();
+    }
     SQObjectPtr v = TOP(1), selfv = self;
     SYNC();
     setvar(selfv, key, v);
     RELOAD();
 }
+    if (cur->b) POP();
     NEXT();
 op_NEWSLOTVAR: {
     SQObjectPtr v = TOP(1), self = STK(0);
     PROTECT(newslot(self, K[cur->arg], v, false, false));
 }
+    if (cur->b) POP();
     NEXT();
 op_ADD:
     BINARY(ADD);
@@ -2243,6 +2260,7 @@ op_SWAPARITH: {
 #undef ARITH
 #undef BINARY
 #undef STORED
+#undef ASSIGNED
 #undef INTOPERANDS
 #undef INTDONE
 #undef INTRESULT
