@@ -295,13 +295,8 @@ SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx) {
         return sq_fail(v, "invalid environment");
     SQObjectPtr wo = sq_weakto(env), nf;
     if (fn._type == OT_CLOSURE) {
-        SQClosure *src = fn._unVal.pClosure;
-        SQClosure *c = SQClosure::make(v->ss, src->fp(), SQObjectPtr());
+        SQClosure *c = fn._unVal.pClosure->clone();
         nf = SQObjectPtr(c);
-        for (uint32_t i = 0; i < c->nouters + c->ndefaults && i < src->nouters + src->ndefaults; i++)
-            c->outers()[i] = src->outers()[i];
-        c->root = src->root;
-        c->base.reset(src->base.get());
         c->env = wo;
     } else {
         SQNativeClosure *src = fn._unVal.pNativeClosure;

@@ -470,6 +470,15 @@ SQClosure *SQClosure::make(SQSharedState *s, SQFunctionProto *p, const SQObject 
     return new (Extra{n * sizeof(SQObjectPtr)}) SQClosure(s, p, roottable);
 }
 
+SQClosure *SQClosure::clone() {
+    SQClosure *c = make(ss, proto_, SQObjectPtr());
+    for (uint32_t i = 0; i < c->nouters + c->ndefaults && i < nouters + ndefaults; i++) c->outers()[i] = outers()[i];
+    c->root = root;
+    c->env = env;
+    c->base.reset(base.get());
+    return c;
+}
+
 SQClosure::SQClosure(SQSharedState *s, SQFunctionProto *p, const SQObject &roottable)
     : SQCollectable(s), root(sq_weakto(roottable)), proto_(p) {
     p->refs++;
@@ -541,7 +550,14 @@ SQClass::SQClass(SQSharedState *s, SQClass *b) : SQCollectable(s), serial(++s->c
     udsize = b->udsize;
 }
 
-void SQClass::newmember(const SQObject &key, const SQObject &val, const SQObject &memberattrs, bool isstatic) {
+void SQClass::newmember(const SQObject &key, const SQObject &member, const SQObject &memberattrs, bool isstatic) {
+    // A derived class takes a copy of a function, whose 'base' is its own base class: the function given
+    // stays as it was, and holds no reference to this class (no cycle through its members).
+    SQObjectPtr val(member);
+    if (member._type == OT_CLOSURE && base._type == OT_CLASS) {
+        val = SQObjectPtr(member._unVal.pClosure->clone());
+        val._unVal.pClosure->base.reset(base._unVal.pClass);
+    }
     bool isfunc = val._type == OT_CLOSURE || val._type == OT_NATIVECLOSURE;
     SQObjectPtr handle;
     bool found = memtab()->get(key, handle);

@@ -536,10 +536,12 @@ struct SQClosure : SQCollectable {
     SQObjectType objtype() const override { return OT_CLOSURE; }
     SQObjectPtr env;     // weak reference to the bound environment, or null
     SQObjectPtr root;    // weak reference to the root table it was made under, for '::'
-    SQRef<SQClass> base; // class the method was declared in, for 'base'
+    SQRef<SQClass> base; // what 'base' is: the base class of the class that took it as a member
     uint32_t nouters = 0, ndefaults = 0; // as the prototype has them (none once the collector cleared it)
     // A closure of p with null free variables and defaults, for the caller to fill.
     static SQClosure *make(SQSharedState *s, SQFunctionProto *p, const SQObject &roottable);
+    // A copy sharing the free variables' values, defaults and bindings.
+    SQClosure *clone();
     ~SQClosure() override;
     SQFunctionProto *fp() const { return proto_; }
     SQObjectPtr *outers() { return reinterpret_cast<SQObjectPtr *>(this + 1); }

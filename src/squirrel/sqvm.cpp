@@ -426,7 +426,6 @@ void SQVM::newslot(const SQObject &self, const SQObject &key, const SQObject &va
     case OT_CLASS: {
         SQClass *c = self._unVal.pClass;
         if (!c->accepts(val, isstatic)) raise("trying to modify a class that has already been instantiated");
-        if (val._type == OT_CLOSURE && !val._unVal.pClosure->base.get()) val._unVal.pClosure->base.reset(c);
         c->newmember(key, val, SQObjectPtr(), isstatic);
         return;
     }
@@ -1504,7 +1503,7 @@ op_LOADROOT:
     PUSH(SQObjectPtr(rootof(cl)));
     NEXT();
 op_LOADBASE:
-    if (cl->base.get()) PUSH(cl->base.get()->base);
+    if (SQClass *b = cl->base.get()) PUSH(SQObjectPtr(b));
     else (sp++)->null();
     NEXT();
 op_GETLOCAL:
@@ -2112,7 +2111,6 @@ op_NEWMEMBER: {
         callvalue(fn, cls, args, 4);
     } else {
         if (key._type == OT_NULL) raise("null cannot be used as index");
-        if (val._type == OT_CLOSURE && !val._unVal.pClosure->base.get()) val._unVal.pClosure->base.reset(c);
         c->newmember(key, val, attrs, cur->a != 0);
     }
     RELOAD();
