@@ -550,14 +550,7 @@ SQClass::SQClass(SQSharedState *s, SQClass *b) : SQCollectable(s), serial(++s->c
     udsize = b->udsize;
 }
 
-void SQClass::newmember(const SQObject &key, const SQObject &member, const SQObject &memberattrs, bool isstatic) {
-    // A derived class takes a copy of a function, whose 'base' is its own base class: the function given
-    // stays as it was, and holds no reference to this class (no cycle through its members).
-    SQObjectPtr val(member);
-    if (member._type == OT_CLOSURE && base._type == OT_CLASS) {
-        val = SQObjectPtr(member._unVal.pClosure->clone());
-        val._unVal.pClosure->base.reset(base._unVal.pClass);
-    }
+void SQClass::newmember(const SQObject &key, const SQObject &val, const SQObject &memberattrs, bool isstatic) {
     bool isfunc = val._type == OT_CLOSURE || val._type == OT_NATIVECLOSURE;
     SQObjectPtr handle;
     bool found = memtab()->get(key, handle);
@@ -573,18 +566,26 @@ void SQClass::newmember(const SQObject &key, const SQObject &member, const SQObj
                 metamethods[i] = val;
                 return;
             }
-    if (found && (isstatic || isfunc)) { // a class value is replaced in place
-        classvals[(size_t)(h >> 1)].val = val;
-        if (memberattrs._type != OT_NULL) classvals[(size_t)(h >> 1)].attrs = memberattrs;
-    } else if (isstatic || isfunc) {
-        memtab()->newslot(key, SQObjectPtr((SQInteger)(classvals.size() << 1)));
-        classvals.push_back(SQClassMember{SQObjectPtr(val), SQObjectPtr(memberattrs)});
-    } else {
+    if (!isstatic && !isfunc) {
         memtab()->newslot(key, SQObjectPtr((SQInteger)((fields.size() << 1) | 1)));
         fields.push_back(SQClassMember{SQObjectPtr(val), SQObjectPtr(memberattrs)});
         return;
     }
-    if (sq_rawequal(key, ss->s_constructor)) constructor = val;
+    // A class value. A derived class takes a copy of a function, whose 'base' is its own base class: the
+    // function given stays as it was, and holds no reference to this class (no cycle through its members).
+    SQObjectPtr v(val);
+    if (val._type == OT_CLOSURE && base._type == OT_CLASS) {
+        v = SQObjectPtr(val._unVal.pClosure->clone());
+        v._unVal.pClosure->base.reset(base._unVal.pClass);
+    }
+    if (found) { // replaced in place
+        classvals[(size_t)(h >> 1)].val = v;
+        if (memberattrs._type != OT_NULL) classvals[(size_t)(h >> 1)].attrs = memberattrs;
+    } else {
+        memtab()->newslot(key, SQObjectPtr((SQInteger)(classvals.size() << 1)));
+        classvals.push_back(SQClassMember{v, SQObjectPtr(memberattrs)});
+    }
+    if (sq_rawequal(key, ss->s_constructor)) constructor = v;
 }
 
 bool SQClass::get(const SQObject &key, SQObjectPtr &out) {

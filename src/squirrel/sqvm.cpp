@@ -1605,7 +1605,8 @@ op_GETVAR: {
         }
     } else if (sq_rawequal(STK(0), roottable)) {
         if (SQTable::Node *n = tableslot(cl, ip, roottable._unVal.pTable, key)) {
-            PUSH(n->val);
+            GETMEMBER(*sp, n->val);
+            sp++;
             NEXT(); // nothing to destroy yet: the threaded jump may leave the block
         }
     }

@@ -23,3 +23,7 @@ local K = class extends A { function f() { return base.g() } }
 local m = K.f, w = K.weakref()
 K = null
 print((w.ref() == null) + " " + m() + "\n") // expect: true A
+// Fields and metamethods take the function itself.
+class L extends A { x = 1; function _tostring() { return typeof base } }
+L.x <- function() { return base }
+print(L().x() + " " + L().tostring() + "\n") // expect: (null : 0x(nil)) null

@@ -101,9 +101,11 @@ print(seen.reduce(@(p, q) p + " " + q) + "\n") // expect: global/member global/m
 // keys and indexes read straight from tables and arrays: weak references read as their targets,
 // a key's remembered node goes stale when its table deletes, grows, clears or is another table
 local obj = [5], wt = { k = obj.weakref() }, wa = [obj.weakref()], key = "k"
-print(typeof wt[key] + " " + typeof wa[0] + " " + wt[key][0] + "\n") // expect: array array 5
+::gw <- obj.weakref()
+function readgw() { return typeof gw }
+print(typeof wt[key] + " " + typeof wa[0] + " " + wt[key][0] + " " + typeof gw + " " + readgw() + "\n") // expect: array array 5 array array
 obj = null
-print(typeof wt[key] + " " + typeof wa[0] + "\n") // expect: null null
+print(typeof wt[key] + " " + typeof wa[0] + " " + typeof gw + " " + readgw() + "\n") // expect: null null null null
 local t1 = {}, t2 = {}
 for (local k = 0; k < 40; k++) { t1["n" + k] <- k; t2["n" + (39 - k)] <- -k }
 delete t1["n3"]
