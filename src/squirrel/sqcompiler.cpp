@@ -238,12 +238,29 @@ class Compiler {
             adjust(-1);
             return;
         }
+        if (code.size() >= 4 && fs->jumptarget < pc() - 3 && fusefieldstore()) return;
         if (!code.empty() && fs->jumptarget != pc() && sq_assigns((SQOpcode)code.back().op) && code.back().b == 0) {
             code.back().b = 1; // the assignment drops its value itself
             adjust(-1);
             return;
         }
         emit(OP_POP);
+    }
+    // 'local.name <- local' or 'local.name = local' as a statement, all on one line, is one instruction
+    // (its operands read in place: neither read can run code, so the order of the reads does not matter).
+    bool fusefieldstore() {
+        std::vector<SQInstruction> &code = fs->proto->code;
+        size_t n = code.size();
+        const SQInstruction &obj = code[n - 4], &key = code[n - 3], &val = code[n - 2], &st = code[n - 1];
+        SQOpcode fused = st.op == OP_NEWSLOT ? OP_NEWSLOTL : st.op == OP_SET ? OP_SETL : OP_COUNT;
+        if (fused == OP_COUNT || st.a != 0 || st.b != 0 || obj.op != OP_GETLOCAL || obj.arg > UINT8_MAX ||
+            key.op != OP_LOADK || val.op != OP_GETLOCAL || val.arg > UINT16_MAX)
+            return false;
+        if (!fs->proto->lines.empty() && fs->proto->lines.back().pc > (SQInteger)n - 4) return false;
+        SQInstruction in{(uint8_t)fused, (uint8_t)obj.arg, (uint16_t)val.arg, key.arg};
+        for (int i = 0; i < 4; i++) droplast();
+        code.push_back(in);
+        return true;
     }
     void jumpback(SQOpcode op, SQInteger target) { emit(op, target - pc() - 1); }
 

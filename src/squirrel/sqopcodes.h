@@ -95,7 +95,9 @@
     X(THROW, -1)      /* v -> ; raise v */                                                             \
     X(SETTOP, 0)      /* drop to slot arg, closing captured locals above it */                        \
     X(GETBELOW, 1)    /* obj key v -> obj key v obj[key]; a: as GET */                                 \
-    X(SWAPARITH, -1)  /* a b -> b op a, op = a (a compound assignment reads its target after its value) */
+    X(SWAPARITH, -1)  /* a b -> b op a, op = a (a compound assignment reads its target after its value) */ \
+    X(NEWSLOTL, 0)    /* slot[a][literal[arg]] <- slot[b] as a statement (nothing pushed) */           \
+    X(SETL, 0)        /* slot[a][literal[arg]] = slot[b] as a statement */
 
 enum SQOpcode {
 #define SQ_OPENUM(name, effect) OP_##name,

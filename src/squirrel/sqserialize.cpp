@@ -268,6 +268,10 @@ struct Reader {
             case OP_STORELOCAL:
                 if (in.arg < 0 || in.arg >= d - 1) bad();
                 break;
+            case OP_NEWSLOTL:
+            case OP_SETL:
+                if (in.a >= d || in.b >= d || in.arg < 0 || in.arg >= nlit) bad();
+                break;
             case OP_GETOUTER:
             case OP_SETOUTER:
             case OP_INCOUTER:

@@ -1639,6 +1639,26 @@ op_SETVAR: {
 }
     if (cur->b) POP();
     NEXT();
+op_NEWSLOTL: {
+    const SQObjectPtr &obj = STK(cur->a);
+    const SQObject &key = K[cur->arg];
+    if (obj._type == OT_TABLE && key._type != OT_NULL && obj._unVal.pTable->delegate._type != OT_TABLE) {
+        SYNC();
+        obj._unVal.pTable->newslot(key, STK(cur->b));
+        NEXT();
+    }
+    // held across the call: a metamethod may assign the locals (through a closure's free variable)
+    SQObjectPtr o = obj, v = STK(cur->b);
+    PROTECT(newslot(o, key, v, false, false));
+}
+    NEXT();
+op_SETL: {
+    const SQObjectPtr &obj = STK(cur->a);
+    if (obj._type == OT_TABLE && obj._unVal.pTable->set(K[cur->arg], STK(cur->b))) NEXT();
+    SQObjectPtr o = obj, v = STK(cur->b);
+    PROTECT(set(o, K[cur->arg], v, false));
+}
+    NEXT();
 op_NEWSLOTVAR: {
     SQObjectPtr v = TOP(1), self = STK(0);
     PROTECT(newslot(self, K[cur->arg], v, false, false));
