@@ -497,7 +497,7 @@ SQInteger array_remove(HSQUIRRELVM v) {
     if (i < 0 || i >= (SQInteger)a.size()) return fail(v, "idx out of range");
     SQObjectPtr old = a[(size_t)i];
     a.erase(a.begin() + i);
-    return ret(v, old);
+    return ret(v, sq_stored(old));
 }
 
 SQInteger array_resize(HSQUIRRELVM v) {
