@@ -192,9 +192,7 @@ SQInteger base_compilestring(HSQUIRRELVM v) {
 // A collection visits every object: a budgeted script pays for each.
 void charge_collection(SQVM *v) {
     if (v->budget < 0) return;
-    SQInteger n = 0;
-    for (SQCollectable *c = v->ss->gclist; c; c = c->gcnext) n++;
-    v->charge(n * 8);
+    v->charge((SQInteger)v->ss->ncollectables * 8);
 }
 
 SQInteger base_collectgarbage(HSQUIRRELVM v) {
