@@ -1984,10 +1984,18 @@ op_TAILCALL: {
         sq_leaveframe(this, *ci);
         SQInteger target = ci->target;
         bool root = ci->root;
+        // a constructor's tail call still gives the instance, which waits in the target slot again
+        SQObjectPtr inst;
+        if (!ci->wantresult) inst = stack[(size_t)target];
         for (SQInteger i = 0; i <= nargs; i++) stack[(size_t)(target + i)] = std::move(stack[(size_t)(cbase - 1 + i)]);
         frames.pop_back();
         settop(target + 1 + nargs);
+        size_t depth = frames.size();
         enterclosure(target + 1, nargs, fn._unVal.pClosure, target, true, root);
+        if (inst._type != OT_NULL && frames.size() > depth) {
+            frames.back().wantresult = false;
+            stack[(size_t)target] = std::move(inst);
+        }
         REFRESH();
     } else if (enterconstructor(cbase, nargs)) {
         REFRESH();

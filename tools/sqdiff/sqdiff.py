@@ -208,6 +208,16 @@ class Gen:
                 self.pick(["{}", "[]", "C(1)", "function() {}", "v_gen2()", "1", "\"s\"", "null", "1.5", "true"]), sh("w.ref()")),
             # (a weak reference to a temporary: the reference keeps its target alive in a dead stack slot)
             lambda: "local t = {}, keep = [%s]; t.w <- keep.weakref(); print(typeof t.w); t.k <- v_t.weakref(); print(%s); print(t.k == v_t);" % (s(), sh("t.k.x")),
+            # weak references to a held target read through bare names, array callbacks, delete and remove
+            lambda: "local o = {x = %s}; ::gw <- o.weakref(); local a = [o.weakref(), %s], t = {k = o.weakref()}; print(typeof gw); print(%s); print(%s);" % (
+                s(), s(), sh(self.pick(["a.map(@(v) typeof v)[0]", "a.reduce(@(p, q) typeof p)", "a.find(o)", "typeof a.filter(@(i, v) true)[0]",
+                                        "typeof a.remove(0)", "typeof a.pop()", "typeof a.top()", "a.apply(@(v) typeof v) == null ? typeof a[0] : 0"])),
+                sh(self.pick(["typeof (delete t.k)", "typeof t.rawdelete(\"k\")", "typeof t.k", "(function() { return typeof gw })()"]))),
+            # functions given to classes after the fact: a derived class binds a copy to its base
+            lambda: "class Bb { function g() { return \"Bb\" } } class Db extends Bb { x = 0 } class Nb {} local f = function() { return %s }; %s <- f; print(%s); print(%s);" % (
+                self.pick(["base == Bb", "typeof base", "base == null ? 1 : base.g()"]), self.pick(["Db.h", "Nb.h", "Db.x", "Db._tostring", "Db.constructor"]),
+                sh(self.pick(["Db.rawin(\"h\") ? Db.h == f : 0", "Nb.rawin(\"h\") ? Nb.h == f : 0", "f()"])),
+                sh(self.pick(["Db().h()", "Nb().h()", "Db().x()", "Db().tostring()", "(Db(), 1)"]))),
             # errors through calls
             lambda: "function e1(x) { if (x) throw %s; return 1 } function e2() { local l = 2; return e1(%s) + 1 } try { print(e2()); } catch (e) { print(\"caught \" + e); }" % (s(), s()),
             lambda: "try { [%s].%s; } catch (e) { print(e); }" % (s(), self.pick(["top()", "pop()", "remove(%s)" % i(), "insert(%s, 1)" % i(), "slice(%s, %s)" % (i(), i()), "resize(%s)" % i(), "reduce(f_add)", "sort(@(a, b) a)", "map(@(x) x + 1).len()", "find(%s)" % s()])),
