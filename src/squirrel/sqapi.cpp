@@ -801,7 +801,7 @@ SQRESULT sq_rawdeleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval) {
     v->pop();
     SQObjectPtr old;
     if (self._unVal.pTable->get(key, old)) self._unVal.pTable->remove(key);
-    if (pushval) v->push(old);
+    if (pushval) v->push(sq_stored(old));
     return SQ_OK;
 }
 

@@ -497,7 +497,7 @@ SQInteger array_remove(HSQUIRRELVM v) {
     if (i < 0 || i >= (SQInteger)a.size()) return fail(v, "idx out of range");
     SQObjectPtr old = a[(size_t)i];
     a.erase(a.begin() + i);
-    return ret(v, old);
+    return ret(v, sq_stored(old));
 }
 
 SQInteger array_resize(HSQUIRRELVM v) {
@@ -585,13 +585,14 @@ SQInteger array_sort(HSQUIRRELVM v) {
 }
 
 // Calls f on each element from `from` on as Squirrel 3.1 walks them: over the length the array had at
-// the start, an element removed meanwhile reading as the value read before it.
+// the start, an element removed meanwhile reading as the value read before it, a weak reference as its
+// target.
 template <class F> void each_element(const SQObjectPtr &self, size_t from, F f) {
     SQValueArray &a = self._unVal.pArray->values;
     size_t n = a.size();
     SQObjectPtr e;
     for (size_t i = from; i < n; i++) {
-        if (i < a.size()) e = a[i];
+        if (i < a.size()) e = sq_stored(a[i]);
         f(i, e);
     }
 }
@@ -624,7 +625,7 @@ SQInteger array_reduce(HSQUIRRELVM v) {
     return guarded(v, [&] {
         SQObjectPtr fn = arg(v, 2), self = arg(v, 1);
         if (self._unVal.pArray->values.empty()) return ret(v, SQObjectPtr());
-        SQObjectPtr acc = self._unVal.pArray->values[0];
+        SQObjectPtr acc = sq_stored(self._unVal.pArray->values[0]);
         each_element(self, 1, [&](size_t, SQObjectPtr &e) {
             SQObjectPtr args[2] = {acc, e};
             acc = v->callvalue(fn, self, args, 2);
@@ -649,7 +650,7 @@ SQInteger array_filter(HSQUIRRELVM v) {
 SQInteger array_find(HSQUIRRELVM v) {
     SQValueArray &a = self_array(v);
     for (size_t i = 0; i < a.size(); i++)
-        if (v->equal(a[i], arg(v, 2))) return ret(v, SQObjectPtr((SQInteger)i));
+        if (v->equal(sq_stored(a[i]), arg(v, 2))) return ret(v, SQObjectPtr((SQInteger)i));
     return ret(v, SQObjectPtr());
 }
 

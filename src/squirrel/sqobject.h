@@ -447,6 +447,9 @@ struct SQWeakRef : SQRefCounted {
     }
 };
 
+// What a value stored in a container reads as: a weak reference as its target.
+inline const SQObject &sq_stored(const SQObject &o) { return o._type == OT_WEAKREF ? o._unVal.pWeakRef->obj : o; }
+
 struct SQInstruction {
     uint8_t op;
     uint8_t a;

@@ -452,7 +452,7 @@ SQObjectPtr SQVM::deleteslot(const SQObject &self, const SQObject &key, bool raw
     SQObjectPtr old;
     if (!t->get(key, old)) raiseidx(key);
     t->remove(key);
-    return old;
+    return SQObjectPtr(sq_stored(old)); // the value it held, read as any read
 }
 
 // ---------------------------------------------------------------- arithmetic and comparison

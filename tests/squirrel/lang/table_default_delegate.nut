@@ -19,3 +19,6 @@ t.clear()
 print(t.len() + "\n")                     // expect: 0
 print(typeof t.tostring() + "\n")         // expect: string
 print(typeof t.weakref() + "\n")          // expect: weakref
+// A weak reference taken out of a table or array reads as its target; pop and top give it as stored.
+local wt = {v = 1}, wd = {k = wt.weakref(), j = wt.weakref()}, wl = [wt.weakref(), wt.weakref(), wt.weakref()]
+print(typeof (delete wd.k) + " " + typeof wd.rawdelete("j") + " " + typeof wl.remove(0) + " " + typeof wl.pop() + " " + typeof wl.top() + "\n") // expect: table table table weakref weakref
