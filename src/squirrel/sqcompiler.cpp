@@ -246,6 +246,10 @@ class Compiler {
         }
         emit(OP_POP);
     }
+    // Whether a line entry starts after pc: code from there on may not fuse into the instruction at pc.
+    bool linestartsafter(SQInteger at) const {
+        return !fs->proto->lines.empty() && fs->proto->lines.back().pc > at;
+    }
     // 'local.name <- local' or 'local.name = local' as a statement, all on one line, is one instruction
     // (its operands read in place: neither read can run code, so the order of the reads does not matter).
     bool fusefieldstore() {
@@ -256,7 +260,7 @@ class Compiler {
         if (fused == OP_COUNT || st.a != 0 || st.b != 0 || obj.op != OP_GETLOCAL || obj.arg > UINT8_MAX ||
             key.op != OP_LOADK || val.op != OP_GETLOCAL || val.arg > UINT16_MAX)
             return false;
-        if (!fs->proto->lines.empty() && fs->proto->lines.back().pc > (SQInteger)n - 4) return false;
+        if (linestartsafter((SQInteger)n - 4)) return false;
         SQInstruction in{(uint8_t)fused, (uint8_t)obj.arg, (uint16_t)val.arg, key.arg};
         for (int i = 0; i < 4; i++) droplast();
         code.push_back(in);
@@ -820,7 +824,13 @@ class Compiler {
         SQInteger n = 0;
         while (lex.tok != ']') {
             expression();
-            emit(OP_APPEND);
+            std::vector<SQInstruction> &code = fs->proto->code;
+            if (code.back().op == OP_GETLOCAL && fs->jumptarget < pc() && !linestartsafter(pc() - 1)) {
+                code.back().op = OP_APPENDL; // the local is appended where it stands
+                adjust(-1);
+            } else {
+                emit(OP_APPEND);
+            }
             n++;
             accept(',');
         }
@@ -857,7 +867,18 @@ class Compiler {
                 expect('=');
                 expression();
             }
-            emit(OP_TABLESLOT);
+            std::vector<SQInstruction> &code = fs->proto->code;
+            size_t nc = code.size();
+            if (code[nc - 2].op == OP_LOADK && code[nc - 1].op == OP_GETLOCAL && code[nc - 1].arg <= UINT16_MAX &&
+                fs->jumptarget < pc() - 1 && !linestartsafter(pc() - 2)) {
+                // 'name = local': one instruction reads the local where it stands
+                SQInstruction in{(uint8_t)OP_TABLESLOTL, 0, (uint16_t)code[nc - 1].arg, code[nc - 2].arg};
+                droplast();
+                droplast();
+                code.push_back(in);
+            } else {
+                emit(OP_TABLESLOT);
+            }
             accept(',');
         }
         fs->proto->code[(size_t)at].arg = nkeys;

@@ -97,7 +97,9 @@
     X(GETBELOW, 1)    /* obj key v -> obj key v obj[key]; a: as GET */                                 \
     X(SWAPARITH, -1)  /* a b -> b op a, op = a (a compound assignment reads its target after its value) */ \
     X(NEWSLOTL, 0)    /* slot[a][literal[arg]] <- slot[b] as a statement (nothing pushed) */           \
-    X(SETL, 0)        /* slot[a][literal[arg]] = slot[b] as a statement */
+    X(SETL, 0)        /* slot[a][literal[arg]] = slot[b] as a statement */                              \
+    X(TABLESLOTL, 0)  /* t -> t; t[literal[arg]] <- slot[b] (a table literal's 'name = local') */         \
+    X(APPENDL, 0)     /* arr -> arr; slot[arg] appended (an array literal's local) */
 
 enum SQOpcode {
 #define SQ_OPENUM(name, effect) OP_##name,

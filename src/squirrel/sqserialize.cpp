@@ -28,7 +28,7 @@ int sq_pops(SQOpcode op) {
     case OP_SETLOCAL: case OP_STORELOCAL: case OP_SETOUTER: case OP_POP: case OP_DUP: case OP_GETK: case OP_SETVAR:
     case OP_NEWSLOTVAR: case OP_UNM: case OP_NOT: case OP_BNOT: case OP_TYPEOF: case OP_CLONE:
     case OP_RESUME: case OP_ARITHI: case OP_ARITHK: case OP_ARITHL: case OP_ARITHO: case OP_JZ: case OP_JNZ: case OP_AND: case OP_OR: case OP_PREPCALLK:
-    case OP_RETURN: case OP_YIELD: case OP_THROW: return 1;
+    case OP_RETURN: case OP_YIELD: case OP_THROW: case OP_TABLESLOTL: case OP_APPENDL: return 1;
     case OP_DUP2: case OP_GET: case OP_DELETE: case OP_INCFIELD: case OP_PREPCALL: case OP_APPEND: case OP_SWAPARITH: return 2;
     case OP_SET: case OP_NEWSLOT: case OP_TABLESLOT: case OP_GETBELOW: return 3;
     case OP_NEWMEMBER: return 4;
@@ -271,6 +271,12 @@ struct Reader {
             case OP_NEWSLOTL:
             case OP_SETL:
                 if (in.a >= d || in.b >= d || in.arg < 0 || in.arg >= nlit) bad();
+                break;
+            case OP_TABLESLOTL:
+                if (in.b >= d || in.arg < 0 || in.arg >= nlit) bad();
+                break;
+            case OP_APPENDL:
+                if (in.arg < 0 || in.arg >= d) bad();
                 break;
             case OP_GETOUTER:
             case OP_SETOUTER:

@@ -2084,6 +2084,17 @@ op_TABLESLOT:
     POP();
     POP();
     NEXT();
+op_TABLESLOTL:
+    SYNC();
+    if (TOP(1)._type != OT_TABLE) raise("invalid bytecode");
+    if (K[cur->arg]._type == OT_NULL) raise("null cannot be used as index");
+    TOP(1)._unVal.pTable->newslot(K[cur->arg], STK(cur->b));
+    NEXT();
+op_APPENDL:
+    if (TOP(1)._type != OT_ARRAY) PROTECT(raise("invalid bytecode"));
+    SYNC();
+    TOP(1)._unVal.pArray->values.push_back(STK(cur->arg));
+    NEXT();
 op_CLASS: {
     SQObjectPtr attrs, baseobj, co;
     if (cur->b) {

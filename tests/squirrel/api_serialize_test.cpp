@@ -29,7 +29,8 @@ const char *kProgram = "function fact(n) { return n <= 1 ? 1 : n * fact(n - 1) }
                        "class P { x = 0; constructor(v) { x = v } function _add(o) { return P(x + o.x) } }\n"
                        "local s = 0; foreach (i, v in [1, 2, 3]) s += i * v\n"
                        "try { throw \"t\" } catch (e) { s += e.len() }\n"
-                       "local t = {a = 1}, u = 4; t.b <- 2; t.c <- u; t.a = t.a + t.b; t.c = t; s += t.a + t.c.len()\n"
+                       "local u = 4, t = {a = 1, w = u}, l = [u]; t.b <- 2; t.c <- u; t.a = t.a + t.b; t.c = t;\n"
+                       "s += t.a + t.c.len() + l[0]\n"
                        "result <- fact(10) + (P(1) + P(2)).x + s";
 
 Buffer compiled(HSQUIRRELVM v) {
@@ -47,7 +48,7 @@ TEST_F(SqVmTest, CompiledClosureRoundTrips) {
     sq_pushroottable(v);
     ASSERT_EQ(sq_call(v, 1, SQFalse, SQFalse), SQ_OK) << lasterror();
     sq_pop(v, 1);
-    EXPECT_EQ(global("result"), "3628818");
+    EXPECT_EQ(global("result"), "3628823");
 }
 
 TEST_F(SqVmTest, ForeignOrDamagedBytesAreRefused) {
