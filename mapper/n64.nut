@@ -11,6 +11,12 @@ ROM_START <- 0x10000000;
 // A read that starts exactly here moves the device to the start of save memory.
 SAVE_START <- 0x08000000;
 
+function hex(value, digits) {
+  local text = "";
+  for (local i = digits - 1; i >= 0; --i) text += "0123456789ABCDEF"[(value >> (4 * i)) & 0xF].tochar();
+  return text;
+}
+
 // The piece for a transfer of `size` bytes: whole device blocks, so reads continue without
 // addressing the device again.
 function piece_for(size) {
@@ -19,10 +25,15 @@ function piece_for(size) {
   return n < MIN_PIECE ? MIN_PIECE : n > PIECE ? PIECE : n;
 }
 
-// Calls transfer(job, address, length) for the pieces of `size` bytes from `start` on.
+// Calls transfer(job, address, length) for the pieces of `size` bytes from `start` on. Stops at a
+// piece whose transfer gives a value back and gives that back; null when none did.
 function in_pieces(job, start, size, transfer) {
   local piece = piece_for(size);
-  for (local done = 0; done < size; done += piece) transfer(job, start + done, size - done < piece ? size - done : piece);
+  for (local done = 0; done < size; done += piece) {
+    local answer = transfer(job, start + done, size - done < piece ? size - done : piece);
+    if (answer != null) return answer;
+  }
+  return null;
 }
 
 function read_range(job, start, size) {
@@ -33,11 +44,35 @@ function cpu_dump(job, rom_size, buffer_size) {
   read_range(job, ROM_START, rom_size);
 }
 
+// Reads a piece of the save again and compares it with the bytes read before: the save offset
+// of its first byte that differs, or null.
+function save_compare_piece(job, address, length) {
+  local differs = cpu_compare(job, address, length, address - SAVE_START);
+  return differs < 0 ? null : differs;
+}
+
+// The save offset of the first byte of the save read again that is not the byte read before, or null.
+function save_reads_differ(job, save_size) {
+  return in_pieces(job, SAVE_START, save_size, save_compare_piece);
+}
+
+save_written <- false;  // whether this job's save_write has begun
+
+// A bad contact flips a bit now and then, and a save read once would pass it on: into the file of
+// a save read, and into a save write's copy of the old save, the one that goes back when the write
+// fails. So the save is read twice and the two reads must agree.
 function save_dump(job, save_size, buffer_size) {
   read_range(job, SAVE_START, save_size);
+  local differs = save_reads_differ(job, save_size);
+  if (differs == null) return;
+  print("The save does not read the same twice: byte 0x" + hex(differs, 5) + " read again is not the byte read " +
+        "first." + (save_written ? "" : " Nothing was written.") +
+        " Clean the cartridge's contacts, reseat it and try again.");
+  throw "the save does not read the same twice";
 }
 
 function save_write(job, save_size, buffer_size) {
+  save_written = true;
   in_pieces(job, SAVE_START, save_size, cpu_write);
 }
 
@@ -65,12 +100,6 @@ FLASH_ERASED <- 0x08;
 FLASH_POLLS <- 5000;
 flash_id_logged <- false;
 flash_written <- false;  // whether this job's flashram_write has begun
-
-function hex(value, digits) {
-  local text = "";
-  for (local i = digits - 1; i >= 0; --i) text += "0123456789ABCDEF"[(value >> (4 * i)) & 0xF].tochar();
-  return text;
-}
 
 // Up to five commands in one batch.
 function flash_commands(job, commands) {
@@ -131,9 +160,9 @@ function flash_check_size(save_size) {
 // pieces from its first byte on. An erased or uniform chip reads the same whatever its addressing,
 // and then every byte read is the chip's own: nothing to lose (and a write's read-back of a new,
 // varied save shows the difference, so the uniform save goes back).
-function flash_compare_piece(job, address, length) {
-  local differs = cpu_compare(job, address, length, address - SAVE_START);
-  if (differs < 0) return;
+function flash_compare(job, save_size) {
+  local differs = save_reads_differ(job, save_size);
+  if (differs == null) return;
   print("FlashRAM reads depend on how they are split: byte 0x" + hex(differs, 5) + " read in pieces of " +
         piece_for(FLASH_SIZE) + " bytes is not the byte read page by page, so this chip's save cannot be read " +
         "reliably." + (flash_written ? "" : " Nothing was written to the chip."));
@@ -145,7 +174,7 @@ function flashram_dump(job, save_size, buffer_size) {
   flash_identify(job);
   flash_commands(job, [FLASH_READ_ARRAY]);
   for (local at = 0; at < save_size; at += FLASH_PAGE) cpu_read(job, SAVE_START + at, FLASH_PAGE);
-  in_pieces(job, SAVE_START, save_size, flash_compare_piece);
+  flash_compare(job, save_size);
 }
 
 function flashram_write(job, save_size, buffer_size) {

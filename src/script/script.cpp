@@ -259,8 +259,13 @@ bool write_save_verified(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
 }
 
 const ScriptNative kReadNatives[] = {{"cpu_read", real_n64_cpu_read}};
+// A save is read twice and the reads compared: a bad contact must not reach the file, nor the
+// copy of the old save that a failed write puts back.
+const ScriptNative kSaveReadNatives[] = {{"cpu_read", real_n64_cpu_read}, {"cpu_compare", real_n64_cpu_compare}};
 // A save write reads the cartridge's save through the script's own save reader.
-const ScriptNative kSaveWriteNatives[] = {{"cpu_write", real_n64_cpu_buffer_write}, {"cpu_read", real_n64_cpu_read}};
+const ScriptNative kSaveWriteNatives[] = {{"cpu_write", real_n64_cpu_buffer_write},
+                                         {"cpu_read", real_n64_cpu_read},
+                                         {"cpu_compare", real_n64_cpu_compare}};
 const ScriptNative kFlashNatives[] = {
     {"cpu_write", real_gb_cpu_write}, {"rom_write", real_gb_rom_write}, {"rom_flash_cfg", real_gb_flash_cfg}};
 const char kScriptReadShort[] = "The script read %1 of %2 bytes.";
@@ -302,10 +307,10 @@ const ScriptKind kScriptRomDump{
     kReadNatives, 1, run_transfer, "cpu_dump", "Start dump rom...", "Dump rom finish.", &ScriptJob::data_size,
     kScriptReadShort, nullptr};
 const ScriptKind kScriptSaveRead{
-    kReadNatives, 1, run_transfer, "save_dump", "Start dump save...", "Dump save finish.", &ScriptJob::ram_size,
+    kSaveReadNatives, 2, run_transfer, "save_dump", "Start dump save...", "Dump save finish.", &ScriptJob::ram_size,
     kScriptReadShort, nullptr};
 const ScriptKind kScriptSaveWrite{
-    kSaveWriteNatives, 2, write_save_verified, "save_write", "Start write save...", "Write save finish.",
+    kSaveWriteNatives, 3, write_save_verified, "save_write", "Start write save...", "Write save finish.",
     &ScriptJob::ram_size, kScriptWriteShort, &kScriptSaveRead};
 // The flash runner logs its own lines around "cpu_erase" and "cpu_flash".
 const ScriptKind kScriptFlashRom{

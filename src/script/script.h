@@ -33,7 +33,7 @@ SQInteger real_n64_cpu_write(HSQUIRRELVM v);
 SQInteger real_n64_cpu_peek(HSQUIRRELVM v);
 // (handle, address, length, offset): reads length bytes at address as cpu_read does, but not into
 // the buffer, and compares them with the buffer's bytes from offset (bytes already read): the
-// offset of the first byte that differs, or -1. Reads a save a second time, split otherwise.
+// offset of the first byte that differs, or -1. Reads a save a second time, to compare.
 SQInteger real_n64_cpu_compare(HSQUIRRELVM v);
 SQInteger real_gb_cpu_read(HSQUIRRELVM v);
 SQInteger real_gb_cpu_write(HSQUIRRELVM v);

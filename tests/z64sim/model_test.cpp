@@ -246,6 +246,25 @@ TEST_F(Model, FlakyContactFlipsABitInLongReadsOnly) {
   EXPECT_NE(flipped.front(), flipped.back()) << "at another place each time";
 }
 
+// --flaky-save N spoils only the Nth read that starts at the save's first byte, at its middle
+// byte's lowest bit; reads that continue the save or start elsewhere are neither spoiled nor counted.
+TEST_F(Model, FlakySaveSpoilsOnlyTheChosenSaveRead) {
+  DeviceConfig c = demo();
+  c.flaky_save = 2;
+  start(c);
+  const Bytes save = sram();
+  EXPECT_EQ(save, c.save) << "read 1";
+  send(n64(n64_protocol::kSetAddress, n64_protocol::kSaveStart + 2048));
+  EXPECT_EQ(dump(2048), slice(c.save, 2048, 2048)) << "not from the first byte";
+  send(n64(n64_protocol::kSetAddress, n64_protocol::kSaveStart));
+  Bytes spoiled = dump(2048);
+  EXPECT_EQ(dump(2048), slice(c.save, 2048, 2048)) << "the read that continues it";
+  spoiled[1024] ^= 1;
+  EXPECT_EQ(spoiled, slice(c.save, 0, 2048)) << "read 2";
+  EXPECT_NE(trace.text().find("flaky-save: bit 0 of byte 1024 of save read 2 flipped"), std::string::npos);
+  EXPECT_EQ(sram(), c.save) << "read 3";
+}
+
 TEST_F(Model, ReadPositionWrapsAtTheEndOfTheAddressSpace) {
   start();
   send(n64(n64_protocol::kSetAddress, 0xFFFFFE00));
@@ -788,7 +807,7 @@ TEST(FlashOptions, ChipFaultsAndTheOneFailingRead) {
   Options o;
   std::string error;
   ASSERT_TRUE(parse_options({"m", "--flash-chip", "MN63F81", "--flash-fault", "erase:2", "--flash-fault",
-                             "lose-program:0x10", "--fail-once-after", "4096"},
+                             "lose-program:0x10", "--fail-once-after", "4096", "--flaky-save", "2"},
                             o, error))
       << error;
   EXPECT_TRUE(o.device.flashram);
@@ -797,6 +816,7 @@ TEST(FlashOptions, ChipFaultsAndTheOneFailingRead) {
   EXPECT_EQ(o.device.flash_faults.fail_program, 0u);
   EXPECT_EQ(o.device.flash_faults.lose_program, 16u);
   EXPECT_EQ(o.device.fail_once_after, 4096u);
+  EXPECT_EQ(o.device.flaky_save, 2u);
   Options plain;
   ASSERT_TRUE(parse_options({"m", "--flashram"}, plain, error)) << error;
   EXPECT_EQ(plain.device.flash_id, kFlashId29L1100);
@@ -812,6 +832,7 @@ TEST(FlashOptions, ChipFaultsAndTheOneFailingRead) {
       {{"--flash-fault", "erase:0", "m"}, "--flash-fault wants erase:N, program:N or lose-program:N, not erase:0"},
       {{"--flash-fault", "burn:3", "m"}, "--flash-fault wants erase:N, program:N or lose-program:N, not burn:3"},
       {{"--fail-once-after", "0", "m"}, "--fail-once-after wants a positive number, not 0"},
+      {{"--flaky-save", "0", "m"}, "--flaky-save wants a positive number, not 0"},
       {{"--flash-addressing", "doubled", "m"}, "--flash-addressing wants linear or halved, not doubled"},
   };
   for (const auto& [args, message] : bad) {

@@ -52,6 +52,7 @@ bool Device::start(const DeviceConfig& config, std::string& error) {
   fail_once_after_ = config.fail_once_after;
   lose_save_writes_ = config.lose_save_writes;
   flaky_ = config.flaky;
+  flaky_save_ = config.flaky_save;
   contact_.seed(std::random_device{}());
   short_writes_ = config.short_writes;
 
@@ -190,6 +191,9 @@ long Device::read_dump(uint64_t offset, uint8_t* out, size_t length) {
                 (unsigned long long)fail_after_);
     if (length == 0) return -EIO;
   }
+  // Counted before the read moves the position on. FlashRAM status and ID reads start there too.
+  auto* n64 = dynamic_cast<N64Unit*>(active_);
+  const bool save_read = n64 && n64->position() == n64_protocol::kSaveStart && ++save_reads_ == flaky_save_;
   active_->read_dump(offset, out, length);
   dump_served_ += length;
   // A bad contact shows in long transfers: about one flipped bit a MiB, at a random place each
@@ -199,6 +203,13 @@ long Device::read_dump(uint64_t offset, uint8_t* out, size_t length) {
     const uint64_t bit = contact_() % (uint64_t(length) * 8);
     out[bit / 8] ^= uint8_t(1u << (bit % 8));
     trace_.line("flaky: bit %llu of a %zu-byte DUMP.ROM read flipped", (unsigned long long)bit, length);
+  }
+  // One chosen read flips one bit at a fixed place, its middle byte's lowest: a test knows which
+  // read of the save differs and at which offset.
+  if (save_read && length > 0) {
+    out[length / 2] = uint8_t(out[length / 2] ^ 1u);
+    trace_.line("flaky-save: bit 0 of byte %zu of save read %llu flipped", length / 2,
+                (unsigned long long)save_reads_);
   }
   return long(length);
 }

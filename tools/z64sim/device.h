@@ -61,6 +61,7 @@ struct DeviceConfig {
   uint64_t fail_once_after = 0;  // the one DUMP.ROM read that would pass this many bytes fails; 0: none
   bool lose_save_writes = false;  // N64 write commands are taken but change nothing
   bool flaky = false;  // a bad contact: now and then a long DUMP.ROM read has one bit flipped
+  uint64_t flaky_save = 0;  // the Nth DUMP.ROM read from the save's first byte has a bit flipped; 0: none
   bool short_writes = false;      // a CMD.CMD write of several sectors is taken only up to its first
   std::string trace_path;
   FirmwareConfig firmware;  // the flash holds the firmware named by version_label
@@ -112,6 +113,8 @@ class Device {
   uint64_t dump_served_ = 0;
   bool flaky_ = false;
   std::mt19937_64 contact_;  // where the flaky contact flips a bit
+  uint64_t flaky_save_ = 0;
+  uint64_t save_reads_ = 0;  // DUMP.ROM reads that started at the save's first byte
   bool lose_save_writes_ = false;
   bool short_writes_ = false;
   bool failed_ = false;

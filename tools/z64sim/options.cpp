@@ -30,6 +30,10 @@ const char kUsage[] =
     "                      (a 12 MiB ROM: its last 4 MiB again, then all from 16 MiB; default: open bus)\n"
     "  --flaky             a bad contact: now and then a long read (64 KiB or more) comes back with one\n"
     "                      bit flipped, about one a MiB, at a random place each time\n"
+    "  --flaky-save N      the Nth DUMP.ROM read that starts at the save's first byte (a save read's\n"
+    "                      first piece; FlashRAM status and ID reads count too) comes back with bit 0\n"
+    "                      of its middle byte flipped: --flaky-save 2 makes the second of two save\n"
+    "                      reads differ from the first\n"
     "  --label TEXT        the firmware text, bytes 0 to 15 of the identity block\n"
     "  --version-label T   the firmware label (internal version label at 0x2000); the flash\n"
     "                      holds that firmware, so an older or newer label makes an update due or not\n"
@@ -175,6 +179,7 @@ const OptionRow kOptionRows[] = {
     {0, "rate", true, [](Parsed& p) { return p.positive_count(p.options.rate); }},
     {0, "fail-after", true, [](Parsed& p) { return p.positive_count(p.options.device.fail_after); }},
     {0, "fail-once-after", true, [](Parsed& p) { return p.positive_count(p.options.device.fail_once_after); }},
+    {0, "flaky-save", true, [](Parsed& p) { return p.positive_count(p.options.device.flaky_save); }},
     {0, "flashram", false, [](Parsed& p) { return p.options.device.flashram = true; }},
     {0, "flash-chip", true,
      [](Parsed& p) {
