@@ -122,6 +122,80 @@ TEST_F(JobTest, SaveReadAndWriteRoundTripThroughTheCartridge) {
   EXPECT_TRUE(read_bytes(file("second.sav")) == incoming);
 }
 
+// A save is read twice and the reads must agree (z64sim spoils the Nth read from the save's first
+// byte, at save offset 0x400). A read writes no file; a write whose old-save read differs sends no
+// write command and keeps no backup; a read-back or a rollback check that differs is not trusted,
+// and the old save goes back. A user's script that reads the save once is run as before.
+TEST_F(JobTest, ASaveThatDoesNotReadTheSameTwiceIsNeverTrusted) {
+  const QString differs = "The save does not read the same twice: byte 0x00400 read again is not the byte read first.";
+  const QString advice = " Clean the cartridge's contacts, reseat it and try again.";
+  const QString nothing_written = differs + " Nothing was written." + advice;
+  const char* once = "function save_dump(job, size, b) { cpu_read(job, 0x08000000, size); }";
+  struct Case {
+    const char* name;
+    std::vector<std::string> sim;
+    int32_t type;
+    const char* script;  // replaces the default script when set
+    int result;
+    QStringList lines;  // in the log, in this order
+    bool written;       // whether a write command reached the cartridge
+  } cases[] = {
+      {"a read, the second read differs", {"--flaky-save", "2"}, kJobReadSave, nullptr, 0, {nothing_written}, false},
+      {"a read, the first read differs", {"--flaky-save", "1"}, kJobReadSave, nullptr, 0, {nothing_written}, false},
+      {"a script that reads once", {"--flaky-save", "2"}, kJobReadSave, once, 1, {"Dump save finish."}, false},
+      {"a write, the old save's second read differs", {"--flaky-save", "2"}, kJobWriteSave, nullptr, 0,
+       {"Reading the save on the cartridge...", nothing_written}, false},
+      {"a write, the read-back's second read differs", {"--flaky-save", "4"}, kJobWriteSave, nullptr, 0,
+       {"Verifying save...", differs + advice, "Writing the previous save back...",
+        "The cartridge keeps its previous save."}, true},
+      {"a write that does not take, the rollback check's second read differs",
+       {"--flaky-save", "6", "--lose-save-writes"}, kJobWriteSave, nullptr, 0,
+       {"Writing the previous save back...", differs + advice, "Writing the previous save back again (2 of 3)...",
+        "The cartridge keeps its previous save."}, true},
+  };
+  const QByteArray old_save = make_rom(kSaveSize, 0, 0, 5);
+  ASSERT_TRUE(write_bytes(file("in.sav"), make_rom(kSaveSize, 0, 0, 6)));
+  const QString backups = dir.filePath("data/z64aradad/backups");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(backups).removeRecursively();
+    QFile::remove(file("trace"));
+    ASSERT_TRUE(write_bytes(file("cart.sav"), old_save));
+    std::vector<std::string> args = {"--demo", "--save", file("cart.sav").toStdString(), "--trace", file("trace").toStdString()};
+    args.insert(args.end(), c.sim.begin(), c.sim.end());
+    if (!mount(args)) return;
+    job.script_path = c.script ? QFile::encodeName(script(c.script)) : QByteArray(getenv("Z64_SOURCE")) + "/mapper/n64.nut";
+    const bool read = c.type == kJobReadSave;
+    run(c.type, file(read ? "out.sav" : "in.sav"), kSaveSize);
+    sim.stop();
+    expect_end(c.result);
+    SCOPED_TRACE(logs.join('\n').toStdString());
+    int at = 0;
+    for (const QString& line : c.lines) {
+      const int found = int(logs.indexOf(line, at));
+      EXPECT_GE(found, at) << line.toStdString();
+      at = std::max(at, found + 1);
+    }
+    EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save) << "the cartridge keeps its save";
+    EXPECT_EQ(read_bytes(file("trace")).contains("op=0x04"), c.written);
+    if (read) {
+      EXPECT_EQ(QFile::exists(file("out.sav")), c.result == 1);
+      if (c.result == 1) {
+        EXPECT_TRUE(read_bytes(file("out.sav")) == old_save);
+      }
+      QFile::remove(file("out.sav"));
+      continue;
+    }
+    EXPECT_FALSE(logs.contains("Save verified."));
+    const QStringList kept = QDir(backups).entryList(QDir::Files);
+    EXPECT_EQ(kept.size(), c.written ? 1 : 0) << "a backup only of a write that began";
+    if (c.written && kept.size() == 1) {
+      EXPECT_TRUE(read_bytes(backups + "/" + kept[0]) == old_save);
+    }
+    EXPECT_EQ(verdicts.value(0).second.startsWith("Verdict: nothing was written"), !c.written);
+  }
+}
+
 // A save file of any other size than the save's is refused before the dumper is touched.
 TEST_F(JobTest, WriteSaveTakesOnlyAFileOfTheSaveSize) {
   if (!mount({"--demo", "--save", file("cart.sav").toStdString()})) return;
