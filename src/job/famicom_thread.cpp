@@ -259,9 +259,15 @@ std::shared_ptr<DeviceClaim> claim_device(FamicomThread* job) {
 
 QString FamicomThread::failed_save_verdict(JobFile file) const {
   if (file == JobFile::kOutput) return tr("Verdict: no save was read and no file was written.");
-  if (m_backup.isEmpty()) return tr("Verdict: nothing was written; the cartridge keeps its save.");
-  return tr("Verdict: the save write did not complete; the lines above say which save the cartridge keeps. Its "
-            "previous save is kept in %1.")
+  if (m_backup.isEmpty() || save_state == SaveState::kUntouched)
+    return tr("Verdict: nothing was written; the cartridge keeps its save.");
+  if (save_state == SaveState::kPrevious)
+    return tr("Verdict: the save write did not complete and was undone: the cartridge's previous save was written "
+              "back and reads back equal. It is also kept in %1.")
+        .arg(m_backup);
+  return tr("Verdict: the save write did not complete and the previous save could not be written back: the "
+            "cartridge's save may be part old, part new. Clean the contacts and write the previous save, kept in "
+            "%1, back before playing.")
       .arg(m_backup);
 }
 

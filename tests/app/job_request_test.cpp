@@ -336,6 +336,39 @@ TEST_F(JobRequestTest, WriteRamWritesNothingWhenTheOldSaveCannotBeKept) {
   EXPECT_TRUE(read(file("cart.sav")) == old_save);
 }
 
+// A save write that fails ends with a verdict saying what the cartridge holds: its old save, written back
+// and read back equal, or a save that may be part old, part new, with the backup to write back named.
+TEST_F(JobRequestTest, AFailedSaveWriteSaysWhatTheCartridgeHolds) {
+  const QByteArray old_save = bytes(z64test::demo_save());
+  // Info, then the old save read whole: the device dies inside the read-back of the new save.
+  const std::string dies_in_read_back = std::to_string(10240 + kSaveSize + 100);
+  const struct {
+    const char* name;
+    std::vector<std::string> sim;
+    const char* verdict;
+  } cases[] = {
+      {"writes that do not take", {"--lose-save-writes"},
+       "Verdict: the save write did not complete and was undone: the cartridge's previous save was written back "
+       "and reads back equal. It is also kept in "},
+      {"a device that dies reading the new save back", {"--fail-after", dies_in_read_back},
+       "Verdict: the save write did not complete and the previous save could not be written back: the "
+       "cartridge's save may be part old, part new. Clean the contacts and write the previous save, kept in "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!mount_demo_with_save(old_save, c.sim)) GTEST_SKIP() << z64test::SimVolume::unavailable();
+    reply = file("new.sav");
+    ASSERT_TRUE(write(reply, QByteArray(kSaveSize, 'n')));
+    const int before = log_lines(&page).size();
+    click("Write RAM");
+    ASSERT_TRUE(finished());
+    const QStringList lines = from(since(before), ">Operation failure.");
+    ASSERT_GE(lines.size(), 2) << since(before).join('\n').toStdString();
+    EXPECT_TRUE(lines[1].startsWith(c.verdict)) << lines[1].toStdString();
+    sim.stop();
+  }
+}
+
 // A cartridge whose table row has no save memory: a save job needs a save size picked by hand.
 TEST_F(JobRequestTest, ACartridgeWithoutSaveMemoryNeedsASaveSizeSetByHand) {
   FakeDevice no_save(n64_header(0x85C18B16, 0xDF9622AF));

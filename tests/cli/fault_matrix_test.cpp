@@ -155,8 +155,17 @@ TEST_F(FaultMatrix, DeviceFaultsAndScripts) {
     if (write && c.succeeds) {
       EXPECT_TRUE(read_bytes(file("cart.sav")) == new_save);
     }
-    // A write that began kept the old save first; one refused before it began kept nothing.
+    // A write that began kept the old save first; one refused before it began kept nothing. The verdict of
+    // one that began and failed says whether the old save went back.
     const QStringList kept = backups();
+    if (write && !c.succeeds && r.lines.contains("Start write save...")) {
+      const bool undone = r.lines.contains("The cartridge keeps its previous save.");
+      EXPECT_TRUE(r.lines.join(QChar(10)).contains(undone ? "Verdict: the save write did not complete and was undone: the cartridge's "
+                                            "previous save was written back and reads back equal. It is also kept in "
+                                          : "Verdict: the save write did not complete and the previous save could not "
+                                            "be written back: the cartridge's save may be part old, part new."))
+          << r.lines.join(QChar(10)).toStdString();
+    }
     if (r.lines.contains("Start write save...")) {
       ASSERT_EQ(kept.size(), 1);
       EXPECT_TRUE(read_bytes(backup_dir() + "/" + kept[0]) == old_save);
