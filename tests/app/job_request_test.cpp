@@ -340,8 +340,8 @@ TEST_F(JobRequestTest, WriteRamWritesNothingWhenTheOldSaveCannotBeKept) {
 // and read back equal, or a save that may be part old, part new, with the backup to write back named.
 TEST_F(JobRequestTest, AFailedSaveWriteSaysWhatTheCartridgeHolds) {
   const QByteArray old_save = bytes(z64test::demo_save());
-  // Info, then the old save read whole: the device dies inside the read-back of the new save.
-  const std::string dies_in_read_back = std::to_string(10240 + kSaveSize + 100);
+  // Info, then the old save read whole twice: the device dies inside the read-back of the new save.
+  const std::string dies_in_read_back = std::to_string(10240 + 2 * kSaveSize + 100);
   const struct {
     const char* name;
     std::vector<std::string> sim;
