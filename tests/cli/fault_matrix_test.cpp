@@ -82,6 +82,9 @@ class FaultMatrix : public CliTest {
 TEST_F(FaultMatrix, DeviceFaultsAndScripts) {
   // The info request before a job reads 1024 + 8192 bytes and the job's slot check 1024 more.
   constexpr int kBeforeJob = 10240;
+  const QString kSaveReadsDiffer = "The save does not read the same twice: byte 0x00400 read again is not the byte "
+                                   "read first. Nothing was written. Clean the cartridge's contacts, reseat it and "
+                                   "try again.";
   struct Case {
     const char* name;
     std::vector<std::string> sim;
@@ -102,8 +105,18 @@ TEST_F(FaultMatrix, DeviceFaultsAndScripts) {
        "The cartridge keeps its previous save."},
       {"command writes taken in part are continued", {"--short-writes"}, {"write-save", "new.sav"}, nullptr, true,
        "Save verified."},
-      {"device fails reading the save back", {"--fail-after", std::to_string(kBeforeJob + kSaveSize + 100)},
+      // The old save is read twice before the write.
+      {"device fails reading the save back", {"--fail-after", std::to_string(kBeforeJob + 3 * kSaveSize + 100)},
        {"write-save", "new.sav"}, nullptr, false, "device read error"},
+      // A bad contact in one of the save's two reads (the second of the old save's, or the read-back's).
+      {"a save read that does not read the same twice", {"--flaky-save", "2"}, {"read-save", "out"}, nullptr, false,
+       kSaveReadsDiffer},
+      {"an old save that does not read the same twice", {"--flaky-save", "2"}, {"write-save", "new.sav"}, nullptr,
+       false, kSaveReadsDiffer},
+      {"a read-back that does not read the same twice", {"--flaky-save", "4"}, {"write-save", "new.sav"}, nullptr,
+       false, "The cartridge keeps its previous save."},
+      {"a script whose save reader reads once", {"--flaky-save", "2"}, {"read-save", "out"},
+       "function save_dump(job, size, b) { cpu_read(job, 0x08000000, size); }", true, ">Success!"},
       {"pieces that are not whole blocks", {}, {"dump", "out"},
        "function cpu_dump(job, size, b) { for (local at = 0; at < size; at += 1000000) "
        "cpu_read(job, 0x10000000 + at, size - at < 1000000 ? size - at : 1000000); }",
@@ -154,6 +167,10 @@ TEST_F(FaultMatrix, DeviceFaultsAndScripts) {
     expect_promise(r, c.succeeds, write ? QByteArray() : c.args.first() == "dump" ? rom : old_save, c.line);
     if (write && c.succeeds) {
       EXPECT_TRUE(read_bytes(file("cart.sav")) == new_save);
+    }
+    if (r.lines.join(QChar(10)).contains("Nothing was written.")) {
+      EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save);
+      EXPECT_FALSE(r.lines.contains("Start write save..."));
     }
     // A write that began kept the old save first; one refused before it began kept nothing. The verdict of
     // one that began and failed says whether the old save went back.
