@@ -369,6 +369,41 @@ TEST_F(JobRequestTest, AFailedSaveWriteSaysWhatTheCartridgeHolds) {
   }
 }
 
+// A bad contact in a save's second read: Read RAM writes no file, Write RAM stops before its first
+// write command and keeps no backup; both say what to do, and the cartridge keeps its save.
+TEST_F(JobRequestTest, ASaveThatDoesNotReadTheSameTwiceStopsBothSaveJobs) {
+  const QByteArray old_save = bytes(z64test::demo_save());
+  const QString differs = "The save does not read the same twice: byte 0x00400 read again is not the byte read "
+                          "first. Nothing was written. Clean the cartridge's contacts, reseat it and try again.";
+  ASSERT_TRUE(write(file("new.sav"), QByteArray(kSaveSize, 'n')));
+  const struct {
+    const char* button;
+    const char* file;
+    const char* verdict;
+  } cases[] = {{"Read RAM", "read.sav", "Verdict: no save was read and no file was written."},
+               {"Write RAM", "new.sav", "Verdict: nothing was written; the cartridge keeps its save."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    QFile::remove(file("trace"));
+    if (!mount_demo_with_save(old_save, {"--flaky-save", "2", "--trace", file("trace").toStdString()}))
+      GTEST_SKIP() << z64test::SimVolume::unavailable();
+    reply = file(c.file);
+    const int before = log_lines(&page).size();
+    click(c.button);
+    ASSERT_TRUE(finished());
+    sim.stop();
+    const QStringList lines = since(before);
+    SCOPED_TRACE(lines.join('\n').toStdString());
+    EXPECT_TRUE(lines.contains(differs));
+    EXPECT_EQ(from(lines, ">Operation failure.").mid(0, 2), QStringList({">Operation failure.", c.verdict}));
+    EXPECT_FALSE(lines.contains("Start write save..."));
+    EXPECT_FALSE(QFile::exists(file("read.sav")));
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_TRUE(read(file("cart.sav")) == old_save);
+    EXPECT_FALSE(read(file("trace")).contains("op=0x04")) << "a write command reached the cartridge";
+  }
+}
+
 // A cartridge whose table row has no save memory: a save job needs a save size picked by hand.
 TEST_F(JobRequestTest, ACartridgeWithoutSaveMemoryNeedsASaveSizeSetByHand) {
   FakeDevice no_save(n64_header(0x85C18B16, 0xDF9622AF));
