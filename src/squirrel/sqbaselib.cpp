@@ -123,10 +123,19 @@ SQInteger base_error(HSQUIRRELVM v) {
     });
 }
 
+// A native about to make `elements` new elements pays for them first: a budgeted script that cannot pay
+// stops before the memory is taken.
+void prepay(SQVM *v, SQInteger elements) {
+    if (v->budget < 0) return;
+    v->charge(elements);
+    if (v->budget == 0) v->stop();
+}
+
 SQInteger base_array(HSQUIRRELVM v) {
     SQInteger n = arg(v, 2)._type == OT_INTEGER ? arg(v, 2)._unVal.nInteger : (SQInteger)arg(v, 2)._unVal.fFloat;
     if (n < 0) return fail(v, "negative size");
     if (n > (1 << 28)) return fail(v, "not enough memory");
+    prepay(v, n);
     SQArray *a = new (v->ss) SQArray(v->ss, n);
     SQObjectPtr o(a);
     if (nargs(v) > 2)
@@ -503,6 +512,7 @@ SQInteger array_resize(HSQUIRRELVM v) {
     SQInteger n = intarg(v, 2);
     if (n < 0) return fail(v, "negative size");
     if (n > (1 << 28)) return fail(v, "not enough memory");
+    if ((size_t)n > a.size()) prepay(v, n - (SQInteger)a.size());
     SQObjectPtr fill = nargs(v) > 2 ? arg(v, 3) : SQObjectPtr();
     a.resize((size_t)n, fill);
     return 0;
