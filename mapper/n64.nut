@@ -56,23 +56,12 @@ function save_reads_differ(job, save_size) {
   return in_pieces(job, SAVE_START, save_size, save_compare_piece);
 }
 
-save_written <- false;  // whether this job's save_write has begun
-
-// A bad contact flips a bit now and then, and a save read once would pass it on: into the file of
-// a save read, and into a save write's copy of the old save, the one that goes back when the write
-// fails. So the save is read twice and the two reads must agree.
+// One read: the job reads the save twice through this function and compares the two.
 function save_dump(job, save_size, buffer_size) {
   read_range(job, SAVE_START, save_size);
-  local differs = save_reads_differ(job, save_size);
-  if (differs == null) return;
-  print("The save does not read the same twice: byte 0x" + hex(differs, 5) + " read again is not the byte read " +
-        "first." + (save_written ? "" : " Nothing was written.") +
-        " Clean the cartridge's contacts, reseat it and try again.");
-  throw "the save does not read the same twice";
 }
 
 function save_write(job, save_size, buffer_size) {
-  save_written = true;
   in_pieces(job, SAVE_START, save_size, cpu_write);
 }
 
@@ -165,7 +154,8 @@ function flash_compare(job, save_size) {
   if (differs == null) return;
   print("FlashRAM reads depend on how they are split: byte 0x" + hex(differs, 5) + " read in pieces of " +
         piece_for(FLASH_SIZE) + " bytes is not the byte read page by page, so this chip's save cannot be read " +
-        "reliably." + (flash_written ? "" : " Nothing was written to the chip."));
+        "reliably." + (flash_written ? "" : " Nothing was written to the chip.") +
+        " Dirty contacts make reads differ too: clean them, reseat the cartridge and try again.");
   throw "FlashRAM reads depend on how they are split";
 }
 

@@ -177,6 +177,29 @@ bool read_save_into(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& reader, uns
   return read;
 }
 
+// A bad contact flips a bit now and then, and a save read once would pass it on: into the file of a save read,
+// and into a save write's copy of the old save, the one kept and written back when the write fails. So the
+// job reads the save twice through the script's reader, whatever the script does, and the two must agree.
+bool read_save_twice(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& reader, unsigned char* dest) {
+  std::vector<unsigned char> again(size_t(job->ram_size));
+  if (!read_save_into(v, job, reader, dest) || !read_save_into(v, job, reader, again.data())) return false;
+  const auto differs = std::mismatch(again.begin(), again.end(), dest).first;
+  if (differs == again.end()) return true;
+  job->report("The save does not read the same twice: byte 0x%1 read again is not the byte read first. Nothing "
+              "was written. Clean the cartridge's contacts, reseat it and try again.",
+              {hex(uint64_t(differs - again.begin()), 5)});
+  return false;
+}
+
+// The runner of the save reading kinds: the start line, the save read twice, the finish line.
+bool run_save_read(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
+  if (!script_has_entry(v, job, s.entry)) return false;
+  job->report(s.start_line);
+  bool ok = read_save_twice(v, job, s, job->buffer);
+  job->report(s.finish_line);
+  return ok;
+}
+
 bool same_save(ScriptJob* job, const std::vector<unsigned char>& expected, const std::vector<unsigned char>& read) {
   const auto differs = std::mismatch(expected.begin(), expected.end(), read.begin()).first;
   if (differs == expected.end()) return true;
@@ -219,7 +242,7 @@ bool write_save_verified(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
   std::vector<unsigned char> before(wanted.size());
   job->save_state = ScriptJob::SaveState::kUntouched;
   job->report("Reading the save on the cartridge...");
-  if (!read_save_into(v, job, reader, before.data())) return false;  // nothing written yet
+  if (!read_save_twice(v, job, reader, before.data())) return false;  // nothing written yet
   if (!job->keep_old_save(before.data(), before.size())) return false;
 
   job->hold_cancel = true;
@@ -294,7 +317,7 @@ bool has_flashram_functions(HSQUIRRELVM v, ScriptJob* job, std::initializer_list
 }
 
 bool run_flashram_read(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
-  return has_flashram_functions(v, job, {s.entry}) && run_transfer(v, job, s);
+  return has_flashram_functions(v, job, {s.entry}) && run_save_read(v, job, s);
 }
 
 bool run_flashram_write(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
@@ -307,7 +330,7 @@ const ScriptKind kScriptRomDump{
     kReadNatives, 1, run_transfer, "cpu_dump", "Start dump rom...", "Dump rom finish.", &ScriptJob::data_size,
     kScriptReadShort, nullptr};
 const ScriptKind kScriptSaveRead{
-    kSaveReadNatives, 2, run_transfer, "save_dump", "Start dump save...", "Dump save finish.", &ScriptJob::ram_size,
+    kSaveReadNatives, 2, run_save_read, "save_dump", "Start dump save...", "Dump save finish.", &ScriptJob::ram_size,
     kScriptReadShort, nullptr};
 const ScriptKind kScriptSaveWrite{
     kSaveWriteNatives, 3, write_save_verified, "save_write", "Start write save...", "Write save finish.",

@@ -569,14 +569,14 @@ TEST(CliUsage, EachMistakeIsNamedOnALineBeforeTheUsage) {
 }
 
 // Through a pipe, progress lines come at least every tenth of each transfer: a small cartridge's
-// dump, and each of a save write's three transfers (the old save, the write, the read-back).
+// dump, and each of a save write's four transfers (the old save twice, the write, the read-back).
 TEST_F(CliTest, ProgressLinesComeAtLeastEveryTenth) {
   ASSERT_TRUE(write_bytes(file("image.z64"), make_rom(0x400000, kUnknownCrc1, kUnknownCrc2, 3)));
   ASSERT_TRUE(write_bytes(file("in.sav"), make_rom(32768, 0, 0, 9)));
   if (!mount({"--rom", file("image.z64").toStdString(), "--save", file("cart.sav").toStdString()})) return;
   const QRegularExpression percent(R"(^Progress: .* \((\d+)%\))");
   for (const auto& [args, transfers] : {std::pair{QStringList{"dump", "out.n64", "--size", "4M"}, 1},
-                                        std::pair{QStringList{"write-save", "in.sav", "--size", "32K"}, 3}}) {
+                                        std::pair{QStringList{"write-save", "in.sav", "--size", "32K"}, 4}}) {
     SCOPED_TRACE(args.join(' ').toStdString());
     const CliRun r = cli(args);
     EXPECT_EQ(r.code, 0);

@@ -106,17 +106,20 @@ TEST_F(FaultMatrix, DeviceFaultsAndScripts) {
       {"command writes taken in part are continued", {"--short-writes"}, {"write-save", "new.sav"}, nullptr, true,
        "Save verified."},
       // The old save is read twice before the write.
-      {"device fails reading the save back", {"--fail-after", std::to_string(kBeforeJob + 3 * kSaveSize + 100)},
+      {"device fails reading the save back", {"--fail-after", std::to_string(kBeforeJob + 2 * kSaveSize + 100)},
        {"write-save", "new.sav"}, nullptr, false, "device read error"},
-      // A bad contact in one of the save's two reads (the second of the old save's, or the read-back's).
+      // A bad contact in one of the save's two reads (the second of the old save's), or in the read-back.
       {"a save read that does not read the same twice", {"--flaky-save", "2"}, {"read-save", "out"}, nullptr, false,
        kSaveReadsDiffer},
       {"an old save that does not read the same twice", {"--flaky-save", "2"}, {"write-save", "new.sav"}, nullptr,
        false, kSaveReadsDiffer},
-      {"a read-back that does not read the same twice", {"--flaky-save", "4"}, {"write-save", "new.sav"}, nullptr,
-       false, "The cartridge keeps its previous save."},
-      {"a script whose save reader reads once", {"--flaky-save", "2"}, {"read-save", "out"},
-       "function save_dump(job, size, b) { cpu_read(job, 0x08000000, size); }", true, ">Success!"},
+      {"a read-back spoilt by a bad contact", {"--flaky-save", "3"}, {"write-save", "new.sav"}, nullptr, false,
+       "The cartridge keeps its previous save."},
+      // The job reads twice whatever the script's reader does (it reads the save at once: the middle byte).
+      {"a script whose save reader reads at once", {"--flaky-save", "2"}, {"read-save", "out"},
+       "function save_dump(job, size, b) { cpu_read(job, 0x08000000, size); }", false,
+       "The save does not read the same twice: byte 0x04000 read again is not the byte read first. Nothing was "
+       "written."},
       {"pieces that are not whole blocks", {}, {"dump", "out"},
        "function cpu_dump(job, size, b) { for (local at = 0; at < size; at += 1000000) "
        "cpu_read(job, 0x10000000 + at, size - at < 1000000 ? size - at : 1000000); }",

@@ -23,7 +23,7 @@ constexpr int kFlashSize = 131072;
 // erase and of one page program: the chip is busy for 4 and 2 reads).
 constexpr int kIdentify = 2048, kEraseReads = 5 * 1024, kProgramReads = 3 * 1024, kPageRead = 1024 * 1024;
 constexpr int kSaveRead = kIdentify + kFlashSize + kPageRead;
-constexpr int kBeforeErase = 1024 + kSaveRead + kIdentify;
+constexpr int kBeforeErase = 1024 + 2 * kSaveRead + kIdentify;  // the old save is read twice
 constexpr int kProgramming = 8 * (kEraseReads + 128 * kProgramReads);
 
 class FlashRamJob : public JobTest {
@@ -129,12 +129,13 @@ TEST_F(FlashRamJob, ReadsThatDependOnTheirSplitAreNeverTrusted) {
   const QString refusal =
       "FlashRAM reads depend on how they are split: byte 0x00080 read in pieces of 8192 bytes is not the "
       "byte read page by page, so this chip's save cannot be read reliably.";
+  const QString contacts = " Dirty contacts make reads differ too: clean them, reseat the cartridge and try again.";
   if (!mount({"--flash-addressing", "halved"})) return;
   EXPECT_EQ(run(kJobReadSave, file("read.sav")), 0);
-  EXPECT_TRUE(logged(refusal + " Nothing was written to the chip.")) << logs.join('\n').toStdString();
+  EXPECT_TRUE(logged(refusal + " Nothing was written to the chip." + contacts)) << logs.join('\n').toStdString();
   EXPECT_FALSE(QFile::exists(file("read.sav")));
   EXPECT_EQ(run(kJobWriteSave, file("new.sav")), 0);
-  EXPECT_TRUE(logged(refusal + " Nothing was written to the chip.")) << logs.join('\n').toStdString();
+  EXPECT_TRUE(logged(refusal + " Nothing was written to the chip." + contacts)) << logs.join('\n').toStdString();
   EXPECT_FALSE(logged("Start write save..."));
   EXPECT_EQ(job.save_state, ScriptJob::SaveState::kUntouched);
   sim.stop();
@@ -147,7 +148,7 @@ TEST_F(FlashRamJob, ReadsThatDependOnTheirSplitAreNeverTrusted) {
   EXPECT_EQ(run(kJobReadSave, file("erased.sav")), 1);
   EXPECT_TRUE(read_bytes(file("erased.sav")) == old_save);
   EXPECT_EQ(run(kJobWriteSave, file("new.sav")), 0);
-  EXPECT_TRUE(logged(refusal)) << logs.join('\n').toStdString();
+  EXPECT_TRUE(logged(refusal + contacts)) << logs.join('\n').toStdString();
   EXPECT_EQ(logs.last(), "The cartridge keeps its previous save.");
   sim.stop();
   EXPECT_TRUE(read_bytes(file("cart.sav")) == old_save);

@@ -122,14 +122,24 @@ TEST_F(JobTest, SaveReadAndWriteRoundTripThroughTheCartridge) {
   EXPECT_TRUE(read_bytes(file("second.sav")) == incoming);
 }
 
-// A save is read twice and the reads must agree (z64sim spoils the Nth read from the save's first
-// byte, at save offset 0x400). A read writes no file; a write whose old-save read differs sends no
-// write command and keeps no backup; a read-back or a rollback check that differs is not trusted,
-// and the old save goes back. A user's script that reads the save once is run as before.
+// The job reads a save twice through the script's reader, whatever the script, and the reads must agree
+// (z64sim spoils the Nth read from the save's first byte, in its middle byte: save offset 0x400 for the
+// default script's pieces, 0x4000 for a script reading the save at once). A read writes no file; a write
+// whose old-save read differs sends no write command and keeps no backup. The read-back and the rollback
+// check are each compared with what they must find, so a spoiled one is not trusted and the old save goes
+// back.
 TEST_F(JobTest, ASaveThatDoesNotReadTheSameTwiceIsNeverTrusted) {
-  const QString differs = "The save does not read the same twice: byte 0x00400 read again is not the byte read first.";
-  const QString advice = " Clean the cartridge's contacts, reseat it and try again.";
-  const QString nothing_written = differs + " Nothing was written." + advice;
+  const QByteArray old_save = make_rom(kSaveSize, 0, 0, 5), incoming = make_rom(kSaveSize, 0, 0, 6);
+  const auto nothing_written = [](const char* offset) {
+    return QString("The save does not read the same twice: byte 0x%1 read again is not the byte read first. Nothing "
+                   "was written. Clean the cartridge's contacts, reseat it and try again.").arg(offset);
+  };
+  // A spoiled read at 0x400 of a save whose byte there is `want`.
+  const auto verify_error = [](const QByteArray& want) {
+    const int b = uint8_t(want[0x400]);
+    return QString("Save verify error at offset 0x400: wrote 0x%1, read 0x%2.")
+        .arg(b, 2, 16, QChar('0')).arg(b ^ 1, 2, 16, QChar('0'));
+  };
   const char* once = "function save_dump(job, size, b) { cpu_read(job, 0x08000000, size); }";
   struct Case {
     const char* name;
@@ -140,21 +150,25 @@ TEST_F(JobTest, ASaveThatDoesNotReadTheSameTwiceIsNeverTrusted) {
     QStringList lines;  // in the log, in this order
     bool written;       // whether a write command reached the cartridge
   } cases[] = {
-      {"a read, the second read differs", {"--flaky-save", "2"}, kJobReadSave, nullptr, 0, {nothing_written}, false},
-      {"a read, the first read differs", {"--flaky-save", "1"}, kJobReadSave, nullptr, 0, {nothing_written}, false},
-      {"a script that reads once", {"--flaky-save", "2"}, kJobReadSave, once, 1, {"Dump save finish."}, false},
+      {"a read, the second read differs", {"--flaky-save", "2"}, kJobReadSave, nullptr, 0, {nothing_written("00400")}, false},
+      {"a read, the first read differs", {"--flaky-save", "1"}, kJobReadSave, nullptr, 0, {nothing_written("00400")}, false},
+      {"a script that reads the save at once", {"--flaky-save", "2"}, kJobReadSave, once, 0, {nothing_written("04000")},
+       false},
       {"a write, the old save's second read differs", {"--flaky-save", "2"}, kJobWriteSave, nullptr, 0,
-       {"Reading the save on the cartridge...", nothing_written}, false},
-      {"a write, the read-back's second read differs", {"--flaky-save", "4"}, kJobWriteSave, nullptr, 0,
-       {"Verifying save...", differs + advice, "Writing the previous save back...",
+       {"Reading the save on the cartridge...", nothing_written("00400")}, false},
+      {"a write whose script reads the save at once, its old save's second read differs", {"--flaky-save", "2"},
+       kJobWriteSave, "function save_dump(job, size, b) { cpu_read(job, 0x08000000, size); }\n"
+       "function save_write(job, size, b) { for (local at = 0; at < size; at += 2048) cpu_write(job, 0x08000000 + at, 2048); }",
+       0, {"Reading the save on the cartridge...", nothing_written("04000")}, false},
+      {"a write, the read-back differs", {"--flaky-save", "3"}, kJobWriteSave, nullptr, 0,
+       {"Verifying save...", verify_error(incoming), "Writing the previous save back...",
         "The cartridge keeps its previous save."}, true},
-      {"a write that does not take, the rollback check's second read differs",
-       {"--flaky-save", "6", "--lose-save-writes"}, kJobWriteSave, nullptr, 0,
-       {"Writing the previous save back...", differs + advice, "Writing the previous save back again (2 of 3)...",
+      {"a write that does not take, the rollback check differs", {"--flaky-save", "4", "--lose-save-writes"},
+       kJobWriteSave, nullptr, 0,
+       {"Writing the previous save back...", verify_error(old_save), "Writing the previous save back again (2 of 3)...",
         "The cartridge keeps its previous save."}, true},
   };
-  const QByteArray old_save = make_rom(kSaveSize, 0, 0, 5);
-  ASSERT_TRUE(write_bytes(file("in.sav"), make_rom(kSaveSize, 0, 0, 6)));
+  ASSERT_TRUE(write_bytes(file("in.sav"), incoming));
   const QString backups = dir.filePath("data/z64aradad/backups");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
