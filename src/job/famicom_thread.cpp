@@ -262,7 +262,7 @@ QString FamicomThread::failed_save_verdict(JobFile file) const {
   if (m_backup.isEmpty() || save_state == SaveState::kUntouched)
     return tr("Verdict: nothing was written; the cartridge keeps its save.");
   if (save_state == SaveState::kPrevious)
-    return tr("Verdict: the save write did not complete and was undone: the cartridge's previous save was written "
+    return tr("Verdict: the new save was not kept: the cartridge's previous save was written "
               "back and reads back equal. It is also kept in %1.")
         .arg(m_backup);
   return tr("Verdict: the save write did not complete and the previous save could not be written back: the "

@@ -348,7 +348,7 @@ TEST_F(JobRequestTest, AFailedSaveWriteSaysWhatTheCartridgeHolds) {
     const char* verdict;
   } cases[] = {
       {"writes that do not take", {"--lose-save-writes"},
-       "Verdict: the save write did not complete and was undone: the cartridge's previous save was written back "
+       "Verdict: the new save was not kept: the cartridge's previous save was written back "
        "and reads back equal. It is also kept in "},
       {"a device that dies reading the new save back", {"--fail-after", dies_in_read_back},
        "Verdict: the save write did not complete and the previous save could not be written back: the "

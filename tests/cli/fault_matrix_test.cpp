@@ -180,7 +180,7 @@ TEST_F(FaultMatrix, DeviceFaultsAndScripts) {
     const QStringList kept = backups();
     if (write && !c.succeeds && r.lines.contains("Start write save...")) {
       const bool undone = r.lines.contains("The cartridge keeps its previous save.");
-      EXPECT_TRUE(r.lines.join(QChar(10)).contains(undone ? "Verdict: the save write did not complete and was undone: the cartridge's "
+      EXPECT_TRUE(r.lines.join(QChar(10)).contains(undone ? "Verdict: the new save was not kept: the cartridge's "
                                             "previous save was written back and reads back equal. It is also kept in "
                                           : "Verdict: the save write did not complete and the previous save could not "
                                             "be written back: the cartridge's save may be part old, part new."))
