@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <cstdio>
 #include <memory>
 
 #include "app_main.h"
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
   close_on_interruption(window.get());
   window->show();
   const int result = QApplication::exec();
+  // The log goes with the window: its last word stays in the terminal, as z64cli's does.
+  if (interruption_signal() && !window->lastWord().isEmpty())
+    fprintf(stderr, "%s\n", window->lastWord().toUtf8().constData());
   window.reset();
   if (interruption_signal()) end_by_interruption();
   return result;

@@ -13,6 +13,7 @@
 #include "famicom_thread.h"
 #include "file_name.h"
 #include "info_request.h"
+#include "interruption.h"
 #include "job_request.h"
 #include "page.h"
 #include "script_location.h"
@@ -251,6 +252,8 @@ void MainTab::verdict(int level, QString text) { m_verdict = {level, text}; }
 
 void MainTab::print_error(int err) {
   page_show_result(staticMetaObject.className(), m_log, m_progress, err, m_verdict);
+  if (int s = interruption_signal())
+    m_last_word = m_job->interruption_line(s, err == 1, QFile::decodeName(m_job->file_path));
   m_verdict = {};
   setEnabledButtons(true);
   m_job_running = false;

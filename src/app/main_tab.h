@@ -38,6 +38,9 @@ class MainTab : public QWidget {
   // dumper. holdClose() answers a close request: true (the close must wait) while a job runs,
   // and jobEnded follows once it has finished.
   bool holdClose();
+  // After an interruption, once the job it stopped has ended: what it did, for the terminal the
+  // window leaves (z64cli's last line); empty while nothing was interrupted.
+  const QString& lastWord() const { return m_last_word; }
 
  signals:
   void jobEnded();
@@ -79,6 +82,7 @@ class MainTab : public QWidget {
   QVBoxLayout* m_main_layout;
   // Created once without a parent and reused for every job; released with the page at exit.
   FamicomThread* m_job;
+  QString m_last_word;
   JobProgress m_meter;  // the running transfer's bytes, speed and time left
   FileQuestion m_ask_save;
   FileQuestion m_ask_open;

@@ -37,6 +37,8 @@ TabDialog::TabDialog(const QString& file_name, QWidget* parent) : QDialog(parent
   resize(sizeHint().boundedTo(screen.size() - QSize(kFrameAllowance, kFrameAllowance)));
 }
 
+const QString& TabDialog::lastWord() const { return m_main->lastWord(); }
+
 void TabDialog::closeEvent(QCloseEvent* event) {
   if (m_main->holdClose()) return event->ignore();
   QDialog::closeEvent(event);

@@ -10,6 +10,8 @@ class TabDialog : public QDialog {
 
  public:
   explicit TabDialog(const QString& file_name, QWidget* parent = nullptr);
+  // What the job an interruption stopped did (MainTab::lastWord).
+  const QString& lastWord() const;
 
  protected:
   // Both wait while the N64 page's job runs (Escape rejects a dialog).

@@ -231,30 +231,6 @@ bool ended(const RequestEnd& end) {
   return end.ended();
 }
 
-// What an interruption did, said once the job has ended.
-QString interruption_line(const FamicomThread& job, int signal_number, bool succeeded, const QString& file) {
-  const QString by = QString::fromLatin1(interruption_name(signal_number));
-  if (job_kind(job.type)->file == JobFile::kInput) {
-    switch (job.save_state) {
-      case ScriptJob::SaveState::kNew:
-        return tr("Interrupted by %1: the save write was finished and read back equal; the cartridge holds the new "
-                  "save.").arg(by);
-      case ScriptJob::SaveState::kPrevious:
-        return tr("Interrupted by %1: the save write was undone and read back; the cartridge keeps its previous "
-                  "save.").arg(by);
-      case ScriptJob::SaveState::kUntouched:
-        return tr("Interrupted by %1 before the save was written: the cartridge keeps its save.").arg(by);
-      case ScriptJob::SaveState::kUnknown:
-        break;
-    }
-    return tr("Interrupted by %1: the previous save could not be written back; the cartridge's save may be part "
-              "old, part new. Write the kept previous save back.").arg(by);
-  }
-  return succeeded ? tr("Interrupted by %1 after the job was done: %2 is complete.").arg(by, file)
-                   : tr("Interrupted by %1: the job stopped. %2 was not written; a file that was there under that "
-                        "name is untouched.").arg(by, file);
-}
-
 // Said where it can still be read: standard error when standard output is closed.
 void print_last_word(const QString& line) {
   print_log(line);
@@ -354,7 +330,7 @@ int run_job(QCoreApplication& app, const Options& o, const JobKindRow& kind) {
   app.exec();
   job.wait();
   if (int s = interruption_signal()) {
-    print_last_word(interruption_line(job, s, result == 1, QFile::decodeName(o.file)));
+    print_last_word(job.interruption_line(s, result == 1, QFile::decodeName(o.file)));
     if (result != 1) end_by_interruption();
   }
   return result == 1 ? 0 : 1;

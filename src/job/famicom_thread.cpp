@@ -257,6 +257,29 @@ std::shared_ptr<DeviceClaim> claim_device(FamicomThread* job) {
 }
 }  // namespace
 
+QString FamicomThread::interruption_line(int signal_number, bool succeeded, const QString& file) const {
+  const QString by = QString::fromLatin1(interruption_name(signal_number));
+  if (job_kind(type)->file == JobFile::kInput) {
+    switch (save_state) {
+      case ScriptJob::SaveState::kNew:
+        return tr("Interrupted by %1: the save write was finished and read back equal; the cartridge holds the new "
+                  "save.").arg(by);
+      case ScriptJob::SaveState::kPrevious:
+        return tr("Interrupted by %1: the save write was undone and read back; the cartridge keeps its previous "
+                  "save.").arg(by);
+      case ScriptJob::SaveState::kUntouched:
+        return tr("Interrupted by %1 before the save was written: the cartridge keeps its save.").arg(by);
+      case ScriptJob::SaveState::kUnknown:
+        break;
+    }
+    return tr("Interrupted by %1: the previous save could not be written back; the cartridge's save may be part "
+              "old, part new. Write the kept previous save back.").arg(by);
+  }
+  return succeeded ? tr("Interrupted by %1 after the job was done: %2 is complete.").arg(by, file)
+                   : tr("Interrupted by %1: the job stopped. %2 was not written; a file that was there under that "
+                        "name is untouched.").arg(by, file);
+}
+
 QString FamicomThread::failed_save_verdict(JobFile file) const {
   if (file == JobFile::kOutput) return tr("Verdict: no save was read and no file was written.");
   if (m_backup.isEmpty() || save_state == SaveState::kUntouched)

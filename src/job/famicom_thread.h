@@ -72,6 +72,9 @@ class FamicomThread : public QThread, public ScriptJob {
   void progress(int32_t done, int32_t total) override;
   bool cancel_requested() const override;
   bool keep_old_save(const unsigned char* save, size_t length) override;
+  // What an interruption by signal_number did to the job that has ended (succeeded or not, on file):
+  // the last line a front end says before it ends by the signal.
+  QString interruption_line(int signal_number, bool succeeded, const QString& file) const;
 
  signals:
   void log(QString);

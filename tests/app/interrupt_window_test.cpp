@@ -41,5 +41,31 @@ TEST_F(JobRequestTest, ASignalDuringASaveWriteClosesTheWindowWithTheOldSave) {
   EXPECT_TRUE(lines.contains("Save verified.")) << lines.join('\n').toStdString();
   EXPECT_TRUE(lines.contains("The cartridge keeps its previous save."));
   EXPECT_TRUE(read(file("cart.sav")) == old_save);
+  EXPECT_EQ(tab->lastWord(), "Interrupted by SIGTERM: the save write was undone and read back; the cartridge keeps "
+                             "its previous save.");
+}
+
+// During a dump: it stops at its next piece, the window closes, no file is written, and the last
+// word for the terminal says so.
+TEST_F(JobRequestTest, ASignalDuringADumpClosesTheWindowWithoutAFile) {
+  if (!mount({"--demo", "--rate", "1000000"})) GTEST_SKIP() << z64test::SimVolume::unavailable();
+  TabDialog window(".");
+  auto* tab = window.findChild<MainTab*>();
+  tab->setFileQuestions([this](QWidget*, const QString&, const QString&, const QString&) { return reply; }, {});
+  close_on_interruption(&window);
+  window.show();
+  reply = file("game.n64");
+  QTest::mouseClick(button(tab, "Dump"), Qt::LeftButton);
+  QElapsedTimer clock;
+  clock.start();
+  while (!log_lines(tab).contains("Start dump rom...") && clock.elapsed() < kDeadlineMs) QTest::qWait(5);
+  ASSERT_TRUE(log_lines(tab).contains("Start dump rom..."));
+  raise(SIGINT);
+  while (window.isVisible() && clock.elapsed() < kDeadlineMs) QTest::qWait(20);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(log_lines(tab).contains(">Operation failure.")) << log_lines(tab).join('\n').toStdString();
+  EXPECT_FALSE(QFile::exists(reply));
+  EXPECT_EQ(tab->lastWord(), "Interrupted by SIGINT: the job stopped. " + reply +
+                                 " was not written; a file that was there under that name is untouched.");
 }
 }  // namespace
