@@ -158,13 +158,19 @@ bool moved_all(ScriptJob* job, const ScriptKind& s) {
 
 bool run_entry(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) { return call_entry(v, job, s) && moved_all(job, s); }
 
-// The runner of the reading kinds: the start line, the entry function, the finish line.
-bool run_transfer(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
+// The start line, the transfer, the finish line; false when the script lacks the entry function.
+template <class Transfer>
+bool between_lines(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s, Transfer transfer) {
   if (!script_has_entry(v, job, s.entry)) return false;
   job->report(s.start_line);
-  bool ok = call_entry(v, job, s);
+  bool ok = transfer();
   job->report(s.finish_line);
-  return ok && moved_all(job, s);
+  return ok;
+}
+
+// The runner of the ROM reading kind: the entry function once, between its lines.
+bool run_transfer(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
+  return between_lines(v, job, s, [&] { return call_entry(v, job, s); }) && moved_all(job, s);
 }
 
 // Runs the script's save reader (the write kind's reader) into dest (ram_size bytes) instead of
@@ -191,13 +197,9 @@ bool read_save_twice(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& reader, un
   return false;
 }
 
-// The runner of the save reading kinds: the start line, the save read twice, the finish line.
+// The runner of the save reading kinds: the save read twice, between the entry function's lines.
 bool run_save_read(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
-  if (!script_has_entry(v, job, s.entry)) return false;
-  job->report(s.start_line);
-  bool ok = read_save_twice(v, job, s, job->buffer);
-  job->report(s.finish_line);
-  return ok;
+  return between_lines(v, job, s, [&] { return read_save_twice(v, job, s, job->buffer); });
 }
 
 bool same_save(ScriptJob* job, const std::vector<unsigned char>& expected, const std::vector<unsigned char>& read) {
@@ -284,11 +286,8 @@ bool write_save_verified(HSQUIRRELVM v, ScriptJob* job, const ScriptKind& s) {
 const ScriptNative kReadNatives[] = {{"cpu_read", real_n64_cpu_read}};
 // A save is read twice and the reads compared: a bad contact must not reach the file, nor the
 // copy of the old save that a failed write puts back.
-const ScriptNative kSaveReadNatives[] = {{"cpu_read", real_n64_cpu_read}, {"cpu_compare", real_n64_cpu_compare}};
 // A save write reads the cartridge's save through the script's own save reader.
-const ScriptNative kSaveWriteNatives[] = {{"cpu_write", real_n64_cpu_buffer_write},
-                                         {"cpu_read", real_n64_cpu_read},
-                                         {"cpu_compare", real_n64_cpu_compare}};
+const ScriptNative kSaveWriteNatives[] = {{"cpu_write", real_n64_cpu_buffer_write}, {"cpu_read", real_n64_cpu_read}};
 const ScriptNative kFlashNatives[] = {
     {"cpu_write", real_gb_cpu_write}, {"rom_write", real_gb_rom_write}, {"rom_flash_cfg", real_gb_flash_cfg}};
 const char kScriptReadShort[] = "The script read %1 of %2 bytes.";
@@ -330,10 +329,10 @@ const ScriptKind kScriptRomDump{
     kReadNatives, 1, run_transfer, "cpu_dump", "Start dump rom...", "Dump rom finish.", &ScriptJob::data_size,
     kScriptReadShort, nullptr};
 const ScriptKind kScriptSaveRead{
-    kSaveReadNatives, 2, run_save_read, "save_dump", "Start dump save...", "Dump save finish.", &ScriptJob::ram_size,
+    kReadNatives, 1, run_save_read, "save_dump", "Start dump save...", "Dump save finish.", &ScriptJob::ram_size,
     kScriptReadShort, nullptr};
 const ScriptKind kScriptSaveWrite{
-    kSaveWriteNatives, 3, write_save_verified, "save_write", "Start write save...", "Write save finish.",
+    kSaveWriteNatives, 2, write_save_verified, "save_write", "Start write save...", "Write save finish.",
     &ScriptJob::ram_size, kScriptWriteShort, &kScriptSaveRead};
 // The flash runner logs its own lines around "cpu_erase" and "cpu_flash".
 const ScriptKind kScriptFlashRom{

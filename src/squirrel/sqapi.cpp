@@ -330,7 +330,7 @@ SQRESULT sq_getclosureroot(HSQUIRRELVM v, SQInteger idx) {
     if (fn._type != OT_CLOSURE) return sq_fail(v, "closure expected");
     // held weakly: a root that has died reads as null
     const SQObjectPtr &r = fn._unVal.pClosure->root;
-    v->push(r._type == OT_WEAKREF ? SQObjectPtr(r._unVal.pWeakRef->obj) : r);
+    v->push(sq_stored(r));
     return SQ_OK;
 }
 
@@ -856,8 +856,7 @@ SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx) {
         else if (self._type == OT_CLASS) found = self._unVal.pClass->get(key, r);
         else found = v->get(self, key, r, true, false);
         if (!found) v->raise("the index doesn't exist");
-        if (r._type == OT_WEAKREF) r = SQObjectPtr(r._unVal.pWeakRef->obj); // read as its target, like any read
-        v->push(r);
+        v->push(sq_stored(r)); // a weak reference reads as its target, like any read
     });
 }
 

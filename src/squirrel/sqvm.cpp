@@ -1348,11 +1348,7 @@ void SQVM::run(SQInteger rootframe) {
         goto *handlers[cur->op];                                                                                  \
     } while (0)
 // Reads a member as a script sees it: a weak reference reads as its target.
-#define GETMEMBER(d, m)                                                                                           \
-    do {                                                                                                          \
-        if ((m)._type == OT_WEAKREF) (d) = SQObjectPtr((m)._unVal.pWeakRef->obj);                                 \
-        else (d) = (m);                                                                                           \
-    } while (0)
+#define GETMEMBER(d, m) ((d) = sq_stored(m))
 #define SPEND()                                                                                                   \
     do {                                                                                                          \
         if (budget >= 0) PROTECT(spend());                                                                        \
